@@ -1,0 +1,66 @@
+# Shared build rules: warnings, sanitizers, tests and fuzz targets.
+
+add_compile_options(-Wall -Wextra)
+if(TS_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(TS_SANITIZE)
+  set(TS_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${TS_SANITIZER_FLAGS})
+  add_link_options(${TS_SANITIZER_FLAGS})
+endif()
+
+# ts_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [TIMEOUT s])
+# One GoogleTest executable; each test case becomes a CTest test.
+function(ts_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
+    ENVIRONMENT "TS_SOURCE_DIR=${PROJECT_SOURCE_DIR};TS_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# ts_add_fuzz(NAME SOURCES a.cpp LIBS lib [RUNS n] [CORPUS dir])
+# A target that defines LLVMFuzzerTestOneInput. Under clang with sanitizers it
+# is a libFuzzer binary; otherwise it links a bounded random-input driver. Both
+# run in CTest for a fixed number of inputs.
+function(ts_add_fuzz name)
+  cmake_parse_arguments(F "" "RUNS;CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_RUNS)
+    set(F_RUNS 20000)
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  if(TS_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set(args -runs=${F_RUNS} -seed=1 -max_len=8192)
+    if(F_CORPUS)
+      list(APPEND args ${F_CORPUS})
+    endif()
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/fuzz_driver.cpp)
+    set(args ${F_RUNS})
+    if(F_CORPUS)
+      list(APPEND args ${F_CORPUS})
+    endif()
+  endif()
+  add_test(NAME ${name} COMMAND ${name} ${args})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS fuzz)
+endfunction()
+
+# ts_stage(FILES f1 f2 DESTINATION "rel/dir") copies data files into the
+# staging tree at build time.
+function(ts_stage)
+  cmake_parse_arguments(S "" "DESTINATION" "FILES" ${ARGN})
+  foreach(f ${S_FILES})
+    get_filename_component(fname ${f} NAME)
+    configure_file(${f} "${TS_STAGE_DIR}/${S_DESTINATION}/${fname}" COPYONLY)
+  endforeach()
+endfunction()
