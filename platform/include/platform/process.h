@@ -1,0 +1,58 @@
+// Starting programs, pauses and the environment.
+//
+// StartProgram uses posix_spawn: the given working folder, a new process
+// group, standard input from /dev/null, standard output and error the
+// starter's, every other descriptor closed, the starter's environment. It
+// never waits for the program. To leave no zombie without touching the
+// host's SIGCHLD handling, each started child is reaped by a small detached
+// thread blocked in waitpid on that one pid; once the starter ends, the child
+// belongs to init like any orphan.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// Platform codes a start can fail with.
+constexpr int kErrorFileNotFound = 2;
+constexpr int kErrorPathNotFound = 3;
+constexpr int kErrorAccessDenied = 5;
+constexpr int kErrorNotEnoughMemory = 8;
+constexpr int kErrorBadFormat = 11;
+constexpr int kErrorGenFailure = 31;
+
+// `program` and `workingFolder` are platform texts; `args` follow argv[0]
+// (the program's host path), each converted to UTF-8. An empty working
+// folder keeps the starter's. Returns 0 when the program runs, or:
+//   2  the program file does not exist
+//   3  a folder on the program's path, or the working folder, does not exist
+//   5  the program cannot be executed (permissions)
+//   8  not enough memory (or argument list too long)
+//   11 the file is not a program the host can run
+//   31 any other failure
+// TALLYSTRAND_FAKE_START_ERROR, when set to a number, makes every start fail
+// with that code without starting anything.
+int StartProgram(std::string_view program, const std::vector<std::string>& args,
+                 std::string_view workingFolder);
+
+// Pause after starting a report script: 26 seconds, or
+// TALLYSTRAND_SCRIPT_PAUSE (seconds, may be fractional).
+double ScriptPauseSeconds();
+void SleepSeconds(double seconds);
+
+// The environment, converted to Windows-1252.
+std::optional<std::string> GetEnv(std::string_view name);
+// Sets (or with nullopt removes) a variable of this process.
+void SetEnv(std::string_view name, const std::optional<std::string>& value);
+
+// Platform text of the running program's folder, no trailing backslash.
+std::string ExecutableFolder();
+// Platform text of the folder of the module (program or shared library)
+// holding `addressInModule`, for a plug-in that looks beside itself.
+std::string ModuleFolder(const void* addressInModule);
+
+}  // namespace plat

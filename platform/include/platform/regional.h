@@ -1,0 +1,75 @@
+// Regional settings (REG_SZ values under HKEY_CURRENT_USER\Control Panel\
+// International), date and time pictures, local time and locale-free numbers.
+//
+// Picture letters: d dd ddd dddd (day, 2-digit day, "Tue", "Tuesday"),
+// M MM MMM MMMM (month, 2-digit, "Jul", "July"), y yy (2-digit year) yyy and
+// yyyy (4-digit year), h hh (12-hour), H HH (24-hour), m mm (minutes),
+// s ss (seconds), t (first letter of AM/PM) tt (the whole designator).
+// Text in single quotes passes through ('' is one quote); any other character
+// is copied. Names are English. A run of letters longer than the longest form
+// uses the longest form.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+struct RegionalSettings {
+  std::string shortDate = "M/d/yy";               // sShortDate
+  std::string longDate = "dddd, MMMM dd, yyyy";   // sLongDate
+  std::string timeFormat = "h:mm:ss tt";          // sTimeFormat
+  std::string am = "AM";                          // s1159
+  std::string pm = "PM";                          // s2359
+  std::string decimal = ".";                      // sDecimal
+  std::string thousand = ",";                     // sThousand
+};
+
+// Reads the registry; a missing (or non-REG_SZ) value keeps its default.
+RegionalSettings LoadRegionalSettings();
+
+enum class DateOrder { MonthDayYear, DayMonthYear, YearMonthDay };
+
+// From the order of the d, M and y pictures in shortDate alone (quoted text
+// ignored). A picture without all three falls back to MonthDayYear for what
+// is missing.
+DateOrder ShortDateOrder(const RegionalSettings& settings);
+
+// Host time zone (TZ), as localtime_r and mktime convert.
+std::tm LocalTime(std::int64_t secondsSince1970);
+// tm_isdst < 0 lets the library decide; the input is not changed.
+std::int64_t MakeLocalTime(const std::tm& local);
+
+std::string FormatDatePicture(const std::tm& t, std::string_view picture,
+                              const RegionalSettings& settings);
+std::string FormatShortDate(const std::tm& t, const RegionalSettings& settings);
+std::string FormatLongDate(const std::tm& t, const RegionalSettings& settings);
+std::string FormatTimeOfDay(const std::tm& t, const RegionalSettings& settings);
+
+// Reads a date written in the short or the long date format (day, month and
+// year in the short picture's order; month names, full or three letters, and
+// day names accepted, case ignored), optionally followed by a time
+// "h[:mm[:ss]]" with an optional AM/PM designator. Separators between the
+// numbers may be any run of non-alphanumeric characters. Two-digit years:
+// 00-29 are 2000-2029, 30-99 are 1930-1999. On success fills tm_year, tm_mon,
+// tm_mday, tm_hour, tm_min, tm_sec, tm_wday and tm_yday, sets tm_isdst to -1
+// and returns true; a date that does not exist (31 April) fails.
+bool ParseDate(std::string_view text, const RegionalSettings& settings,
+               std::tm& out);
+
+// printf "%.*f" with a full stop, whatever the host locale.
+std::string FormatFixed(double value, int decimals = 6);
+
+// A whole decimal number with an optional sign, fraction and exponent,
+// full stop as separator, surrounding blanks allowed; nothing else.
+bool ParseNumber(std::string_view text, double& value);
+
+// "The system's number format" for a general number: the shortest text that
+// reads back to the value (at most 15 significant digits, no exponent for
+// ordinary magnitudes, no thousands separator), with sDecimal as the
+// separator: 125.5 -> "125.5", 3.0 -> "3".
+std::string FormatGeneralNumber(double value, const RegionalSettings& settings);
+
+}  // namespace plat
