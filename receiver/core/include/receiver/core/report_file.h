@@ -1,0 +1,73 @@
+// The expense report file as an output stream, and the field encoding every
+// key line and expense field goes through.
+//
+// The file is written the way a text-mode stream on the original platform
+// writes: every line feed becomes carriage return plus line feed, nothing
+// else changes (a carriage return already in a text stays, so "\r\n" in a
+// text is written "\r\r\n"). The host has no text mode, so the file is opened
+// in binary mode and the line ends are made here.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/regional.h"
+#include "receiver/core/text.h"
+
+class CReportFile {
+ public:
+  // Creates the file or empties an existing one. Throws CFileException.
+  // Dates are written with `regional`.
+  CReportFile(std::string_view path, plat::RegionalSettings regional);
+  // Same, with the regional settings of the registry.
+  explicit CReportFile(std::string_view path);
+  ~CReportFile();  // an open file is closed, errors ignored
+
+  CReportFile(const CReportFile&) = delete;
+  CReportFile& operator=(const CReportFile&) = delete;
+
+  // Writes `text`, each '\n' as "\r\n". Throws CFileException.
+  void Write(std::string_view text);
+  // Flushes and closes. Throws CFileException when that fails.
+  void Close();
+  // Closes without reporting errors; what was written so far stays.
+  void Abort() noexcept;
+
+  bool IsOpen() const { return m_File != nullptr; }
+  const std::string& GetFilePath() const { return m_Path; }
+  const plat::RegionalSettings& Regional() const { return m_Regional; }
+
+ private:
+  std::string m_Path;
+  plat::RegionalSettings m_Regional;
+  std::FILE* m_File = nullptr;
+};
+
+// At most this many characters of a quoted value are written.
+inline constexpr std::size_t kMaxQuotedChars = 1021;
+
+// Writes, when `key` is given, the key and ", "; when `value` is given, the
+// value (quoted or not, see below); then `terminator` when it is not empty.
+// Before the value is written each line feed in it becomes ';' and each
+// double quote '\'' -- in the caller's string itself. A quoted value is
+// written as '"', at most its first 1021 characters, '"'. Does nothing when
+// `file` is null.
+void WriteField(CReportFile* file, const char* key, std::string* value,
+                std::string_view terminator, bool quote);
+
+// Shorthands over WriteField for the value kinds of the report file.
+void WriteTextField(CReportFile* file, const char* key, Text& value,
+                    std::string_view terminator);  // quoted; absent: nothing
+void WriteIntField(CReportFile* file, const char* key, long long value,
+                   std::string_view terminator);
+void WriteDoubleField(CReportFile* file, const char* key, double value,
+                      std::string_view terminator);  // "%f", full stop
+void WriteDateField(CReportFile* file, const char* key, std::int32_t value,
+                    std::string_view terminator);
+
+// "" for a time of 0 or less; otherwise "#" short date " " time "#" of the
+// local time, in the given regional formats ("#7/11/00 8:37:17 PM#").
+std::string FormatDateField(std::int32_t time,
+                            const plat::RegionalSettings& regional);
