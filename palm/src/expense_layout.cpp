@@ -1,0 +1,113 @@
+#include "palm/expense_layout.h"
+
+#include <cstring>
+
+#include "big_endian.h"
+
+namespace palm {
+
+const std::array<const char*, 20> kBuiltInCategories = {
+    "Breakfast", "Car Repair", "Car Wash", "Dinner", "Entertainment",
+    "Fares",     "Fuel",       "Grocery",  "Lodging", "Lunch",
+    "Mileage",   "Misc.",      "Parking",  "Phone",   "Rental",
+    "Shipping",  "Snack",      "Supplies", "Taxi",    "Tips"};
+
+namespace {
+
+bool PutText(std::vector<std::uint8_t>& out, TextField f,
+             const std::string& text, const char* what, std::string& error) {
+  if (text.size() > f.width || text.find('\0') != std::string::npos) {
+    error = std::string(what) + " \"" + text + "\" is longer than " +
+            std::to_string(f.width) + " characters";
+    return false;
+  }
+  std::memcpy(out.data() + f.offset, text.data(), text.size());
+  return true;
+}
+
+}  // namespace
+
+bool EncodePreferences(const Preferences& p, std::vector<std::uint8_t>& out,
+                       std::string& error) {
+  std::vector<std::uint8_t> r(kPreferencesRecordSize, 0);
+  Put32(r.data() + prefs::kMileageRate, p.mileageRate);
+  using namespace prefs;
+  const bool ok =
+      PutText(r, kName, p.name, "the user name", error) &&
+      PutText(r, kCompany, p.company, "the company", error) &&
+      PutText(r, kDepartment, p.department, "the department", error) &&
+      PutText(r, kAddress, p.address, "the address", error) &&
+      PutText(r, kMailStop, p.mailStop, "the mail stop", error) &&
+      PutText(r, kCity, p.city, "the city", error) &&
+      PutText(r, kRegion, p.region, "the region", error) &&
+      PutText(r, kPostalCode, p.postalCode, "the postal code", error) &&
+      PutText(r, kCompanyPhone, p.companyPhone, "the company phone", error) &&
+      PutText(r, kDirectPhone, p.directPhone, "the direct phone", error) &&
+      PutText(r, kEmployeeId, p.employeeId, "the employee ID", error) &&
+      PutText(r, kHomeCurrencyName, p.homeCurrencyName,
+              "the home currency name", error) &&
+      PutText(r, kHomeCurrencyPrefix, p.homeCurrencyPrefix,
+              "the home currency prefix", error);
+  if (!ok) return false;
+  out = std::move(r);
+  return true;
+}
+
+bool EncodeReportHeader(const ReportHeader& h, std::vector<std::uint8_t>& out,
+                        std::string& error) {
+  std::vector<std::uint8_t> r(kReportHeaderSize, 0);
+  using namespace header;
+  if (!PutText(r, kTitle, h.title, "the title", error) ||
+      !PutText(r, kLocation, h.location, "the location", error) ||
+      !PutText(r, kPurpose, h.purpose, "the purpose", error))
+    return false;
+  Put32(r.data() + kCashAdvance, h.cashAdvance);
+  r[kSubmitted] = h.submitted ? 1 : 0;
+  r[kReimbursed] = h.reimbursed ? 1 : 0;
+  out = std::move(r);
+  return true;
+}
+
+bool EncodeExpense(const Expense& e, std::vector<std::uint8_t>& out,
+                   std::string& error) {
+  std::vector<std::uint8_t> r(kExpenseFixedSize, 0);
+  std::uint8_t* p = r.data();
+  using namespace expense;
+  Put16(p + kSecond, std::uint16_t(e.second));
+  Put16(p + kMinute, std::uint16_t(e.minute));
+  Put16(p + kHour, std::uint16_t(e.hour));
+  Put16(p + kDay, std::uint16_t(e.day));
+  Put16(p + kMonth, std::uint16_t(e.month));
+  Put16(p + kYear, std::uint16_t(e.year));
+  Put16(p + kDayOfWeek, std::uint16_t(e.dayOfWeek));
+  Put16(p + kCategory, std::uint16_t(e.categoryIndex));
+  Put16(p + kExpenseType, std::uint16_t(e.expenseType));
+  p[kReceipt] = e.receipt;
+  p[kSelected] = e.selected;
+  p[kCompanyPaid] = e.companyPaid;
+  Put32(p + kAmount, std::uint32_t(e.amount));
+  Put32(p + kOdometerStart, std::uint32_t(e.odometerStart));
+  Put32(p + kOdometerEnd, std::uint32_t(e.odometerEnd));
+  Put32(p + kMileageRate, std::uint32_t(e.mileageRate));
+  Put32(p + kExchangeRate, std::uint32_t(e.exchangeRate));
+  p[kExchangeDecimals] = e.exchangeDecimals;
+  Put16(p + kAmountDecimals, std::uint16_t(e.amountDecimals));
+  for (std::size_t i = 0; i < e.texts.size(); ++i) {
+    if (e.texts[i].find('\0') != std::string::npos) {
+      error = "text " + std::to_string(i + 1) + " holds a NUL character";
+      return false;
+    }
+    r.insert(r.end(), e.texts[i].begin(), e.texts[i].end());
+    r.push_back(0);
+  }
+  if (r.size() > kMaxRecordSize) {
+    error = "the expense record would be " + std::to_string(r.size()) +
+            " bytes, more than the " + std::to_string(kMaxRecordSize) +
+            " a record may hold";
+    return false;
+  }
+  out = std::move(r);
+  return true;
+}
+
+}  // namespace palm
