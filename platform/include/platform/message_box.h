@@ -49,7 +49,8 @@ int ShowMessageBox(void* owner, std::string_view text, std::string_view caption,
 void SetProgramName(std::string_view name);
 std::string ProgramName();
 
-// TALLYSTRAND_UNATTENDED=1.
+// TALLYSTRAND_UNATTENDED=1, or no display can be opened: boxes are logged
+// and dialogs run their clicks from DialogClicks().
 bool IsUnattended();
 // An X display can be opened (DISPLAY set and the server answering).
 bool HasDisplay();

@@ -33,8 +33,8 @@ std::string HostPath(std::string_view platformPath);
 // itself is "C:\"); any other host path keeps its slashes.
 std::string PlatformPath(std::string_view hostPath);
 
-// The Windows folder: REG_SZ "SystemRoot" of HKEY_LOCAL_MACHINE\SOFTWARE\
-// Microsoft\Windows NT\CurrentVersion, default "C:\WINDOWS", never with a
+// The Windows folder: REG_SZ "SystemRoot" of the key
+// HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion, default "C:\WINDOWS", never with a
 // trailing backslash.
 std::string WindowsFolder();
 

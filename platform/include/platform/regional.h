@@ -1,5 +1,6 @@
-// Regional settings (REG_SZ values under HKEY_CURRENT_USER\Control Panel\
-// International), date and time pictures, local time and locale-free numbers.
+// Regional settings (REG_SZ values under the key
+// HKEY_CURRENT_USER\Control Panel\International), date and time pictures,
+// local time and locale-free numbers.
 //
 // Picture letters: d dd ddd dddd (day, 2-digit day, "Tue", "Tuesday"),
 // M MM MMM MMMM (month, 2-digit, "Jul", "July"), y yy (2-digit year) yyy and

@@ -1,0 +1,166 @@
+#include "platform/message_box.h"
+
+#include <X11/Xlib.h>
+#include <errno.h>
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "message_log.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace plat {
+namespace {
+
+std::mutex nameMutex;
+std::string programName;
+
+const char* IconName(MbIcon icon) {
+  switch (icon) {
+    case MbIcon::Information: return "information";
+    case MbIcon::Warning: return "warning";
+    case MbIcon::Error: return "error";
+  }
+  return "information";
+}
+
+long IconStyle(MbIcon icon) {
+  switch (icon) {
+    case MbIcon::Information: return wxICON_INFORMATION;
+    case MbIcon::Warning: return wxICON_WARNING;
+    case MbIcon::Error: return wxICON_ERROR;
+  }
+  return wxICON_INFORMATION;
+}
+
+wxString Wide(std::string_view text) { return wxString(Cp1252ToWide(text)); }
+
+// Whether interactive boxes can be shown: not unattended and a toolkit runs.
+bool Interactive() { return !IsUnattended() && EnsureToolkit(); }
+
+}  // namespace
+
+void SetProgramName(std::string_view name) {
+  std::lock_guard lock(nameMutex);
+  programName = name;
+}
+
+std::string ProgramName() {
+  std::lock_guard lock(nameMutex);
+  return programName.empty() ? Utf8ToCp1252(program_invocation_short_name) : programName;
+}
+
+bool IsUnattended() {
+  const char* v = std::getenv("TALLYSTRAND_UNATTENDED");
+  return (v != nullptr && std::strcmp(v, "1") == 0) || !HasDisplay();
+}
+
+bool HasDisplay() {
+  // Asked once per DISPLAY value: opening a connection costs a round trip.
+  static std::mutex mutex;
+  static std::string askedFor;
+  static bool answer = false;
+  static bool asked = false;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return false;
+  std::lock_guard lock(mutex);
+  if (asked && askedFor == display) return answer;
+  Display* d = XOpenDisplay(display);
+  answer = d != nullptr;
+  if (d != nullptr) XCloseDisplay(d);
+  asked = true;
+  askedFor = display;
+  return answer;
+}
+
+int ShowMessageBox(void* owner, std::string_view text, std::string_view caption, MbIcon icon) {
+  if (!Interactive()) {
+    detail::WriteLogLine("message", caption, IconName(icon), text, true);
+    return IDOK;
+  }
+  wxMessageBox(Wide(text), Wide(caption), wxOK | IconStyle(icon), static_cast<wxWindow*>(owner));
+  return IDOK;
+}
+
+void LogActivity(std::string_view what) { detail::WriteLogLine("activity", "", "", what, IsUnattended()); }
+
+void LogFailure(std::string_view reason) { detail::WriteLogLine("failure", "", "", reason, true); }
+
+void SystemBeep() {
+  detail::WriteLogLine("beep", "", "", "", false);
+  if (Interactive()) wxBell();
+}
+
+void ShowHelp(std::string_view helpFile, std::uint32_t context) {
+  detail::WriteLogLine("help", helpFile, "", std::to_string(context), IsUnattended());
+  if (Interactive() && FileExists(helpFile))
+    wxLaunchDefaultApplication(wxString::FromUTF8(HostPath(helpFile)));
+}
+
+std::vector<int> DialogClicks() {
+  std::vector<int> clicks;
+  const char* env = std::getenv("TALLYSTRAND_DIALOG_CLICKS");
+  if (env != nullptr) {
+    std::string_view list(env);
+    while (!list.empty()) {
+      const std::size_t comma = list.find(',');
+      std::string_view item = list.substr(0, comma);
+      while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+      while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+      int id = 0;
+      auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), id);
+      if (item.empty() || ec != std::errc() || ptr != item.data() + item.size()) {
+        clicks.clear();
+        break;
+      }
+      clicks.push_back(id);
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+  }
+  if (clicks.empty()) clicks.push_back(IDCANCEL);
+  return clicks;
+}
+
+void ReportFailedToCreateDocument(std::string_view appTitle) {
+  ShowMessageBox(nullptr, "Failed to create empty document.", appTitle, MbIcon::Warning);
+}
+
+void ReportFileException(std::string_view appTitle, std::string_view path, std::string_view reason) {
+  std::string text = "An error occurred while accessing ";
+  text += path;
+  text += ": ";
+  text += reason;
+  text += ".";
+  ShowMessageBox(nullptr, text, appTitle, MbIcon::Warning);
+}
+
+bool EnsureToolkit() {
+  static std::mutex mutex;
+  static int state = 0;  // 0 not tried, 1 running, -1 failed
+  std::lock_guard lock(mutex);
+  if (state != 0) return state > 0;
+  if (wxTheApp != nullptr) return true;  // the program's own application
+  if (!HasDisplay()) {
+    state = -1;
+    return false;
+  }
+  // Started once and never cleaned up: a plug-in's toolkit lives as long as
+  // its host process, and the library holding it is never unloaded.
+  static int argc = 1;
+  static char name[] = "tallystrand";
+  static char* argv[] = {name, nullptr};
+  wxApp::SetInstance(new wxApp);
+  state = wxEntryStart(argc, argv) && wxTheApp->CallOnInit() ? 1 : -1;
+  return state > 0;
+}
+
+}  // namespace plat

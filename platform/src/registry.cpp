@@ -1,0 +1,236 @@
+#include "platform/registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <set>
+
+#include "hive.h"
+#include "platform/paths.h"
+
+namespace plat {
+namespace {
+
+using detail::Hive;
+using detail::HiveKey;
+
+const char* RootName(RegRoot root) {
+  return root == RegRoot::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
+
+// One warning per broken file version, not one per read.
+void WarnUnparseable(const std::string& path, const std::string& error) {
+  static std::mutex mutex;
+  static std::set<std::string> warned;
+  struct stat st {};
+  std::string id = path;
+  if (::stat(path.c_str(), &st) == 0)
+    id += ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+          std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_size);
+  std::lock_guard lock(mutex);
+  if (!warned.insert(id).second) return;
+  std::fprintf(stderr, "tallystrand: warning: registry hive %s cannot be read (%s); it is left unchanged\n",
+               path.c_str(), error.c_str());
+}
+
+enum class ReadResult { Ok, Missing, Unparseable, IoError };
+
+ReadResult ReadFd(int fd, std::string& text) {
+  text.clear();
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ReadResult::IoError;
+    }
+    if (n == 0) return ReadResult::Ok;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// Loads the hive file; a missing file is an empty hive.
+ReadResult LoadHive(const std::string& path, Hive& hive) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::IoError;
+  std::string text;
+  const ReadResult r = ReadFd(fd, text);
+  ::close(fd);
+  if (r != ReadResult::Ok) return r;
+  std::string error;
+  if (!hive.Parse(text, error)) {
+    WarnUnparseable(path, error);
+    return ReadResult::Unparseable;
+  }
+  return ReadResult::Ok;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Replaces the hive file with `text`: a temporary file beside it, fsync,
+// rename, fsync of the folder. The old file stays until the rename.
+bool ReplaceHive(const std::string& path, const std::string& text) {
+  const std::string temp = path + ".new";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  const std::string folder = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+  const int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+// Holds flock on "<hive>.lock" for the lifetime of the object.
+class HiveLock {
+ public:
+  explicit HiveLock(const std::string& hivePath) {
+    fd_ = ::open((hivePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+    }
+  }
+  ~HiveLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+  }
+  HiveLock(const HiveLock&) = delete;
+  HiveLock& operator=(const HiveLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Read-modify-write under the lock. `change` returns whether it changed
+// anything; the hive is written only then. The result is change's result,
+// or false when the hive could not be read or written.
+bool ModifyHive(RegRoot root, const std::function<bool(Hive&)>& change) {
+  const std::string path = RegHivePath(root);
+  HiveLock lock(path);
+  if (!lock.Held()) return false;
+  Hive hive(RootName(root));
+  const ReadResult r = LoadHive(path, hive);
+  if (r != ReadResult::Ok && r != ReadResult::Missing) return false;
+  if (!change(hive)) return false;
+  return ReplaceHive(path, hive.Serialize());
+}
+
+// Readers take no lock: every write replaces the file whole, so a reader
+// sees the old or the new hive.
+bool ReadHive(RegRoot root, Hive& hive) {
+  const ReadResult r = LoadHive(RegHivePath(root), hive);
+  return r == ReadResult::Ok || r == ReadResult::Missing;
+}
+
+}  // namespace
+
+std::string RegHivePath(RegRoot root) {
+  return PrefixHostPath() + (root == RegRoot::CurrentUser ? "/user.reg" : "/system.reg");
+}
+
+std::optional<RegValue> RegGetValue(RegRoot root, std::string_view key, std::string_view name) {
+  Hive hive(RootName(root));
+  if (!ReadHive(root, hive)) return std::nullopt;
+  const HiveKey* k = hive.FindKey(key);
+  if (k == nullptr) return std::nullopt;
+  const detail::HiveEntry* e = Hive::FindValue(*k, name);
+  if (e == nullptr) return std::nullopt;
+  return e->value;
+}
+
+std::optional<std::uint32_t> RegGetDword(RegRoot root, std::string_view key, std::string_view name) {
+  auto v = RegGetValue(root, key, name);
+  if (!v || v->type != REG_DWORD) return std::nullopt;
+  return v->dword;
+}
+
+std::optional<std::string> RegGetString(RegRoot root, std::string_view key, std::string_view name) {
+  auto v = RegGetValue(root, key, name);
+  if (!v || v->type != REG_SZ) return std::nullopt;
+  return v->text;
+}
+
+bool RegSetDword(RegRoot root, std::string_view key, std::string_view name, std::uint32_t value) {
+  return ModifyHive(root, [&](Hive& hive) {
+    Hive::SetValue(hive.CreateKey(key), name, RegValue{REG_DWORD, {}, value});
+    return true;
+  });
+}
+
+bool RegSetString(RegRoot root, std::string_view key, std::string_view name, std::string_view value) {
+  return ModifyHive(root, [&](Hive& hive) {
+    Hive::SetValue(hive.CreateKey(key), name, RegValue{REG_SZ, std::string(value), 0});
+    return true;
+  });
+}
+
+bool RegCreateKey(RegRoot root, std::string_view key) {
+  if (RegKeyExists(root, key)) return true;
+  return ModifyHive(root, [&](Hive& hive) {
+    hive.CreateKey(key);
+    return true;
+  });
+}
+
+bool RegDeleteValue(RegRoot root, std::string_view key, std::string_view name) {
+  return ModifyHive(root, [&](Hive& hive) {
+    HiveKey* k = hive.FindKey(key);
+    return k != nullptr && Hive::DeleteValue(*k, name);
+  });
+}
+
+bool RegDeleteKey(RegRoot root, std::string_view key) {
+  if (Hive::NormalizeKey(key).empty()) return false;  // never the whole root
+  return ModifyHive(root, [&](Hive& hive) { return hive.DeleteKeyTree(key); });
+}
+
+bool RegKeyExists(RegRoot root, std::string_view key) {
+  Hive hive(RootName(root));
+  return ReadHive(root, hive) && hive.KeyExists(key);
+}
+
+std::vector<std::string> RegSubkeys(RegRoot root, std::string_view key) {
+  Hive hive(RootName(root));
+  if (!ReadHive(root, hive)) return {};
+  return hive.Subkeys(key);
+}
+
+std::vector<std::string> RegValueNames(RegRoot root, std::string_view key) {
+  Hive hive(RootName(root));
+  std::vector<std::string> names;
+  if (!ReadHive(root, hive)) return names;
+  if (const HiveKey* k = hive.FindKey(key))
+    for (const auto& e : k->values) names.push_back(e.name);
+  return names;
+}
+
+}  // namespace plat

@@ -1,0 +1,107 @@
+#include "platform/testing/test_prefix.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/encoding.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace plat::test {
+namespace {
+
+std::optional<std::string> RawEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+void RestoreEnv(const char* name, const std::optional<std::string>& value) {
+  if (value) ::setenv(name, value->c_str(), 1);
+  else ::unsetenv(name);
+}
+
+std::string Unescape(std::string_view field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 1 < field.size()) {
+      const char c = field[++i];
+      out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+    } else {
+      out += field[i];
+    }
+  }
+  return Utf8ToCp1252(out);
+}
+
+}  // namespace
+
+TestPrefix::TestPrefix(bool unattended)
+    : oldPrefix_(RawEnv("TALLYSTRAND_PREFIX")), oldUnattended_(RawEnv("TALLYSTRAND_UNATTENDED")) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tallystrand-test-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a test prefix in " + pattern);
+  host_ = std::filesystem::canonical(pattern).string();
+  ::setenv("TALLYSTRAND_PREFIX", host_.c_str(), 1);
+  if (unattended) ::setenv("TALLYSTRAND_UNATTENDED", "1", 1);
+  else ::unsetenv("TALLYSTRAND_UNATTENDED");
+  PrefixHostPath();  // lays out drive_c
+}
+
+TestPrefix::~TestPrefix() {
+  RestoreEnv("TALLYSTRAND_PREFIX", oldPrefix_);
+  RestoreEnv("TALLYSTRAND_UNATTENDED", oldUnattended_);
+  const char* keep = std::getenv("TS_KEEP_TEST_PREFIX");
+  if (keep && std::string(keep) == "1") return;
+  std::error_code ec;
+  std::filesystem::remove_all(host_, ec);
+}
+
+std::string TestPrefix::Host(std::string_view relative) const { return host_ + "/" + std::string(relative); }
+
+std::vector<LogEntry> ReadMessageLog() { return ReadMessageLog(PrefixHostPath()); }
+
+std::vector<LogEntry> ReadMessageLog(const std::string& hostPrefix) {
+  std::vector<LogEntry> entries;
+  std::ifstream in(hostPrefix + "/messages.log", std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t tab = line.find('\t', start);
+      fields.push_back(Unescape(std::string_view(line).substr(start, tab - start)));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    fields.resize(6);
+    entries.push_back(LogEntry{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]});
+  }
+  return entries;
+}
+
+std::vector<LogEntry> MessageBoxes() {
+  std::vector<LogEntry> boxes;
+  for (auto& e : ReadMessageLog())
+    if (e.kind == "message") boxes.push_back(std::move(e));
+  return boxes;
+}
+
+void WriteHostFile(const std::string& hostPath, std::string_view bytes) {
+  std::filesystem::path p(hostPath);
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + hostPath);
+}
+
+std::string ReadHostFile(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace plat::test
