@@ -1,0 +1,189 @@
+#include "receiver/app/main_frame.h"
+
+#include <wx/accel.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include "platform/message_box.h"
+#include "receiver/app/app_texts.h"
+#include "receiver/app/command_ids.h"
+#include "receiver/app/receiver_settings.h"
+#include "receiver/app/script_list.h"
+#include "receiver/app/wx_text.h"
+#include "receiver/core/app_exception.h"
+
+using namespace rcvr;
+
+wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
+  EVT_MENU_OPEN(CMainFrame::OnMenuOpen)
+  EVT_MENU_RANGE(kIdFirstScript, kIdLastScript, CMainFrame::OnScriptCommand)
+  EVT_UPDATE_UI_RANGE(kIdFirstScript, kIdLastScript, CMainFrame::OnUpdateScriptCommand)
+  EVT_MENU(kIdAppExit, CMainFrame::OnExit)
+  EVT_MENU_RANGE(kIdNextPane, kIdPrevPane, CMainFrame::OnPaneCommand)
+  EVT_IDLE(CMainFrame::OnIdle)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+// Status bar panes: the message pane, then Caps Lock, Num Lock, Scroll Lock.
+constexpr int kPaneCount = 4;
+const char* const kIndicatorTexts[] = {"CAP", "NUM", "SCRL"};
+
+wxMenuBar* MakeMenuBar() {
+  auto* file = new wxMenu;
+  file->Append(kIdAppExit, ToWx("E&xit"), ToWx(kExitPrompt));
+  auto* scripts = new wxMenu;
+  scripts->Append(kIdScriptsPlaceholder, ToWx("(no scripts)"));
+  auto* help = new wxMenu;
+  help->Append(kIdAppAbout, ToWx("&About Tallystrand Receiver..."), ToWx(kAboutPrompt));
+  auto* bar = new wxMenuBar;
+  bar->Append(file, ToWx("&File"));
+  bar->Append(scripts, ToWx("&Scripts"));
+  bar->Append(help, ToWx("&Help"));
+  return bar;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame() {
+  if (m_Created) SaveSettings();
+}
+
+bool CMainFrame::CreateMainWindow(wxDocManager* manager) {
+  // Fixed size, centred on the screen, minimise button only.
+  const wxSize screen = wxGetDisplaySize();
+  const wxPoint where((screen.x - kWindowWidth) / 2, (screen.y - kWindowHeight) / 2);
+  const long style = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX;
+  if (!wxDocParentFrame::Create(manager, nullptr, wxID_ANY, ToWx(kWindowTitle), where,
+                                wxSize(kWindowWidth, kWindowHeight), style))
+    return false;
+  SetMenuBar(MakeMenuBar());
+
+  wxStatusBar* status = CreateStatusBar(kPaneCount);
+  if (!status) return false;
+  const int widths[kPaneCount] = {-1, 30, 30, 34};
+  status->SetStatusWidths(kPaneCount, widths);
+  SetStatusText(ToWx(kReadyPrompt), 0);
+  UpdateLockIndicators();
+
+  // F6 and Shift+F6 move between panes; this window has only one.
+  wxAcceleratorEntry keys[2];
+  keys[0].Set(wxACCEL_NORMAL, WXK_F6, kIdNextPane);
+  keys[1].Set(wxACCEL_SHIFT, WXK_F6, kIdPrevPane);
+  SetAcceleratorTable(wxAcceleratorTable(2, keys));
+
+  try {
+    BuildScriptList();
+  } catch (const CAppException& e) {
+    plat::ShowMessageBox(this, e.GetMessageText(), kAppTitle, plat::MbIcon::Warning);
+    return false;
+  }
+
+  const ReceiverSettings settings = LoadReceiverSettings();
+  m_SerialPort = settings.serialPort;
+  m_CurrentScript = SelectSavedScript(m_ScriptNames, settings.scriptName);
+  m_OpenExcelAfterHotsync = settings.openExcelAfterHotsync;
+  m_Created = true;
+  return true;
+}
+
+void CMainFrame::BuildScriptList() { m_ScriptNames = ListReportScripts(); }
+
+std::string CMainFrame::GetScriptName() const {
+  if (m_CurrentScript != 0 && m_CurrentScript > 0 &&
+      static_cast<std::size_t>(m_CurrentScript) < m_ScriptNames.size())
+    return m_ScriptNames[static_cast<std::size_t>(m_CurrentScript)];
+  return std::string(kNoScript);
+}
+
+void CMainFrame::SaveSettings() {
+  ReceiverSettings settings;
+  settings.serialPort = m_SerialPort;
+  settings.scriptName = GetScriptName();
+  settings.openExcelAfterHotsync = m_OpenExcelAfterHotsync;
+  SaveReceiverSettings(settings);
+}
+
+void CMainFrame::FillScriptsMenu() {
+  if (m_MenuBuilt) return;
+  wxMenuBar* bar = GetMenuBar();
+  wxMenu* scripts = bar ? bar->GetMenu(1) : nullptr;
+  if (!scripts) return;
+  scripts->Delete(kIdScriptsPlaceholder);
+  for (std::size_t i = 0; i < m_ScriptNames.size(); ++i) {
+    const int id = kIdFirstScript + static_cast<int>(i);
+    // A literal '&' in a file name is shown, not taken as a mnemonic.
+    wxString label = ToWx(m_ScriptNames[i]);
+    label.Replace("&", "&&");
+    wxMenuItem* item = scripts->AppendCheckItem(id, label);
+    item->Check(static_cast<std::int32_t>(i) == m_CurrentScript);
+  }
+  m_MenuBuilt = true;
+}
+
+void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
+  FillScriptsMenu();
+  event.Skip();
+}
+
+void CMainFrame::OnScriptCommand(wxCommandEvent& event) {
+  const int index = event.GetId() - kIdFirstScript;
+  if (index < 0 || static_cast<std::size_t>(index) >= m_ScriptNames.size()) return;
+  m_CurrentScript = index;
+  SaveSettings();
+}
+
+void CMainFrame::OnUpdateScriptCommand(wxUpdateUIEvent& event) {
+  event.Check(event.GetId() - kIdFirstScript == m_CurrentScript);
+}
+
+void CMainFrame::OnExit(wxCommandEvent&) { Close(); }
+
+void CMainFrame::OnPaneCommand(wxCommandEvent&) {}
+
+void CMainFrame::OnIdle(wxIdleEvent& event) {
+  UpdateLockIndicators();
+  event.Skip();
+}
+
+void CMainFrame::UpdateLockIndicators() {
+  wxStatusBar* status = GetStatusBar();
+  if (!status) return;
+  const wxKeyCode keys[] = {WXK_CAPITAL, WXK_NUMLOCK, WXK_SCROLL};
+  for (int i = 0; i < 3; ++i) {
+    const wxString text = wxGetKeyState(keys[i]) ? wxString(kIndicatorTexts[i]) : wxString();
+    if (status->GetStatusText(i + 1) != text) status->SetStatusText(text, i + 1);
+  }
+}
+
+std::vector<std::string> CMainFrame::DescribeForTest() const {
+  std::vector<std::string> lines;
+  lines.push_back("window title=" + FromWx(GetTitle()));
+  const wxRect r = GetRect();
+  lines.push_back("window rect=" + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
+                  std::to_string(r.width) + "x" + std::to_string(r.height) +
+                  " resizable=" + (HasFlag(wxRESIZE_BORDER) ? "1" : "0") +
+                  " maximize=" + (HasFlag(wxMAXIMIZE_BOX) ? "1" : "0") +
+                  " minimize=" + (HasFlag(wxMINIMIZE_BOX) ? "1" : "0"));
+  if (const wxMenuBar* bar = GetMenuBar()) {
+    for (std::size_t m = 0; m < bar->GetMenuCount(); ++m) {
+      lines.push_back("menu " + FromWx(bar->GetMenuLabel(m)));
+      for (const wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+        std::string line = "  item " + std::to_string(item->GetId()) + " \"" +
+                           FromWx(item->GetItemLabel()) + "\"";
+        if (item->IsCheckable()) line += item->IsChecked() ? " checked" : " unchecked";
+        if (!item->GetHelp().empty()) line += " prompt=\"" + FromWx(item->GetHelp()) + "\"";
+        lines.push_back(line);
+      }
+    }
+  }
+  if (const wxStatusBar* status = GetStatusBar()) {
+    std::string line = "status panes=" + std::to_string(status->GetFieldsCount());
+    line += " text=\"" + FromWx(status->GetStatusText(0)) + "\"";
+    lines.push_back(line);
+  }
+  return lines;
+}

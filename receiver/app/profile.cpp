@@ -1,0 +1,175 @@
+#include "receiver/app/profile.h"
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace rcvr {
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  const char* blanks = " \t\r";
+  std::size_t first = s.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  std::size_t last = s.find_last_not_of(blanks);
+  return s.substr(first, last - first + 1);
+}
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+  std::FILE* f = plat::OpenFile(path, "rb");
+  if (!f) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
+}
+
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// "[name]" gives name; anything else nullopt.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  line = Trim(line);
+  if (line.size() < 2 || line.front() != '[') return std::nullopt;
+  std::size_t close = line.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(1, close - 1));
+}
+
+// The key of a "key=value" line; nullopt for comments and other lines.
+std::optional<std::string_view> KeyName(std::string_view line) {
+  std::string_view t = Trim(line);
+  if (t.empty() || t.front() == ';') return std::nullopt;
+  std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(0, eq));
+}
+
+std::optional<std::string> Lookup(const std::string& path, std::string_view section,
+                                  std::string_view key) {
+  std::optional<std::string> bytes = ReadWhole(path);
+  if (!bytes) return std::nullopt;
+  bool inSection = false;
+  for (const std::string& line : SplitLines(*bytes)) {
+    if (auto name = SectionName(line)) {
+      inSection = EqualNoCase(*name, section);
+      continue;
+    }
+    if (!inSection) continue;
+    auto k = KeyName(line);
+    if (!k || !EqualNoCase(*k, key)) continue;
+    std::string_view value = Trim(std::string_view(line).substr(line.find('=') + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    return std::string(value);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string ProfileFile::GetString(std::string_view section, std::string_view key,
+                                   std::string_view defaultValue) const {
+  std::optional<std::string> value = Lookup(path_, section, key);
+  return value ? *value : std::string(defaultValue);
+}
+
+std::int32_t ProfileFile::GetInt(std::string_view section, std::string_view key,
+                                 std::int32_t defaultValue) const {
+  std::optional<std::string> value = Lookup(path_, section, key);
+  if (!value) return defaultValue;
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < value->size() && ((*value)[i] == '-' || (*value)[i] == '+')) {
+    negative = (*value)[i] == '-';
+    ++i;
+  }
+  std::uint32_t number = 0;  // wraps like the platform's own conversion
+  for (; i < value->size() && (*value)[i] >= '0' && (*value)[i] <= '9'; ++i)
+    number = number * 10u + static_cast<std::uint32_t>((*value)[i] - '0');
+  if (negative) number = 0u - number;
+  return static_cast<std::int32_t>(number);
+}
+
+bool ProfileFile::WriteString(std::string_view section, std::string_view key,
+                              std::string_view value) const {
+  std::vector<std::string> lines;
+  if (std::optional<std::string> bytes = ReadWhole(path_)) lines = SplitLines(*bytes);
+
+  std::string newLine = std::string(key) + "=" + std::string(value);
+  std::optional<std::size_t> sectionAt;  // line index of the section header
+  std::size_t insertAt = lines.size();   // after the section's last key line
+  bool done = false;
+  for (std::size_t i = 0; i < lines.size() && !done; ++i) {
+    if (auto name = SectionName(lines[i])) {
+      if (sectionAt) break;  // the next section: our section ended
+      if (EqualNoCase(*name, section)) {
+        sectionAt = i;
+        insertAt = i + 1;
+      }
+      continue;
+    }
+    if (!sectionAt) continue;
+    if (!Trim(lines[i]).empty()) insertAt = i + 1;
+    auto k = KeyName(lines[i]);
+    if (k && EqualNoCase(*k, key)) {
+      lines[i] = newLine;
+      done = true;
+    }
+  }
+  if (!done) {
+    if (sectionAt) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), newLine);
+    } else {
+      lines.push_back("[" + std::string(section) + "]");
+      lines.push_back(newLine);
+    }
+  }
+
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  const std::string temporary = path_ + ".new";
+  std::FILE* f = plat::OpenFile(temporary, "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok || !plat::RenameFile(temporary, path_)) {
+    plat::RemoveFile(temporary);
+    return false;
+  }
+  return true;
+}
+
+bool ProfileFile::WriteInt(std::string_view section, std::string_view key,
+                           std::int32_t value) const {
+  return WriteString(section, key, std::to_string(value));
+}
+
+}  // namespace rcvr

@@ -1,0 +1,69 @@
+#include "receiver/app/script_runner.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "receiver/app/script_list.h"
+#include "receiver/app/working_folder.h"
+#include "receiver/core/app_exception.h"
+
+namespace rcvr {
+namespace {
+constexpr std::string_view kWhere = "void CTsRcvrDoc::DisplayTransmission(void)";
+}
+
+std::string ScriptArgument(std::string_view title) {
+  std::string argument(title.substr(0, kMaxTitleArgument));
+  for (char& c : argument)
+    if (c == '/' || c == '\\') c = '-';
+  return argument;
+}
+
+ScriptCommand ComposeScriptCommand(std::string_view scriptsFolder,
+                                   std::string_view scriptName,
+                                   std::string_view title) {
+  ScriptCommand command;
+  if (!scriptsFolder.empty() && scriptsFolder.size() <= kMaxFolderPath) {
+    command.program = std::string(scriptsFolder);
+    if (command.program.back() != '\\') command.program += '\\';
+  }
+  command.program += std::string(scriptName) + ".exe";
+  command.commandLine = command.program + " " + ScriptArgument(title);
+  if (command.commandLine.size() > kMaxCommandLine)
+    command.commandLine.resize(kMaxCommandLine);
+  // What is left of the line after the program and its space.
+  if (command.commandLine.size() > command.program.size() + 1)
+    command.argument = command.commandLine.substr(command.program.size() + 1);
+  return command;
+}
+
+void RunReportScript(std::string_view scriptName, std::string_view title) {
+  if (scriptName == kNoScript) return;
+
+  WorkingFolderChange change;  // back to the receiver's folder on every path
+  if (!change.Enter(kScriptsFolder))
+    throw CAppException(kWhere, std::string_view("Script directory not found"));
+
+  const std::string scriptsFolder = plat::CurrentFolder();
+  const ScriptCommand command = ComposeScriptCommand(scriptsFolder, scriptName, title);
+  errno = 0;
+  const int code = plat::StartProgram(command.program, {command.argument}, scriptsFolder);
+  const int startErrno = errno;
+  if (code == plat::kErrorFileNotFound || code == plat::kErrorPathNotFound)
+    throw CAppException(kWhere, static_cast<std::int32_t>(code),
+                        std::string_view("Report script not found"));
+  if (code == plat::kErrorNotEnoughMemory)
+    throw CAppException(kWhere, static_cast<std::int32_t>(code),
+                        std::string_view("Not enough memory to start report script"));
+  if (code != 0)
+    throw CAppException(
+        kWhere, "Error starting report script - " + plat::SystemErrorText(startErrno));
+
+  // The host has no wait for a process that is idle and waiting for input, so
+  // the pause is a plain one.
+  plat::SleepSeconds(plat::ScriptPauseSeconds());
+}
+
+}  // namespace rcvr

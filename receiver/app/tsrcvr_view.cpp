@@ -1,0 +1,50 @@
+#include "receiver/app/tsrcvr_view.h"
+
+#include <wx/dcclient.h>
+#include <wx/gdicmn.h>
+#include <wx/window.h>
+
+#include "receiver/app/logo_art.h"
+#include "receiver/app/main_frame.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CTsRcvrView, wxView);
+
+namespace {
+
+// The client area of the main window; its repaints go to the view.
+class LogoCanvas : public wxWindow {
+ public:
+  LogoCanvas(wxWindow* parent, wxView* view)
+      : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE),
+        view_(view) {
+    Bind(wxEVT_PAINT, &LogoCanvas::OnPaint, this);
+  }
+
+ private:
+  void OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    view_->OnDraw(&dc);
+  }
+  wxView* view_;
+};
+
+}  // namespace
+
+bool CTsRcvrView::OnCreate(wxDocument* doc, long flags) {
+  if (!wxView::OnCreate(doc, flags)) return false;
+  auto* frame = new CMainFrame;
+  if (!frame->CreateMainWindow(doc->GetDocumentManager())) {
+    frame->Destroy();
+    return false;
+  }
+  new LogoCanvas(frame, this);
+  SetFrame(frame);
+  return true;
+}
+
+void CTsRcvrView::OnDraw(wxDC* dc) {
+  if (wxDisplayDepth() <= 8)
+    dc->DrawBitmap(rcvr::SmallLogo(), 25, 20, false);
+  else
+    dc->DrawBitmap(rcvr::LargeLogo(), -5, -24, false);
+}
