@@ -193,7 +193,7 @@ struct TransferData {
     std::array<StoredExpense*, MaxTransferExpenses> expenses{};
 };
 
-// Expense count 0, every slot empty (forgets, does not free: release first).
+// Expense count 0, every slot empty; frees whatever an earlier file left.
 void ResetTransferData(TransferData& data);
 // Frees every stored expense and its texts; the count becomes 0.
 void ReleaseTransferData(TransferData& data);

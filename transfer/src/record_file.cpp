@@ -1,0 +1,312 @@
+// Record file engine over the C standard library's streams.
+#include "transfer/record_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ts {
+
+namespace {
+
+const char* const kModeTexts[] = {
+    "",    "r",  "w",  "a",   "rb",  "wb", "ab",
+    "r+",  "w+", "a+", "rb+", "wb+", "ab+",
+};
+
+void SwapBytes(unsigned char* value, std::size_t size) {
+    std::reverse(value, value + size);
+}
+
+// Reads count values of the given size and reorders each when the file's
+// byte order is foreign.
+ResultCode ReadValues(RecordFile& file, std::int32_t count, void* data, std::size_t size) {
+    if (count <= 0)
+        return ErrNone;
+    const std::int64_t bytes = static_cast<std::int64_t>(count) * static_cast<std::int64_t>(size);
+    if (bytes > INT32_MAX)
+        return ErrEndOfFile;
+    const ResultCode code = ReadBytes(file.file, data, static_cast<std::int32_t>(bytes));
+    if (code == ErrNone && file.swapFlag == 1) {
+        auto* p = static_cast<unsigned char*>(data);
+        for (std::int32_t i = 0; i < count; ++i)
+            SwapBytes(p + static_cast<std::size_t>(i) * size, size);
+    }
+    return code;
+}
+
+ResultCode WriteValues(RecordFile& file, std::int32_t count, const void* data, std::size_t size) {
+    if (count <= 0)
+        return ErrNone;
+    const std::int64_t bytes = static_cast<std::int64_t>(count) * static_cast<std::int64_t>(size);
+    if (bytes > INT32_MAX)
+        return ErrWrite;
+    return WriteBytes(file.file, data, static_cast<std::int32_t>(bytes));
+}
+
+// A header number: decimal text in a NUL-padded 4-byte field.
+ResultCode WriteHeaderNumber(RecordFile& file, std::int16_t value) {
+    char text[16] = {};
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+    char field[HeaderNumberSize] = {};
+    std::memcpy(field, text, std::min(std::strlen(text), sizeof field));
+    return WriteBytes(file.file, field, sizeof field);
+}
+
+// Parses the field as "%d" would (leading white space, optional sign,
+// digits), never looking past its four bytes.  No digits at all gives 0.
+std::int16_t ParseHeaderNumber(const char (&field)[HeaderNumberSize]) {
+    std::size_t i = 0;
+    while (i < sizeof field && (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < sizeof field && (field[i] == '+' || field[i] == '-')) {
+        negative = field[i] == '-';
+        ++i;
+    }
+    int value = 0;
+    while (i < sizeof field && field[i] >= '0' && field[i] <= '9') {
+        value = value * 10 + (field[i] - '0');
+        ++i;
+    }
+    return static_cast<std::int16_t>(negative ? -value : value);
+}
+
+}  // namespace
+
+std::string DataFileModeText(const DataFile& file) {
+    if (file.mode == ModeCustom)
+        return file.customMode;
+    if (file.mode >= ModeRead && file.mode <= ModeAppendUpdateBinary)
+        return kModeTexts[file.mode];
+    return "";
+}
+
+void SetWriterHeaderFields(RecordFile& file) {
+    file.signature = WriterSignature;
+    file.firstNumber = 1;
+    file.secondNumber = 0;
+    file.byteOrder = NativeByteOrder();
+    file.swapFlag = 0;
+    file.fourthNumber = 1;
+    file.markerFlag = 1;
+}
+
+ResultCode OpenDataFile(DataFile& file) {
+    const std::string mode = DataFileModeText(file);
+    if (mode.empty())
+        return ErrOpen;
+    std::FILE* stream = std::fopen(file.path.c_str(), mode.c_str());
+    if (stream == nullptr)
+        return ErrOpen;
+    file.stream = stream;
+    return ErrNone;
+}
+
+ResultCode CloseDataFile(DataFile& file) {
+    if (file.stream == nullptr)
+        return ErrNone;
+    const int rc = std::fclose(file.stream);
+    file.stream = nullptr;
+    return rc == 0 ? ErrNone : ErrClose;
+}
+
+ResultCode DeleteDataFile(const DataFile& file) {
+    return std::remove(file.path.c_str()) == 0 ? ErrNone : ErrDelete;
+}
+
+ResultCode CreateEmptyDataFile(DataFile& file) {
+    (void)DeleteDataFile(file);
+    file.mode = ModeWriteUpdateBinary;
+    const ResultCode open = OpenDataFile(file);
+    if (open != ErrNone)
+        return open;
+    return CloseDataFile(file);
+}
+
+ResultCode SeekDataFile(DataFile& file, std::int16_t origin, std::int32_t offset) {
+    if (file.stream == nullptr)
+        return ErrSeek;
+    int whence = origin;
+    switch (origin) {
+    case SeekFromStart: whence = SEEK_SET; break;
+    case SeekFromEnd: whence = SEEK_END; break;
+    case SeekFromCurrent: whence = SEEK_CUR; break;
+    default: break;
+    }
+    return std::fseek(file.stream, offset, whence) == 0 ? ErrNone : ErrSeek;
+}
+
+ResultCode ReadBytes(DataFile& file, void* buffer, std::int32_t count, std::int32_t* bytesRead) {
+    if (bytesRead != nullptr)
+        *bytesRead = 0;
+    if (count <= 0)
+        return ErrNone;
+    if (file.stream == nullptr)
+        return ErrEndOfFile;
+    const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(count), file.stream);
+    if (bytesRead != nullptr)
+        *bytesRead = static_cast<std::int32_t>(got);
+    return got == static_cast<std::size_t>(count) ? ErrNone : ErrEndOfFile;
+}
+
+ResultCode WriteBytes(DataFile& file, const void* data, std::int32_t count,
+                      std::int32_t* bytesWritten) {
+    if (bytesWritten != nullptr)
+        *bytesWritten = 0;
+    if (count <= 0)
+        return ErrNone;
+    if (file.stream == nullptr)
+        return ErrWrite;
+    const std::size_t put = std::fwrite(data, 1, static_cast<std::size_t>(count), file.stream);
+    if (bytesWritten != nullptr)
+        *bytesWritten = static_cast<std::int32_t>(put);
+    return put == static_cast<std::size_t>(count) ? ErrNone : ErrWrite;
+}
+
+ResultCode WriteFileHeader(RecordFile& file) {
+    char signature[SignatureSize] = {};
+    std::memcpy(signature, file.signature.data(), std::min(file.signature.size(), sizeof signature));
+    ResultCode code = WriteBytes(file.file, signature, sizeof signature);
+    for (std::int16_t value : {file.firstNumber, file.secondNumber, file.byteOrder,
+                               file.fourthNumber, file.markerFlag}) {
+        if (code != ErrNone)
+            return code;
+        code = WriteHeaderNumber(file, value);
+    }
+    if (code != ErrNone)
+        return code;
+    char reserved[ReservedSize] = {};
+    std::memcpy(reserved, ReservedText, std::strlen(ReservedText));
+    return WriteBytes(file.file, reserved, sizeof reserved);
+}
+
+ResultCode ReadFileHeader(RecordFile& file) {
+    // Every part is read even after a short read, so the fields always hold
+    // what the file had; the first failure is the result (once the end is
+    // met, every later read fails as well).
+    ResultCode result = ErrNone;
+    auto note = [&result](ResultCode code) {
+        if (result == ErrNone)
+            result = code;
+    };
+
+    char signature[SignatureSize] = {};
+    note(ReadBytes(file.file, signature, sizeof signature));
+    const void* nul = std::memchr(signature, '\0', sizeof signature);
+    file.signature.assign(signature, nul ? static_cast<const char*>(nul) - signature : sizeof signature);
+
+    std::int16_t* numbers[] = {&file.firstNumber, &file.secondNumber, &file.byteOrder,
+                               &file.fourthNumber, &file.markerFlag};
+    for (std::int16_t* number : numbers) {
+        char field[HeaderNumberSize] = {};
+        note(ReadBytes(file.file, field, sizeof field));
+        *number = ParseHeaderNumber(field);
+    }
+
+    char reserved[ReservedSize];
+    note(ReadBytes(file.file, reserved, sizeof reserved));
+    return result;
+}
+
+ResultCode WriteRecordHeader(RecordFile& file, std::uint16_t type, std::uint16_t length) {
+    if (file.markerFlag == 1) {
+        const ResultCode code = WriteEndMarker(file);
+        if (code != ErrNone)
+            return code;
+    }
+    const ResultCode code = WriteShorts(file, 1, &type);
+    if (code != ErrNone)
+        return code;
+    return WriteShorts(file, 1, &length);
+}
+
+ResultCode WriteEndMarker(RecordFile& file) {
+    return WriteBytes(file.file, RecordMarker, MarkerSize);
+}
+
+ResultCode ReadRecordHeader(RecordFile& file, std::uint16_t& type, std::uint16_t& length,
+                            bool& markerFound) {
+    type = 0;
+    length = 0;
+    markerFound = false;
+    bool endOfFile = false;
+    bool badMarker = false;
+    if (file.markerFlag == 1) {
+        char marker[MarkerSize] = {};
+        if (ReadBytes(file.file, marker, sizeof marker) != ErrNone) {
+            endOfFile = true;
+        } else {
+            markerFound = true;
+            badMarker = std::memcmp(marker, RecordMarker, MarkerSize) != 0;
+        }
+    }
+    if (ReadShorts(file, 1, &type) != ErrNone || ReadShorts(file, 1, &length) != ErrNone)
+        endOfFile = true;
+    if (badMarker)
+        return ErrCorrupt;
+    return endOfFile ? ErrEndOfFile : ErrNone;
+}
+
+ResultCode WriteChars(RecordFile& file, std::int32_t count, const void* data) {
+    return WriteBytes(file.file, data, count);
+}
+
+ResultCode ReadChars(RecordFile& file, std::int32_t count, void* data) {
+    return ReadBytes(file.file, data, count);
+}
+
+ResultCode WriteShorts(RecordFile& file, std::int32_t count, const std::int16_t* data) {
+    return WriteValues(file, count, data, sizeof *data);
+}
+ResultCode WriteShorts(RecordFile& file, std::int32_t count, const std::uint16_t* data) {
+    return WriteValues(file, count, data, sizeof *data);
+}
+ResultCode ReadShorts(RecordFile& file, std::int32_t count, std::int16_t* data) {
+    return ReadValues(file, count, data, sizeof *data);
+}
+ResultCode ReadShorts(RecordFile& file, std::int32_t count, std::uint16_t* data) {
+    return ReadValues(file, count, data, sizeof *data);
+}
+ResultCode WriteLongs(RecordFile& file, std::int32_t count, const std::int32_t* data) {
+    return WriteValues(file, count, data, sizeof *data);
+}
+ResultCode WriteLongs(RecordFile& file, std::int32_t count, const std::uint32_t* data) {
+    return WriteValues(file, count, data, sizeof *data);
+}
+ResultCode ReadLongs(RecordFile& file, std::int32_t count, std::int32_t* data) {
+    return ReadValues(file, count, data, sizeof *data);
+}
+ResultCode ReadLongs(RecordFile& file, std::int32_t count, std::uint32_t* data) {
+    return ReadValues(file, count, data, sizeof *data);
+}
+
+ResultCode SkipRecord(RecordFile& file, std::uint16_t length) {
+    (void)SeekDataFile(file.file, SeekFromCurrent, length);
+    return ErrNone;
+}
+
+ResultCode ReadAllRecords(RecordFile& file, RecordHandler& handler) {
+    handler.Reset();
+    ResultCode result = OpenDataFile(file.file);
+    if (result == ErrNone) {
+        result = ReadFileHeader(file);
+        file.swapFlag = file.byteOrder != NativeByteOrder() ? 1 : 0;
+    }
+    while (result == ErrNone) {
+        std::uint16_t type = 0;
+        std::uint16_t length = 0;
+        bool markerFound = false;
+        const ResultCode header = ReadRecordHeader(file, type, length, markerFound);
+        if (header == ErrCorrupt) {
+            result = ErrCorrupt;
+            break;
+        }
+        if (header != ErrNone)
+            break;  // end of file at a record boundary: the normal end
+        result = handler.Handle(file, type, length);
+    }
+    (void)CloseDataFile(file.file);
+    return result;
+}
+
+}  // namespace ts

@@ -1,0 +1,526 @@
+// Transfer file layout: the writer's record order and the receiver's reader.
+#include "transfer/transfer_records.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "temp_folder.h"
+#include "transfer/dump_format.h"
+
+namespace ts {
+namespace {
+
+using test::TempFolder;
+
+template <std::size_t N>
+void Fill(char (&field)[N], std::string_view text) {
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+// Every text at full width (no NUL inside the field) and numbers at the
+// edges of their ranges, so a field read at the wrong width or sign shows.
+UserRecord SampleUser() {
+    UserRecord u;
+    u.field1 = -1;
+    u.field2 = 127;
+    u.field3 = -32768;
+    u.field4 = 5;
+    u.mileageRate = 0xFFFFFFFFu;
+    u.flag = 1;
+    u.field7 = INT32_MIN;
+    Fill(u.field8, std::string(22, 'h'));
+    Fill(u.field9, std::string(10, 'i'));
+    Fill(u.userName, "Alexandra Montgomery-Whitfield");  // exactly 30
+    Fill(u.company, std::string(30, 'C'));
+    Fill(u.department, std::string(14, 'D'));
+    Fill(u.field13, std::string(14, 'm'));
+    Fill(u.address, std::string(20, 'A'));
+    Fill(u.mailStop, "MS-12345");
+    Fill(u.city, std::string(20, 'c'));
+    Fill(u.region, std::string(10, 'r'));
+    Fill(u.postalCode, std::string(15, '9'));
+    Fill(u.companyPhone, std::string(14, '5'));
+    Fill(u.directPhone, std::string(14, '6'));
+    Fill(u.employeeId, std::string(15, 'E'));
+    Fill(u.field22, std::string(39, 'v'));
+    Fill(u.homeCurrencyName, "US Dollar \xA3\xE9");  // Windows-1252 bytes pass through
+    Fill(u.homeCurrencyPrefix, "US$ ");
+    u.field25 = -128;
+    u.field26 = 1;
+    u.field27 = 32767;
+    Fill(u.field28, std::string(32, 'w'));
+    u.field29 = 2;
+    u.field30 = INT32_MAX;
+    u.field31 = -2;
+    u.field32 = 3;
+    u.field33 = -4;
+    u.field34 = 5;
+    u.field35 = -6;
+    Fill(u.field36, std::string(20, 'x'));
+    Fill(u.field37, std::string(54, 'y'));
+    return u;
+}
+
+ReportHeaderRecord SampleReport() {
+    ReportHeaderRecord h;
+    Fill(h.title, "Trip to Boston");
+    Fill(h.location, std::string(41, 'L'));
+    Fill(h.purpose, "Client visit");
+    h.cashAdvance = 0x80000001u;
+    h.field5 = -1;
+    h.field6 = 6;
+    h.submitted = 1;
+    h.reimbursed = -1;
+    return h;
+}
+
+ExpenseRecord SampleExpense(int i) {
+    ExpenseRecord e;
+    e.second = static_cast<std::int16_t>(10 + i);
+    e.minute = 59;
+    e.hour = 23;
+    e.day = 31;
+    e.month = 12;
+    e.year = 2026;
+    e.dayOfWeek = 4;
+    e.categoryIndex = static_cast<std::int16_t>(i);
+    e.field10 = -10;
+    e.expenseType = 2;
+    e.field12 = 12;
+    e.field13 = -13;
+    e.hasReceipt = 1;
+    e.selected = static_cast<std::int8_t>(i);
+    e.field16 = -16;
+    e.companyPaid = 1;
+    e.amount = i == 2 ? INT32_MIN : -12345;
+    e.odometerStart = 980;
+    e.odometerEnd = 995;
+    e.field21 = 21;
+    e.mileageRate = 345;
+    e.field23 = -23;
+    e.field24 = 24;
+    e.field25 = -25;
+    e.exchangeRate = 15000;
+    e.exchangeRateDecimals = 4;
+    e.field28 = 28;
+    e.field29 = -29;
+    e.field30 = 30;
+    e.field31 = -31;
+    e.amountDecimals = 2;
+    e.field33 = -33;
+    return e;
+}
+
+std::array<std::string, ExpenseTextCount> SampleTexts(int i) {
+    if (i == 1)
+        return {};  // every text empty
+    std::array<std::string, ExpenseTextCount> texts;
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        texts[k] = "text " + std::to_string(1000 + k) + " of " + std::to_string(i);
+    return texts;
+}
+
+std::uint16_t Le16(const std::string& b, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                      static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+struct RawRecord {
+    std::uint16_t type, length, index, code;
+    bool operator==(const RawRecord&) const = default;
+};
+
+// Walks the bytes independently of the engine: header, then TERM-framed
+// records, then the final TERM.
+std::vector<RawRecord> ScanRecords(const std::string& b) {
+    std::vector<RawRecord> records;
+    std::size_t at = FileHeaderSize;
+    while (at + 8 <= b.size()) {
+        EXPECT_EQ(b.substr(at, 4), "TERM") << "at " << at;
+        RawRecord r{Le16(b, at + 4), Le16(b, at + 6), 0, 0};
+        at += 8;
+        if (r.type == ExpenseRecordType || r.type == ExpenseTextRecordType)
+            r.index = Le16(b, at);
+        if (r.type == ExpenseTextRecordType)
+            r.code = Le16(b, at + 2);
+        at += r.length;
+        records.push_back(r);
+    }
+    EXPECT_EQ(b.substr(at), "TERM");
+    return records;
+}
+
+std::unique_ptr<TransferData> NewData() {
+    return std::make_unique<TransferData>();
+}
+
+TEST(TransferFile, ThreeExpensesRoundTrip) {
+    TempFolder dir;
+    const std::string path = dir.File("TripToBoston");
+    RecordFile writer;
+    ASSERT_EQ(BeginTransferFile(writer, path), ErrNone);
+    ASSERT_EQ(WriteUserRecord(writer, SampleUser()), ErrNone);
+    ASSERT_EQ(WriteReportHeaderRecord(writer, SampleReport()), ErrNone);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(WriteExpense(writer, static_cast<std::int16_t>(i), SampleExpense(i), SampleTexts(i)),
+                  ErrNone);
+    ASSERT_EQ(FinishTransferFile(writer), ErrNone);
+    EXPECT_EQ(writer.file.stream, nullptr);
+
+    // 35 records in the writer's order.
+    std::vector<RawRecord> expected = {{2000, 452, 0, 0}, {2001, 128, 0, 0}};
+    for (std::uint16_t i = 0; i < 3; ++i) {
+        expected.push_back({2002, 72, i, 0});
+        const auto texts = SampleTexts(i);
+        for (std::uint16_t k = 0; k < 10; ++k)
+            expected.push_back({2003, static_cast<std::uint16_t>(5 + texts[k].size()), i,
+                                static_cast<std::uint16_t>(1000 + k)});
+    }
+    const std::string bytes = test::ReadWholeFile(path);
+    EXPECT_EQ(bytes.substr(0, 10), std::string("TALLYSCND\0", 10));
+    const auto records = ScanRecords(bytes);
+    EXPECT_EQ(records.size(), 35u);
+    EXPECT_EQ(records, expected);
+
+    // Read back field for field.
+    auto data = NewData();
+    RecordFile reader;
+    EXPECT_EQ(ReadTransferFile(reader, path, *data), ErrNone);
+    EXPECT_EQ(reader.signature, "TALLYSCND");
+    EXPECT_EQ(reader.swapFlag, 0);
+    EXPECT_EQ(DumpUser(data->user), DumpUser(SampleUser()));
+    EXPECT_STREQ(data->user.userName, "Alexandra Montgomery-Whitfield");
+    EXPECT_EQ(data->user.mileageRate, 0xFFFFFFFFu);
+    EXPECT_EQ(data->user.field7, INT32_MIN);
+    EXPECT_EQ(DumpReport(data->report), DumpReport(SampleReport()));
+    EXPECT_EQ(data->report.cashAdvance, 0x80000001u);
+    ASSERT_EQ(data->expenseCount, 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const StoredExpense& stored = *data->expenses[static_cast<std::size_t>(i)];
+        StoredExpense want;
+        want.record = SampleExpense(i);
+        EXPECT_EQ(DumpExpense(i, stored).substr(0, DumpExpense(i, stored).find(" category=")),
+                  DumpExpense(i, want).substr(0, DumpExpense(i, want).find(" category=")));
+        const auto texts = SampleTexts(i);
+        for (std::size_t k = 0; k < 10; ++k) {
+            const char* text = StoredExpenseText(stored, static_cast<std::int16_t>(1000 + k));
+            ASSERT_NE(text, nullptr);  // empty texts are stored too
+            EXPECT_EQ(std::string(text), texts[k]);
+        }
+    }
+    EXPECT_EQ(data->expenses[2]->record.amount, INT32_MIN);
+    ReleaseTransferData(*data);
+    EXPECT_EQ(data->expenseCount, 0);
+    EXPECT_EQ(data->expenses[0], nullptr);
+}
+
+TEST(TransferFile, UserFlagKeepsBitZeroOnly) {
+    TempFolder dir;
+    RecordFile writer;
+    ASSERT_EQ(BeginTransferFile(writer, dir.File("f")), ErrNone);
+    UserRecord u = SampleUser();
+    u.flag = 0x7FFFFFFE;
+    ASSERT_EQ(WriteUserRecord(writer, u), ErrNone);
+    u.flag = static_cast<std::int32_t>(0xFFFFFFFF);
+    ASSERT_EQ(WriteUserRecord(writer, u), ErrNone);
+    ASSERT_EQ(FinishTransferFile(writer), ErrNone);
+    // Read only the first record: cut the second.
+    auto data = NewData();
+    RecordFile reader;
+    EXPECT_EQ(ReadTransferFile(reader, dir.File("f"), *data), ErrNone);
+    EXPECT_EQ(data->user.flag, 1);  // the second record wins
+    const std::string bytes = test::ReadWholeFile(dir.File("f"));
+    test::WriteWholeFile(dir.File("g"), bytes.substr(0, FileHeaderSize + 8 + 452));
+    EXPECT_EQ(ReadTransferFile(reader, dir.File("g"), *data), ErrNone);
+    EXPECT_EQ(data->user.flag, 0);
+}
+
+// Low-level writes for files the conduit never produces.
+ResultCode RawText(RecordFile& f, std::int16_t index, std::int16_t code, const std::string& bytes,
+                   std::uint16_t length) {
+    ResultCode r = WriteRecordHeader(f, ExpenseTextRecordType, length);
+    if (r == ErrNone)
+        r = WriteShorts(f, 1, &index);
+    if (r == ErrNone)
+        r = WriteShorts(f, 1, &code);
+    if (r == ErrNone)
+        r = WriteChars(f, static_cast<std::int32_t>(bytes.size()), bytes.data());
+    return r;
+}
+
+const char* Text(const TransferData& d, int index, std::int16_t code) {
+    return StoredExpenseText(*d.expenses[static_cast<std::size_t>(index)], code);
+}
+
+TEST(TransferReader, Cases) {
+    const ExpenseRecord e = SampleExpense(0);
+    const struct {
+        const char* name;
+        std::function<void(RecordFile&)> write;
+        ResultCode result;
+        std::function<void(const TransferData&)> check;
+    } cases[] = {
+        {"text record of length 4 stores nothing",
+         [&](RecordFile& f) {
+             WriteExpenseRecord(f, 0, e);
+             RawText(f, 0, TextCategory, "", 4);
+             WriteExpenseTextRecord(f, 0, TextFolder, "after");
+         },
+         ErrNone,
+         [](const TransferData& d) {
+             ASSERT_EQ(d.expenseCount, 1);
+             EXPECT_EQ(Text(d, 0, TextCategory), nullptr);
+             EXPECT_STREQ(Text(d, 0, TextFolder), "after");
+         }},
+        {"code 1010 read and dropped",
+         [&](RecordFile& f) {
+             WriteExpenseRecord(f, 0, e);
+             WriteExpenseTextRecord(f, 0, 1010, "dropped");
+             WriteExpenseTextRecord(f, 0, 999, "dropped too");
+             WriteExpenseTextRecord(f, 0, TextExtra, "kept");
+         },
+         ErrNone,
+         [](const TransferData& d) {
+             ASSERT_EQ(d.expenseCount, 1);
+             for (std::int16_t code = 1000; code < 1010; ++code) {
+                 if (code != TextExtra) {
+                     EXPECT_EQ(Text(d, 0, code), nullptr) << code;
+                 }
+             }
+             EXPECT_STREQ(Text(d, 0, TextExtra), "kept");
+         }},
+        {"same index and code twice: the second replaces",
+         [&](RecordFile& f) {
+             WriteExpenseRecord(f, 0, e);
+             WriteExpenseRecord(f, 1, e);
+             WriteExpenseTextRecord(f, 0, TextDescription, "first");
+             WriteExpenseTextRecord(f, 1, TextDescription, "other");
+             WriteExpenseTextRecord(f, 0, TextDescription, "second");
+         },
+         ErrNone,
+         [](const TransferData& d) {
+             EXPECT_STREQ(Text(d, 0, TextDescription), "second");
+             EXPECT_STREQ(Text(d, 1, TextDescription), "other");
+         }},
+        {"text without NUL and text with bytes after its NUL",
+         [&](RecordFile& f) {
+             WriteExpenseRecord(f, 0, e);
+             RawText(f, 0, TextCategory, "abc", 7);
+             RawText(f, 0, TextFolder, std::string("ab\0cd", 5), 9);
+         },
+         ErrNone,
+         [](const TransferData& d) {
+             EXPECT_STREQ(Text(d, 0, TextCategory), "abc");
+             EXPECT_STREQ(Text(d, 0, TextFolder), "ab");
+         }},
+        {"expense index out of order",
+         [&](RecordFile& f) {
+             WriteExpenseRecord(f, 0, e);
+             WriteExpenseRecord(f, 2, e);
+             WriteExpenseRecord(f, 1, e);
+         },
+         ErrCorrupt, [](const TransferData& d) { EXPECT_EQ(d.expenseCount, 1); }},
+        {"first expense index not 0",
+         [&](RecordFile& f) { WriteExpenseRecord(f, 1, e); },
+         ErrCorrupt, [](const TransferData& d) { EXPECT_EQ(d.expenseCount, 0); }},
+        {"text for an expense not stored",
+         [&](RecordFile& f) {
+             WriteExpenseRecord(f, 0, e);
+             WriteExpenseTextRecord(f, 1, TextCategory, "nobody's");
+         },
+         ErrCorrupt, [](const TransferData& d) { EXPECT_EQ(Text(d, 0, TextCategory), nullptr); }},
+        {"text with a negative index",
+         [&](RecordFile& f) {
+             WriteExpenseRecord(f, 0, e);
+             WriteExpenseTextRecord(f, -1, TextCategory, "x");
+         },
+         ErrCorrupt, nullptr},
+        {"text before any expense", [&](RecordFile& f) { WriteExpenseTextRecord(f, 0, TextCategory, "x"); },
+         ErrCorrupt, [](const TransferData& d) { EXPECT_EQ(d.expenseCount, 0); }},
+        {"expense body cut short keeps what was read",
+         [&](RecordFile& f) {
+             WriteRecordHeader(f, ExpenseRecordType, ExpenseRecordLength);
+             const std::int16_t head[] = {0, 42, 7};  // index, second, minute
+             WriteShorts(f, 3, head);
+         },
+         ErrEndOfFile,
+         [](const TransferData& d) {
+             ASSERT_EQ(d.expenseCount, 1);
+             EXPECT_EQ(d.expenses[0]->record.second, 42);
+             EXPECT_EQ(d.expenses[0]->record.minute, 7);
+             EXPECT_EQ(d.expenses[0]->record.hour, 0);
+         }},
+        {"text body cut short",
+         [&](RecordFile& f) {
+             WriteExpenseRecord(f, 0, e);
+             RawText(f, 0, TextCategory, "Lun", 10);
+         },
+         ErrEndOfFile, [](const TransferData& d) { EXPECT_EQ(d.expenseCount, 1); }},
+        {"unknown record type between known ones",
+         [&](RecordFile& f) {
+             WriteExpenseRecord(f, 0, e);
+             WriteRecordHeader(f, 2100, 10);
+             WriteChars(f, 10, "0123456789");
+             WriteExpenseTextRecord(f, 0, TextCategory, "Lunch");
+         },
+         ErrNone, [](const TransferData& d) { EXPECT_STREQ(Text(d, 0, TextCategory), "Lunch"); }},
+    };
+    TempFolder dir;
+    auto data = NewData();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordFile writer;
+        ASSERT_EQ(BeginTransferFile(writer, dir.File("case")), ErrNone);
+        c.write(writer);
+        if (c.result != ErrEndOfFile)
+            ASSERT_EQ(FinishTransferFile(writer), ErrNone);
+        else
+            ASSERT_EQ(CloseDataFile(writer.file), ErrNone);  // no final marker: cut short
+        RecordFile reader;
+        EXPECT_EQ(ReadTransferFile(reader, dir.File("case"), *data), c.result);
+        if (c.check)
+            c.check(*data);
+        ReleaseTransferData(*data);
+    }
+}
+
+TEST(TransferReader, A2501stExpenseIsRejected) {
+    TempFolder dir;
+    RecordFile writer;
+    ASSERT_EQ(BeginTransferFile(writer, dir.File("big")), ErrNone);
+    const ExpenseRecord e = SampleExpense(1);
+    for (int i = 0; i <= MaxTransferExpenses; ++i)
+        ASSERT_EQ(WriteExpenseRecord(writer, static_cast<std::int16_t>(i), e), ErrNone);
+    ASSERT_EQ(FinishTransferFile(writer), ErrNone);
+    auto data = NewData();
+    RecordFile reader;
+    EXPECT_EQ(ReadTransferFile(reader, dir.File("big"), *data), ErrCorrupt);
+    EXPECT_EQ(data->expenseCount, MaxTransferExpenses);
+    EXPECT_EQ(data->expenses[MaxTransferExpenses - 1]->record.second, e.second);
+    ReleaseTransferData(*data);
+}
+
+// Fails every allocation from the n-th on (counted from 1).
+int g_allocations = 0;
+int g_failFrom = 0;
+void* CountingAllocate(std::size_t size) {
+    return ++g_allocations >= g_failFrom ? nullptr : std::malloc(size);
+}
+
+TEST(TransferReader, MemoryFailureGives258AndKeepsWhatWasStored) {
+    TempFolder dir;
+    RecordFile writer;
+    ASSERT_EQ(BeginTransferFile(writer, dir.File("f")), ErrNone);
+    ASSERT_EQ(WriteUserRecord(writer, SampleUser()), ErrNone);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(WriteExpense(writer, static_cast<std::int16_t>(i), SampleExpense(i), SampleTexts(0)),
+                  ErrNone);
+    ASSERT_EQ(FinishTransferFile(writer), ErrNone);
+
+    // Allocations: expense 0, its ten texts, expense 1, ...
+    const struct {
+        int failFrom;
+        std::int32_t count;
+        int textsOfLast;
+    } cases[] = {{1, 0, 0}, {2, 1, 0}, {5, 1, 3}, {12, 1, 10}, {13, 2, 0}};
+    auto data = NewData();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failFrom);
+        g_allocations = 0;
+        g_failFrom = c.failFrom;
+        SetTransferAllocator(CountingAllocate);
+        RecordFile reader;
+        const ResultCode result = ReadTransferFile(reader, dir.File("f"), *data);
+        SetTransferAllocator(nullptr);
+        EXPECT_EQ(result, ErrNoMemory);
+        EXPECT_STREQ(data->user.userName, SampleUser().userName);
+        ASSERT_EQ(data->expenseCount, c.count);
+        if (c.count > 0) {
+            const StoredExpense& last = *data->expenses[static_cast<std::size_t>(c.count - 1)];
+            int texts = 0;
+            for (const char* t : last.texts)
+                texts += t != nullptr;
+            EXPECT_EQ(texts, c.textsOfLast);
+        }
+        ReleaseTransferData(*data);  // the sanitizer build sees any leak
+    }
+}
+
+TEST(TransferReader, StorageIsReusedAcrossFiles) {
+    TempFolder dir;
+    RecordFile writer;
+    ASSERT_EQ(BeginTransferFile(writer, dir.File("a")), ErrNone);
+    ASSERT_EQ(WriteUserRecord(writer, SampleUser()), ErrNone);
+    ASSERT_EQ(WriteReportHeaderRecord(writer, SampleReport()), ErrNone);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(WriteExpense(writer, static_cast<std::int16_t>(i), SampleExpense(i), SampleTexts(i)),
+                  ErrNone);
+    ASSERT_EQ(FinishTransferFile(writer), ErrNone);
+    ASSERT_EQ(BeginTransferFile(writer, dir.File("b")), ErrNone);
+    ASSERT_EQ(WriteExpense(writer, 0, SampleExpense(2), SampleTexts(2)), ErrNone);
+    ASSERT_EQ(FinishTransferFile(writer), ErrNone);
+
+    auto data = NewData();
+    RecordFile reader;
+    ASSERT_EQ(ReadTransferFile(reader, dir.File("a"), *data), ErrNone);
+    ASSERT_EQ(data->expenseCount, 3);
+    // Not released before the next read: the reset frees what was left.
+    ASSERT_EQ(ReadTransferFile(reader, dir.File("b"), *data), ErrNone);
+    EXPECT_EQ(data->expenseCount, 1);
+    EXPECT_EQ(data->expenses[1], nullptr);
+    EXPECT_STREQ(data->user.userName, SampleUser().userName);  // kept from file a
+    EXPECT_STREQ(data->report.title, "Trip to Boston");
+    ReleaseTransferData(*data);
+}
+
+TEST(TransferWriter, TextsAreCutAtNulAndAtTheLongestRecord) {
+    TempFolder dir;
+    RecordFile writer;
+    ASSERT_EQ(BeginTransferFile(writer, dir.File("f")), ErrNone);
+    ASSERT_EQ(WriteExpenseRecord(writer, 0, SampleExpense(0)), ErrNone);
+    ASSERT_EQ(WriteExpenseTextRecord(writer, 0, TextCategory, std::string("ab\0cd", 5)), ErrNone);
+    ASSERT_EQ(WriteExpenseTextRecord(writer, 0, TextFolder, std::string(70000, 'z')), ErrNone);
+    ASSERT_EQ(FinishTransferFile(writer), ErrNone);
+    const auto records = ScanRecords(test::ReadWholeFile(dir.File("f")));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].length, 7);
+    EXPECT_EQ(records[2].length, 0xFFFF);
+
+    auto data = NewData();
+    RecordFile reader;
+    ASSERT_EQ(ReadTransferFile(reader, dir.File("f"), *data), ErrNone);
+    EXPECT_STREQ(Text(*data, 0, TextCategory), "ab");
+    EXPECT_EQ(std::strlen(Text(*data, 0, TextFolder)), 0xFFFFu - 5);
+    ReleaseTransferData(*data);
+}
+
+TEST(TransferWriter, FailuresAreReported) {
+    TempFolder dir;
+    RecordFile writer;
+    EXPECT_EQ(BeginTransferFile(writer, dir.File("no-such-folder/f")), ErrOpen);
+    EXPECT_EQ(writer.file.stream, nullptr);
+
+    // A stream open for reading only: every write fails.
+    test::WriteWholeFile(dir.File("ro"), "x");
+    RecordFile readOnly;
+    readOnly.markerFlag = 1;
+    readOnly.file.path = dir.File("ro");
+    readOnly.file.mode = ModeReadBinary;
+    ASSERT_EQ(OpenDataFile(readOnly.file), ErrNone);
+    EXPECT_EQ(WriteUserRecord(readOnly, SampleUser()), ErrWrite);
+    EXPECT_EQ(WriteReportHeaderRecord(readOnly, SampleReport()), ErrWrite);
+    EXPECT_EQ(WriteExpense(readOnly, 0, SampleExpense(0), SampleTexts(0)), ErrWrite);
+    EXPECT_EQ(FinishTransferFile(readOnly), ErrWrite);
+    EXPECT_EQ(readOnly.file.stream, nullptr);
+}
+
+}  // namespace
+}  // namespace ts
