@@ -19,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace palm {
@@ -32,7 +33,10 @@ constexpr std::size_t kHeaderAppInfoOffset = 52;
 constexpr std::size_t kHeaderRecordCountOffset = 76;
 
 // A 4-character code as a 32-bit number, first character most significant.
-constexpr std::uint32_t FourCC(const char (&code)[5]) {
+// Missing characters count as spaces.
+constexpr std::uint32_t FourCC(std::string_view text) {
+  const char code[4] = {text.size() > 0 ? text[0] : ' ', text.size() > 1 ? text[1] : ' ',
+                        text.size() > 2 ? text[2] : ' ', text.size() > 3 ? text[3] : ' '};
   return (std::uint32_t(std::uint8_t(code[0])) << 24) |
          (std::uint32_t(std::uint8_t(code[1])) << 16) |
          (std::uint32_t(std::uint8_t(code[2])) << 8) | std::uint8_t(code[3]);
