@@ -1,0 +1,41 @@
+// The start-up sequence every report script runs, with its single place
+// where failures are caught.
+//
+//   SetBaseFolder; then, with every failure caught:
+//   InitHeaderKeys, ReadCommandLine, ReadOptions, OpenExcel, the script's own
+//   work, CloseReportFile, FinishWorkbook and the system beep.
+//
+// A failure shows its description with the caption "Error sending to Excel"
+// and ends the run; the spreadsheet keeps whatever was written. Unattended
+// (TALLYSTRAND_UNATTENDED=1), the workbook is then saved, after a failure as
+// well, as "<report title> - <script name>.xlsx" and ".pdf" in the
+// "Expense Reports" folder, closed, and the office ended.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "scripts/common/script_state.h"
+
+namespace script {
+
+struct ScriptInfo {
+  std::string name;          // "Monthly": program name and saved file name
+  std::string appTitle;      // caption of message boxes without their own
+  std::string optionsFile;   // "Monthly.dat"
+  std::string templateFile;  // "Monthly.xlt"
+  DateCellForm dateForm = DateCellForm::ByNumberFormat;
+};
+
+inline constexpr const char* kExcelErrorCaption = "Error sending to Excel";
+
+// Runs the script; `work` is its own part (start-up step 7). Returns the
+// process exit status: 0 when the run completed, 1 when it was ended by a
+// failure or a message.
+int RunReportScript(int argc, char** argv, const ScriptInfo& info, const std::function<void()>& work);
+
+// The saved workbook's name: the report title without the characters a
+// file name cannot hold, then " - " and the script name.
+std::string SavedReportName(const std::string& reportFileName, const std::string& scriptName);
+
+}  // namespace script

@@ -1,0 +1,61 @@
+// The spreadsheet operations every report script shares: opening the
+// template, the cell and header writes, and finishing the workbook.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "excel/excel.h"
+#include "scripts/common/script_state.h"
+
+namespace script {
+
+// The script's spreadsheet application; exists from OpenExcel to the end of
+// the run. Throws ScriptError before OpenExcel.
+excel::Application& ExcelApp();
+bool HasExcelApp();
+// Ends the application (unattended: workbooks closed, office ended).
+void ReleaseExcelApp();
+
+// Starts the application, shows it, turns alerts off, opens
+// BaseFolder + "Scripts\" + template as a new workbook, sets manual
+// calculation, titles the workbook after ReportFileName (trimmed) and
+// maximizes its window.
+void OpenExcel(const std::string& templateFileName);
+
+// The first workbook, and its sheet "Template".
+excel::Workbook ReportWorkbook();
+excel::Worksheet TemplateSheet();
+
+// Inserts a copy of the template sheet in front of the active sheet; the copy
+// becomes the active sheet and is returned.
+excel::Worksheet CopyTemplateSheet();
+
+// Hides the template sheet; failures are ignored.
+void HideTemplateSheet();
+
+// Alerts back on, one full calculation, automatic calculation again.
+void FinishWorkbook();
+
+// Writes v at cell reference c of w, unless either is unset or v is a text
+// of blanks only. Dates go in as short or long date texts (gState.dateForm).
+// Failures of the spreadsheet are ignored.
+void WriteCell(const std::optional<std::string>& c, const std::optional<Value>& v, const excel::Worksheet& w);
+
+// Every mapped header slot's value onto w: the cash advance only on the
+// first page; the mileage rate only into an empty cell (RateFromReport
+// tells whether the report's rate is the one in force).
+void WriteHeaderFields(const excel::Worksheet& w);
+
+// The LatestDate cell of `page` gets d; nothing when there is no page yet.
+void WriteLatestDate(const ScriptDate& d, const std::optional<excel::Worksheet>& page);
+
+// Writes a non-empty text or a non-zero number into row r, column b + k of
+// the active sheet; returns r + 1 either way.
+std::int16_t PutRowValue(const Value& v, std::int16_t r, std::int16_t b, std::int16_t k);
+
+// A script value as a cell value (dates as date serials).
+excel::Variant ToVariant(const Value& v);
+
+}  // namespace script

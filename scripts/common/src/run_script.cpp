@@ -1,0 +1,82 @@
+#include "scripts/common/run_script.h"
+
+#include <exception>
+#include <vector>
+
+#include "platform/encoding.h"
+#include "platform/message_box.h"
+#include "scripts/common/options.h"
+#include "scripts/common/report_reader.h"
+#include "scripts/common/workbook.h"
+
+namespace script {
+
+namespace {
+
+void ShowFailure(const std::string& description) {
+  plat::ShowMessageBox(nullptr, description, kExcelErrorCaption, plat::MbIcon::Error);
+}
+
+// Unattended runs leave their result on disk instead of on screen. The
+// workbook may be half filled when the run failed part way.
+void SaveUnattendedResult() {
+  if (!HasExcelApp()) return;
+  try {
+    if (ExcelApp().Workbooks().Count() > 0)
+      ReportWorkbook().SaveReport(gState.BaseFolder + "Expense Reports",
+                                  SavedReportName(gState.ReportFileName, gState.scriptName));
+  } catch (const std::exception& e) {
+    ShowFailure(e.what());
+  }
+}
+
+}  // namespace
+
+std::string SavedReportName(const std::string& reportFileName, const std::string& scriptName) {
+  std::string title = reportFileName;
+  if (title.size() >= 4 && title.compare(title.size() - 4, 4, ".txt") == 0) title.resize(title.size() - 4);
+  std::string clean;
+  for (const char c : title) {
+    if (static_cast<unsigned char>(c) < 0x20) continue;
+    if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) continue;
+    clean += c;
+  }
+  clean = Trim(clean);
+  // A name of dots only would name a folder.
+  if (clean.find_first_not_of('.') == std::string::npos) clean = "No title";
+  return clean + " - " + scriptName;
+}
+
+int RunReportScript(int argc, char** argv, const ScriptInfo& info, const std::function<void()>& work) {
+  gState.scriptName = info.name;
+  gState.appTitle = info.appTitle;
+  gState.dateForm = info.dateForm;
+  plat::SetProgramName(info.name);
+
+  int status = 0;
+  SetBaseFolder();
+  try {
+    InitHeaderKeys();
+    ReadCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    ReadOptions(info.optionsFile);
+    OpenExcel(info.templateFile);
+    work();
+    CloseReportFile();
+    FinishWorkbook();
+    plat::SystemBeep();
+  } catch (const ScriptEnd&) {
+    status = 1;
+  } catch (const std::exception& e) {
+    ShowFailure(e.what());
+    status = 1;
+  }
+  CloseReportFile();
+  if (plat::IsUnattended()) {
+    SaveUnattendedResult();
+    if (HasExcelApp()) ExcelApp().Quit();
+  }
+  ReleaseExcelApp();
+  return status;
+}
+
+}  // namespace script
