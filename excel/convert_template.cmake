@@ -1,0 +1,24 @@
+# Converts SOURCE (flat ODF spreadsheet) to the .xlt template OUTPUT with the
+# office at SOFFICE, working in WORK. Run by ts_build_template.
+file(READ ${SOURCE} text)
+if(NOT text MATCHES "table:name=\"Template\"")
+  message(FATAL_ERROR "${SOURCE} has no worksheet named \"Template\"")
+endif()
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/out)
+get_filename_component(stem ${SOURCE} NAME_WE)
+execute_process(
+  COMMAND ${SOFFICE} -env:UserInstallation=file://${WORK}/profile --headless --norestore
+          --convert-to "xlt:MS Excel 97 Vorlage/Template" --outdir ${WORK}/out ${SOURCE}
+  RESULT_VARIABLE rc
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE err
+  TIMEOUT 120)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/out/${stem}.xlt)
+  message(FATAL_ERROR "Converting ${SOURCE} failed (${rc}): ${out} ${err}")
+endif()
+get_filename_component(dir ${OUTPUT} DIRECTORY)
+file(MAKE_DIRECTORY ${dir})
+file(RENAME ${WORK}/out/${stem}.xlt ${OUTPUT})
+file(REMOVE_RECURSE ${WORK})

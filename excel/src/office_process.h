@@ -1,0 +1,37 @@
+// The office program as a child process: started with a user installation
+// and a pipe name of its own, and ended (politely by the caller first, then
+// by signal) when the application object ends it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace excel {
+
+class OfficeProcess {
+ public:
+  // Starts soffice in a process group of its own; the user installation
+  // folder is made under <prefix>/office/. Throws ExcelError.
+  OfficeProcess(bool headless);
+  ~OfficeProcess();  // Terminate() unless Detach() was called
+  OfficeProcess(const OfficeProcess&) = delete;
+  OfficeProcess& operator=(const OfficeProcess&) = delete;
+
+  const std::string& PipeName() const { return pipeName_; }
+  bool Running();  // false once the child has exited (it is reaped)
+  // Waits up to `seconds` for the child to exit by itself; true when it has.
+  bool WaitForExit(double seconds);
+  // Ends the process group (TERM, then KILL) and removes the user
+  // installation folder.
+  void Terminate() noexcept;
+  // Leaves the office running for the user; it is no longer ours to end.
+  void Detach() noexcept;
+
+ private:
+  pid_t pid_ = -1;
+  std::string pipeName_;
+  std::string userInstallation_;  // host path
+};
+
+}  // namespace excel

@@ -1,0 +1,397 @@
+#include "session.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/sheet/AddressConvention.hpp>
+#include <com/sun/star/sheet/XCalculatable.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XCellRangeFormula.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/table/CellAddress.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
+#include <osl/file.hxx>
+
+#include <cctype>
+#include <filesystem>
+
+#include "format_codes.h"
+#include "platform/encoding.h"
+#include "platform/paths.h"
+
+using namespace css;
+
+namespace excel {
+
+OUString ToOffice(std::string_view text) {
+  return OUString(text.data(), static_cast<sal_Int32>(text.size()), RTL_TEXTENCODING_MS_1252);
+}
+
+std::string FromOffice(const OUString& text) {
+  const OString narrow = OUStringToOString(text, RTL_TEXTENCODING_MS_1252);
+  return std::string(narrow.getStr(), static_cast<std::size_t>(narrow.getLength()));
+}
+
+namespace {
+
+bool ParseCell(std::string_view s, long& row, long& column) {
+  std::size_t i = 0;
+  if (i < s.size() && s[i] == '$') ++i;
+  long col = 0;
+  std::size_t letters = 0;
+  while (i < s.size() && std::isalpha(static_cast<unsigned char>(s[i]))) {
+    col = col * 26 + (std::toupper(static_cast<unsigned char>(s[i])) - 'A' + 1);
+    ++i;
+    if (++letters > 3) return false;
+  }
+  if (letters == 0) return false;
+  if (i < s.size() && s[i] == '$') ++i;
+  long r = 0;
+  std::size_t digits = 0;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+    r = r * 10 + (s[i] - '0');
+    ++i;
+    if (++digits > 7) return false;
+  }
+  if (digits == 0 || i != s.size() || r < 1 || r > kMaxRows || col > kMaxColumns) return false;
+  row = r;
+  column = col;
+  return true;
+}
+
+}  // namespace
+
+bool ParseCellReference(std::string_view reference, Rect& out) {
+  const std::size_t colon = reference.find(':');
+  long r1, c1, r2, c2;
+  if (colon == std::string_view::npos) {
+    if (!ParseCell(reference, r1, c1)) return false;
+    out = {r1, c1, r1, c1};
+    return true;
+  }
+  if (!ParseCell(reference.substr(0, colon), r1, c1) || !ParseCell(reference.substr(colon + 1), r2, c2))
+    return false;
+  out = {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
+  return true;
+}
+
+std::string CellAddress(long row, long column, bool absolute) {
+  std::string letters;
+  for (long c = column; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return absolute ? "$" + letters + "$" + std::to_string(row) : letters + std::to_string(row);
+}
+
+// ---- sheets and books
+
+std::shared_ptr<BookHandle> SheetHandle::Book() const {
+  auto book = book_.lock();
+  if (!book || book->Closed()) throw ExcelError("The workbook has been closed.");
+  return book;
+}
+
+Session& SheetHandle::Owner() const { return Book()->Owner(); }
+
+Session& BookHandle::Owner() const {
+  auto session = session_.lock();
+  if (!session || session->Ended()) throw ExcelError("The spreadsheet application has ended.");
+  if (Closed()) throw ExcelError("The workbook has been closed.");
+  return *session;  // kept alive by the Application that owns it
+}
+
+std::shared_ptr<SheetHandle> BookHandle::SheetNamed(const std::string& name) {
+  for (auto& s : sheets_)
+    if (s->Name() == name) return s;
+  Session& session = Owner();
+  uno::Reference<sheet::XSpreadsheet> sheet(doc_->getSheets()->getByName(ToOffice(name)), uno::UNO_QUERY_THROW);
+  auto handle = std::make_shared<SheetHandle>(weak_from_this(), sheet, name, session.NewSheetId());
+  sheets_.push_back(handle);
+  return handle;
+}
+
+const FormatInfo& BookHandle::Format(std::int32_t key) {
+  auto found = formatInfo_.find(key);
+  if (found != formatInfo_.end()) return found->second;
+  if (!formats_.is()) {
+    uno::Reference<util::XNumberFormatsSupplier> supplier(doc_, uno::UNO_QUERY_THROW);
+    formats_ = supplier->getNumberFormats();
+  }
+  auto props = formats_->getByKey(key);
+  OUString code;
+  props->getPropertyValue("FormatString") >>= code;
+  FormatInfo info;
+  props->getPropertyValue("Type") >>= info.type;
+  info.code = ApplicationFormatFromOffice(FromOffice(code));
+  return formatInfo_[key] = info;
+}
+
+std::int32_t BookHandle::FormatKey(const std::string& officeCode) {
+  auto found = formatKeys_.find(officeCode);
+  if (found != formatKeys_.end()) return found->second;
+  if (!formats_.is()) {
+    uno::Reference<util::XNumberFormatsSupplier> supplier(doc_, uno::UNO_QUERY_THROW);
+    formats_ = supplier->getNumberFormats();
+  }
+  const lang::Locale english("en", "US", "");
+  const OUString code = ToOffice(officeCode);
+  sal_Int32 key = formats_->queryKey(code, english, false);
+  if (key < 0) key = formats_->addNew(code, english);
+  return formatKeys_[officeCode] = key;
+}
+
+uno::Reference<sheet::XFormulaParser> BookHandle::Parser() {
+  if (!parser_.is()) {
+    uno::Reference<lang::XMultiServiceFactory> factory(doc_, uno::UNO_QUERY_THROW);
+    parser_.set(factory->createInstance("com.sun.star.sheet.FormulaParser"), uno::UNO_QUERY_THROW);
+    uno::Reference<beans::XPropertySet> props(parser_, uno::UNO_QUERY_THROW);
+    props->setPropertyValue("CompileEnglish", uno::Any(true));
+  }
+  return parser_;
+}
+
+std::string BookHandle::OfficeFormula(std::string_view applicationFormula, long row, long column, int sheetIndex) {
+  auto parser = Parser();
+  uno::Reference<beans::XPropertySet> props(parser, uno::UNO_QUERY_THROW);
+  const table::CellAddress at(static_cast<sal_Int16>(sheetIndex), static_cast<sal_Int32>(column - 1),
+                              static_cast<sal_Int32>(row - 1));
+  props->setPropertyValue("FormulaConvention", uno::Any(sheet::AddressConvention::XL_A1));
+  const auto tokens = parser->parseFormula(ToOffice(applicationFormula), at);
+  props->setPropertyValue("FormulaConvention", uno::Any(sheet::AddressConvention::OOO));
+  OUString office = parser->printFormula(tokens, at);
+  if (!office.startsWith("=")) office = "=" + office;
+  return FromOffice(office);
+}
+
+std::string BookHandle::ApplicationFormula(const uno::Sequence<sheet::FormulaToken>& tokens, long row, long column,
+                                           int sheetIndex) {
+  auto parser = Parser();
+  uno::Reference<beans::XPropertySet> props(parser, uno::UNO_QUERY_THROW);
+  const table::CellAddress at(static_cast<sal_Int16>(sheetIndex), static_cast<sal_Int32>(column - 1),
+                              static_cast<sal_Int32>(row - 1));
+  props->setPropertyValue("FormulaConvention", uno::Any(sheet::AddressConvention::XL_A1));
+  OUString text = parser->printFormula(tokens, at);
+  if (!text.startsWith("=")) text = "=" + text;
+  return FromOffice(text);
+}
+
+void BookHandle::Release() {
+  sheets_.clear();
+  active.reset();
+  formats_.clear();
+  parser_.clear();
+  doc_.clear();
+}
+
+// ---- the session
+
+Session::Session(bool unattended) : unattended_(unattended) {}
+
+Session::~Session() {
+  if (unattended_) Quit();
+  else Detach();
+}
+
+void Session::CheckRunning() const {
+  if (ended_) throw ExcelError("The spreadsheet application has ended.");
+}
+
+void Session::Start() {
+  regional = plat::LoadRegionalSettings();
+  process_ = std::make_unique<OfficeProcess>(unattended_);
+  try {
+    connection_ = ConnectToOffice(*process_, 30);
+    desktop_ = frame::Desktop::create(connection_.remoteContext);
+  } catch (const uno::Exception& e) {
+    connection_.Close();
+    process_.reset();
+    throw ExcelError("Cannot start the spreadsheet application: " + FromOffice(e.Message));
+  } catch (...) {
+    connection_.Close();
+    process_.reset();
+    throw;
+  }
+  ended_ = false;
+}
+
+namespace {
+
+beans::PropertyValue Property(const char* name, const uno::Any& value) {
+  beans::PropertyValue p;
+  p.Name = OUString::createFromAscii(name);
+  p.Value = value;
+  return p;
+}
+
+bool IsTemplateName(const std::string& path) {
+  auto dot = path.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = path.substr(dot + 1);
+  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == "xlt" || ext == "xltx" || ext == "xltm" || ext == "ots" || ext == "ott";
+}
+
+}  // namespace
+
+std::shared_ptr<BookHandle> Session::Open(const std::string& platformPath) {
+  CheckRunning();
+  Flush();
+  const std::string host = plat::HostPath(platformPath);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(host, ec)) {
+    throw ExcelError("'" + platformPath +
+                     "' could not be found. Check the spelling of the file name, and verify that the file "
+                     "location is correct.");
+  }
+  const std::string absolute = std::filesystem::absolute(host, ec).string();
+  OUString url;
+  if (osl::FileBase::getFileURLFromSystemPath(OUString(absolute.c_str(), static_cast<sal_Int32>(absolute.size()), RTL_TEXTENCODING_UTF8), url) != osl::FileBase::E_None)
+    throw ExcelError("'" + platformPath + "' could not be opened.");
+
+  return Guarded("Method 'Open' of object 'Workbooks' failed", [&] {
+    uno::Sequence<beans::PropertyValue> args(3);
+    auto* a = args.getArray();
+    a[0] = Property("AsTemplate", uno::Any(IsTemplateName(platformPath)));
+    a[1] = Property("Hidden", uno::Any(!unattended_ && !visible ? true : false));
+    a[2] = Property("MacroExecutionMode", uno::Any(sal_Int16(0)));  // NEVER_EXECUTE
+    uno::Reference<frame::XComponentLoader> loader(desktop_, uno::UNO_QUERY_THROW);
+    auto component = loader->loadComponentFromURL(url, "_blank", 0, args);
+    uno::Reference<sheet::XSpreadsheetDocument> doc(component, uno::UNO_QUERY);
+    if (!doc.is()) {
+      uno::Reference<util::XCloseable> closeable(component, uno::UNO_QUERY);
+      if (closeable.is()) closeable->close(true);
+      throw ExcelError("'" + platformPath + "' is not a workbook.");
+    }
+    auto book = std::make_shared<BookHandle>(weak_from_this(), doc);
+    // The sheet the file was saved with in front, as the application shows it.
+    std::string first;
+    uno::Reference<frame::XModel> model(doc, uno::UNO_QUERY);
+    uno::Reference<sheet::XSpreadsheetView> view(model.is() ? model->getCurrentController() : nullptr,
+                                                 uno::UNO_QUERY);
+    if (view.is()) {
+      uno::Reference<container::XNamed> named(view->getActiveSheet(), uno::UNO_QUERY);
+      if (named.is()) first = FromOffice(named->getName());
+    }
+    if (first.empty()) {
+      const auto names = doc->getSheets()->getElementNames();
+      if (names.getLength() > 0) first = FromOffice(names[0]);
+    }
+    if (!first.empty()) book->active = book->SheetNamed(first);
+    ApplyCalculation(*book);
+    books.push_back(book);
+    active = book;
+    return book;
+  });
+}
+
+void Session::ApplyCalculation(BookHandle& book) {
+  uno::Reference<sheet::XCalculatable> calc(book.Doc(), uno::UNO_QUERY_THROW);
+  calc->enableAutomaticCalculation(calculation != XlCalculation::Manual);
+}
+
+void Session::Closed(BookHandle* book) {
+  std::erase_if(books, [&](const auto& b) { return b.get() == book; });
+  if (active.get() == book) active = books.empty() ? nullptr : books.back();
+}
+
+void Session::Put(SheetHandle& sheet, long row, long column, PendingCell cell) {
+  pendingSheets_[sheet.Id()] = sheet.weak_from_this();
+  buffer_.Put(sheet.Id(), row, column, std::move(cell));
+}
+
+void Session::Flush() {
+  if (buffer_.Empty()) return;
+  auto blocks = buffer_.TakeBlocks();
+  auto sheets = std::move(pendingSheets_);
+  pendingSheets_.clear();
+  Guarded("Application-defined or object-defined error", [&] {
+    for (const auto& block : blocks) {
+      auto handle = sheets[block.sheet].lock();
+      if (!handle) continue;  // its workbook was closed
+      uno::Reference<table::XCellRange> cells(handle->Sheet(), uno::UNO_QUERY_THROW);
+      auto range = cells->getCellRangeByPosition(block.left - 1, block.top - 1, block.right() - 1, block.bottom() - 1);
+      const sal_Int32 width = static_cast<sal_Int32>(block.rows[0].size());
+      if (block.formulas) {
+        uno::Sequence<uno::Sequence<OUString>> data(static_cast<sal_Int32>(block.rows.size()));
+        auto* rows = data.getArray();
+        for (std::size_t r = 0; r < block.rows.size(); ++r) {
+          rows[r].realloc(width);
+          auto* out = rows[r].getArray();
+          for (sal_Int32 c = 0; c < width; ++c) out[c] = ToOffice(block.rows[r][c].text);
+        }
+        uno::Reference<sheet::XCellRangeFormula>(range, uno::UNO_QUERY_THROW)->setFormulaArray(data);
+      } else {
+        uno::Sequence<uno::Sequence<uno::Any>> data(static_cast<sal_Int32>(block.rows.size()));
+        auto* rows = data.getArray();
+        for (std::size_t r = 0; r < block.rows.size(); ++r) {
+          rows[r].realloc(width);
+          auto* out = rows[r].getArray();
+          for (sal_Int32 c = 0; c < width; ++c) {
+            const PendingCell& cell = block.rows[r][c];
+            switch (cell.kind) {
+              case PendingCell::Kind::Number: out[c] <<= cell.number; break;
+              case PendingCell::Kind::Text: out[c] <<= ToOffice(cell.text); break;
+              default: out[c].clear(); break;
+            }
+          }
+        }
+        uno::Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->setDataArray(data);
+      }
+    }
+  });
+}
+
+void Session::Quit() noexcept {
+  if (!ended_) {
+    buffer_.Clear();
+    pendingSheets_.clear();
+    for (auto& book : books) {
+      try {
+        uno::Reference<util::XCloseable> closeable(book->Doc(), uno::UNO_QUERY);
+        if (closeable.is()) closeable->close(true);
+      } catch (...) {
+      }
+      book->Release();
+    }
+    books.clear();
+    active.reset();
+    try {
+      if (desktop_.is()) desktop_->terminate();
+    } catch (...) {
+      // The office may drop the link while it goes; that is the expected end.
+    }
+    desktop_.clear();
+    connection_.Close();
+    ended_ = true;
+  }
+  if (process_) {
+    process_->WaitForExit(10);
+    process_->Terminate();
+    process_.reset();
+  }
+}
+
+void Session::Detach() noexcept {
+  if (ended_) return;
+  try {
+    Flush();
+  } catch (...) {
+  }
+  for (auto& book : books) book->Release();
+  books.clear();
+  active.reset();
+  desktop_.clear();
+  connection_.Close();
+  ended_ = true;
+  if (process_) process_->Detach();
+  process_.reset();
+}
+
+}  // namespace excel

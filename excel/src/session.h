@@ -1,0 +1,181 @@
+// Internal state behind the public handles: the office instance, its
+// documents and sheets, the write buffer. Only the layer's own sources
+// include this (it brings in the office's types).
+#pragma once
+
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/sheet/XFormulaParser.hpp>
+#include <com/sun/star/util/XNumberFormats.hpp>
+#include <com/sun/star/uno/Exception.hpp>
+#include <rtl/ustring.hxx>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "excel/excel.h"
+#include "office_process.h"
+#include "platform/regional.h"
+#include "uno_connection.h"
+#include "write_buffer.h"
+
+namespace excel {
+
+using rtl::OString;
+using rtl::OUString;
+using rtl::OUStringToOString;
+
+// Windows-1252 <-> office text.
+OUString ToOffice(std::string_view text);
+std::string FromOffice(const OUString& text);
+
+// Runs an office operation; any office exception becomes ExcelError with
+// `description` (the application's wording for the failed member) followed
+// by the office's own reason when it gives one.
+template <typename F>
+auto Guarded(const std::string& description, F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const ExcelError&) {
+    throw;
+  } catch (const css::uno::Exception& e) {
+    std::string reason = FromOffice(e.Message);
+    throw ExcelError(reason.empty() ? description : description + " (" + reason + ")");
+  }
+}
+
+// The office's sheet size (1,024 columns unless its large sheets are on).
+constexpr long kMaxRows = 1048576;
+constexpr long kMaxColumns = 1024;
+
+struct Rect {
+  long top, left, bottom, right;  // 1-based, inclusive
+};
+
+// "A1", "$B$7", "A1:C4" (case ignored); false for anything else.
+bool ParseCellReference(std::string_view reference, Rect& out);
+std::string CellAddress(long row, long column, bool absolute);  // "$B$7"
+
+struct FormatInfo {
+  std::string code;  // application convention
+  std::int16_t type = 0;  // css::util::NumberFormat flags
+};
+
+class Session;
+class BookHandle;
+
+class SheetHandle : public std::enable_shared_from_this<SheetHandle> {
+ public:
+  SheetHandle(std::weak_ptr<BookHandle> book, css::uno::Reference<css::sheet::XSpreadsheet> sheet,
+              std::string name, std::uint64_t id)
+      : book_(std::move(book)), sheet_(std::move(sheet)), name_(std::move(name)), id_(id) {}
+
+  std::shared_ptr<BookHandle> Book() const;  // throws when the workbook is closed
+  Session& Owner() const;                    // throws when the application has ended
+  const css::uno::Reference<css::sheet::XSpreadsheet>& Sheet() const { return sheet_; }
+  const std::string& Name() const { return name_; }
+  void SetCachedName(std::string name) { name_ = std::move(name); }
+  std::uint64_t Id() const { return id_; }
+
+  // Defined names of this sheet, by upper-cased name (nullopt: not a name).
+  std::map<std::string, std::optional<Rect>> names;
+
+ private:
+  std::weak_ptr<BookHandle> book_;
+  css::uno::Reference<css::sheet::XSpreadsheet> sheet_;
+  std::string name_;
+  std::uint64_t id_;
+};
+
+class BookHandle : public std::enable_shared_from_this<BookHandle> {
+ public:
+  BookHandle(std::weak_ptr<Session> session, css::uno::Reference<css::sheet::XSpreadsheetDocument> doc)
+      : session_(std::move(session)), doc_(std::move(doc)) {}
+
+  Session& Owner() const;  // throws when the application has ended or the book is closed
+  const css::uno::Reference<css::sheet::XSpreadsheetDocument>& Doc() const { return doc_; }
+  bool Closed() const { return !doc_.is(); }
+
+  // The canonical handle of the sheet with this exact name, made on first use.
+  std::shared_ptr<SheetHandle> SheetNamed(const std::string& name);
+  std::shared_ptr<SheetHandle> active;
+  XlWindowState windowState = XlWindowState::Normal;
+
+  const FormatInfo& Format(std::int32_t key);
+  std::int32_t FormatKey(const std::string& officeCode);  // adds the code when new
+  css::uno::Reference<css::sheet::XFormulaParser> Parser();
+
+  // Converts formula text between the application's syntax and the office's
+  // at a cell (1-based).
+  std::string OfficeFormula(std::string_view applicationFormula, long row, long column, int sheetIndex);
+  std::string ApplicationFormula(const css::uno::Sequence<css::sheet::FormulaToken>& tokens, long row,
+                                 long column, int sheetIndex);
+
+  struct NamedRect {
+    int sheetIndex;  // 0-based
+    Rect rect;
+  };
+  std::map<std::string, std::optional<NamedRect>> globalNames;  // by upper-cased name
+
+  void Release();  // forgets the document (after closing)
+
+ private:
+  std::weak_ptr<Session> session_;
+  css::uno::Reference<css::sheet::XSpreadsheetDocument> doc_;
+  std::vector<std::shared_ptr<SheetHandle>> sheets_;
+  css::uno::Reference<css::util::XNumberFormats> formats_;
+  std::map<std::int32_t, FormatInfo> formatInfo_;
+  std::map<std::string, std::int32_t> formatKeys_;
+  css::uno::Reference<css::sheet::XFormulaParser> parser_;
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  explicit Session(bool unattended);
+  ~Session();
+
+  void Start();  // starts and connects; throws ExcelError
+  bool Ended() const { return ended_; }
+  void CheckRunning() const;
+
+  const css::uno::Reference<css::uno::XComponentContext>& Context() const { return connection_.remoteContext; }
+  css::uno::Reference<css::frame::XDesktop2> Desktop() const { return desktop_; }
+
+  std::shared_ptr<BookHandle> Open(const std::string& platformPath);
+  void Closed(BookHandle* book);  // a workbook closed itself
+  std::vector<std::shared_ptr<BookHandle>> books;
+  std::shared_ptr<BookHandle> active;
+
+  bool visible = false;
+  bool displayAlerts = true;
+  XlCalculation calculation = XlCalculation::Automatic;
+  void ApplyCalculation(BookHandle& book);
+
+  plat::RegionalSettings regional;
+
+  // Write-behind: buffered cell writes and the sheets they are for.
+  void Put(SheetHandle& sheet, long row, long column, PendingCell cell);
+  void Flush();
+  std::uint64_t NewSheetId() { return ++lastSheetId_; }
+
+  void Quit() noexcept;     // closes every workbook unsaved, ends the office
+  void Detach() noexcept;   // sends pending writes and leaves the office to the user
+
+ private:
+  bool unattended_;
+  bool ended_ = true;
+  std::unique_ptr<OfficeProcess> process_;
+  UnoConnection connection_;
+  css::uno::Reference<css::frame::XDesktop2> desktop_;
+  WriteBuffer buffer_;
+  std::map<std::uint64_t, std::weak_ptr<SheetHandle>> pendingSheets_;
+  std::uint64_t lastSheetId_ = 0;
+};
+
+}  // namespace excel

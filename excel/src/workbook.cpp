@@ -1,0 +1,152 @@
+// Workbooks: opening, the sheets of a workbook, title, saving and closing.
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/frame/XTitle.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <osl/file.hxx>
+
+#include <cctype>
+#include <filesystem>
+
+#include "platform/paths.h"
+#include "session.h"
+
+using namespace css;
+
+namespace excel {
+
+Workbook Workbooks::Open(std::string_view platformPath) const {
+  return Workbook(session_->Open(std::string(platformPath)));
+}
+
+Workbook Workbooks::Item(long index) const {
+  session_->CheckRunning();
+  if (index < 1 || index > static_cast<long>(session_->books.size())) throw ExcelError("Subscript out of range");
+  return Workbook(session_->books[static_cast<std::size_t>(index - 1)]);
+}
+
+long Workbooks::Count() const {
+  session_->CheckRunning();
+  return static_cast<long>(session_->books.size());
+}
+
+std::string Workbook::Title() const {
+  book_->Owner();
+  return Guarded("Unable to get the Title property of the Workbook class", [&] {
+    uno::Reference<document::XDocumentPropertiesSupplier> supplier(book_->Doc(), uno::UNO_QUERY_THROW);
+    return FromOffice(supplier->getDocumentProperties()->getTitle());
+  });
+}
+
+void Workbook::SetTitle(std::string_view title) {
+  book_->Owner();
+  Guarded("Unable to set the Title property of the Workbook class", [&] {
+    uno::Reference<document::XDocumentPropertiesSupplier> supplier(book_->Doc(), uno::UNO_QUERY_THROW);
+    supplier->getDocumentProperties()->setTitle(ToOffice(title));
+    // The window caption follows the title, as the application shows it.
+    uno::Reference<frame::XTitle> caption(book_->Doc(), uno::UNO_QUERY);
+    if (caption.is()) caption->setTitle(ToOffice(title));
+  });
+}
+
+namespace {
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+Worksheet Workbook::Worksheets(std::string_view name) const {
+  book_->Owner();
+  return Guarded("Subscript out of range", [&] {
+    const auto names = book_->Doc()->getSheets()->getElementNames();
+    for (const auto& n : names) {
+      std::string candidate = FromOffice(n);
+      if (SameNoCase(candidate, name)) return Worksheet(book_->SheetNamed(candidate));
+    }
+    throw ExcelError("Subscript out of range");
+  });
+}
+
+Worksheet Workbook::Worksheets(long index) const {
+  book_->Owner();
+  return Guarded("Subscript out of range", [&] {
+    const auto names = book_->Doc()->getSheets()->getElementNames();
+    if (index < 1 || index > names.getLength()) throw ExcelError("Subscript out of range");
+    return Worksheet(book_->SheetNamed(FromOffice(names[static_cast<sal_Int32>(index - 1)])));
+  });
+}
+
+long Workbook::WorksheetCount() const {
+  book_->Owner();
+  return Guarded("Unable to get the Count property of the Sheets class",
+                 [&] { return static_cast<long>(book_->Doc()->getSheets()->getElementNames().getLength()); });
+}
+
+namespace {
+
+const char* FilterFor(std::string_view path) {
+  auto dot = path.rfind('.');
+  std::string ext = dot == std::string_view::npos ? "" : std::string(path.substr(dot + 1));
+  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "xlsx") return "Calc MS Excel 2007 XML";
+  if (ext == "xls") return "MS Excel 97";
+  if (ext == "xlt") return "MS Excel 97 Vorlage/Template";
+  if (ext == "ods") return "calc8";
+  if (ext == "pdf") return "calc_pdf_Export";
+  if (ext == "csv") return "Text - txt - csv (StarCalc)";
+  return nullptr;
+}
+
+}  // namespace
+
+void Workbook::SaveCopyAs(std::string_view platformPath) const {
+  Session& session = book_->Owner();
+  session.Flush();
+  const char* filter = FilterFor(platformPath);
+  if (!filter) throw ExcelError("Method 'SaveCopyAs' of object '_Workbook' failed (unknown file type: " +
+                                std::string(platformPath) + ")");
+  std::error_code ec;
+  const std::string host = std::filesystem::absolute(plat::HostPath(platformPath), ec).string();
+  OUString url;
+  if (osl::FileBase::getFileURLFromSystemPath(OUString(host.c_str(), static_cast<sal_Int32>(host.size()), RTL_TEXTENCODING_UTF8), url) != osl::FileBase::E_None)
+    throw ExcelError("Method 'SaveCopyAs' of object '_Workbook' failed (" + std::string(platformPath) + ")");
+  Guarded("Method 'SaveCopyAs' of object '_Workbook' failed", [&] {
+    uno::Sequence<beans::PropertyValue> args(2);
+    auto* a = args.getArray();
+    a[0].Name = "FilterName";
+    a[0].Value <<= OUString::createFromAscii(filter);
+    a[1].Name = "Overwrite";
+    a[1].Value <<= true;
+    // A workbook made from a template has no location of its own; storing
+    // to a URL leaves it untitled and unchanged, which is what a copy is.
+    uno::Reference<frame::XStorable> storable(book_->Doc(), uno::UNO_QUERY_THROW);
+    storable->storeToURL(url, args);
+  });
+}
+
+void Workbook::SaveReport(std::string_view platformFolder, std::string_view name) const {
+  std::string base(platformFolder);
+  if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
+  base += name;
+  SaveCopyAs(base + ".xlsx");
+  SaveCopyAs(base + ".pdf");
+}
+
+void Workbook::Close() const {
+  Session& session = book_->Owner();
+  session.Flush();
+  Guarded("Method 'Close' of object '_Workbook' failed", [&] {
+    uno::Reference<util::XCloseable> closeable(book_->Doc(), uno::UNO_QUERY_THROW);
+    closeable->close(true);
+  });
+  session.Closed(book_.get());
+  book_->Release();
+}
+
+}  // namespace excel

@@ -1,0 +1,185 @@
+// Worksheets: name, visibility, copies, and ranges by reference.
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangeReferrer.hpp>
+#include <com/sun/star/sheet/XNamedRanges.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
+
+#include <cctype>
+
+#include "session.h"
+
+using namespace css;
+
+namespace excel {
+
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+void ShowInView(BookHandle& book, const SheetHandle& sheet) {
+  uno::Reference<frame::XModel> model(book.Doc(), uno::UNO_QUERY);
+  if (!model.is()) return;
+  uno::Reference<sheet::XSpreadsheetView> view(model->getCurrentController(), uno::UNO_QUERY);
+  if (view.is()) view->setActiveSheet(sheet.Sheet());
+}
+
+// The cells a defined name refers to, looked up without regard to case.
+std::optional<BookHandle::NamedRect> LookUpName(const uno::Reference<uno::XInterface>& owner, const std::string& name) {
+  uno::Reference<beans::XPropertySet> props(owner, uno::UNO_QUERY);
+  if (!props.is()) return std::nullopt;
+  uno::Reference<sheet::XNamedRanges> names(props->getPropertyValue("NamedRanges"), uno::UNO_QUERY);
+  if (!names.is()) return std::nullopt;
+  const std::string wanted = Upper(name);
+  for (const auto& candidate : names->getElementNames()) {
+    if (Upper(FromOffice(candidate)) != wanted) continue;
+    uno::Reference<sheet::XCellRangeReferrer> referrer(names->getByName(candidate), uno::UNO_QUERY);
+    if (!referrer.is()) return std::nullopt;
+    uno::Reference<sheet::XCellRangeAddressable> cells(referrer->getReferredCells(), uno::UNO_QUERY);
+    if (!cells.is()) return std::nullopt;  // a name for a constant or formula
+    const auto a = cells->getRangeAddress();
+    return BookHandle::NamedRect{a.Sheet, Rect{a.StartRow + 1, a.StartColumn + 1, a.EndRow + 1, a.EndColumn + 1}};
+  }
+  return std::nullopt;
+}
+
+int SheetIndex(const SheetHandle& sheet) {
+  uno::Reference<sheet::XCellRangeAddressable> addressable(sheet.Sheet(), uno::UNO_QUERY_THROW);
+  return addressable->getRangeAddress().Sheet;
+}
+
+}  // namespace
+
+std::string Worksheet::Name() const {
+  sheet_->Owner();
+  return sheet_->Name();
+}
+
+void Worksheet::SetName(std::string_view name) {
+  sheet_->Owner();
+  Guarded("Method 'Name' of object '_Worksheet' failed", [&] {
+    uno::Reference<container::XNamed> named(sheet_->Sheet(), uno::UNO_QUERY_THROW);
+    named->setName(ToOffice(name));
+    sheet_->SetCachedName(FromOffice(named->getName()));
+  });
+}
+
+XlSheetVisibility Worksheet::Visible() const {
+  sheet_->Owner();
+  return Guarded("Unable to get the Visible property of the Worksheet class", [&] {
+    uno::Reference<beans::XPropertySet> props(sheet_->Sheet(), uno::UNO_QUERY_THROW);
+    bool visible = true;
+    props->getPropertyValue("IsVisible") >>= visible;
+    return visible ? XlSheetVisibility::Visible : XlSheetVisibility::Hidden;
+  });
+}
+
+void Worksheet::SetVisible(XlSheetVisibility visibility) {
+  Session& session = sheet_->Owner();
+  session.Flush();
+  Guarded("Unable to set the Visible property of the Worksheet class", [&] {
+    uno::Reference<beans::XPropertySet> props(sheet_->Sheet(), uno::UNO_QUERY_THROW);
+    props->setPropertyValue("IsVisible", uno::Any(visibility == XlSheetVisibility::Visible));
+  });
+}
+
+long Worksheet::Index() const {
+  sheet_->Owner();
+  return Guarded("Unable to get the Index property of the Worksheet class",
+                 [&] { return static_cast<long>(SheetIndex(*sheet_)) + 1; });
+}
+
+Worksheet Worksheet::Copy(const Worksheet& before) const {
+  Session& session = sheet_->Owner();
+  auto book = sheet_->Book();
+  if (!before.sheet_ || before.sheet_->Book() != book) throw ExcelError("Method 'Copy' of object '_Worksheet' failed");
+  session.Flush();
+  return Guarded("Method 'Copy' of object '_Worksheet' failed", [&] {
+    auto sheets = book->Doc()->getSheets();
+    // "Template (2)", "Template (3)"... as the application names copies.
+    std::string copyName;
+    for (int n = 2;; ++n) {
+      copyName = sheet_->Name() + " (" + std::to_string(n) + ")";
+      if (!sheets->hasByName(ToOffice(copyName))) break;
+    }
+    const int position = SheetIndex(*before.sheet_);
+    sheets->copyByName(ToOffice(sheet_->Name()), ToOffice(copyName), static_cast<sal_Int16>(position));
+    book->globalNames.clear();  // sheet positions have moved
+    auto copy = book->SheetNamed(copyName);
+    book->active = copy;
+    ShowInView(*book, *copy);
+    return Worksheet(copy);
+  });
+}
+
+void Worksheet::Activate() const {
+  sheet_->Owner();
+  auto book = sheet_->Book();
+  book->active = sheet_;
+  Guarded("Method 'Activate' of object '_Worksheet' failed", [&] { ShowInView(*book, *sheet_); });
+}
+
+excel::Range Worksheet::Range(std::string_view reference) const {
+  sheet_->Owner();
+  const std::string failed = "Method 'Range' of object '_Worksheet' failed";
+  std::string_view ref = reference;
+  while (!ref.empty() && ref.front() == ' ') ref.remove_prefix(1);
+  while (!ref.empty() && ref.back() == ' ') ref.remove_suffix(1);
+  Rect rect;
+  if (ParseCellReference(ref, rect)) return excel::Range(sheet_, rect.top, rect.left, rect.bottom, rect.right);
+  if (ref.empty()) throw ExcelError(failed);
+
+  const std::string key = Upper(ref);
+  auto local = sheet_->names.find(key);
+  if (local == sheet_->names.end()) {
+    auto found = Guarded(failed, [&] { return LookUpName(sheet_->Sheet(), std::string(ref)); });
+    std::optional<Rect> r;
+    if (found) r = found->rect;
+    local = sheet_->names.emplace(key, r).first;
+  }
+  if (local->second) {
+    const Rect& r = *local->second;
+    return excel::Range(sheet_, r.top, r.left, r.bottom, r.right);
+  }
+  auto book = sheet_->Book();
+  auto global = book->globalNames.find(key);
+  if (global == book->globalNames.end())
+    global = book->globalNames
+                 .emplace(key, Guarded(failed, [&] { return LookUpName(book->Doc(), std::string(ref)); }))
+                 .first;
+  if (global->second && global->second->sheetIndex == Guarded(failed, [&] { return SheetIndex(*sheet_); })) {
+    const Rect& r = global->second->rect;
+    return excel::Range(sheet_, r.top, r.left, r.bottom, r.right);
+  }
+  throw ExcelError(failed);
+}
+
+excel::Range Worksheet::Cells(long row, long column) const {
+  sheet_->Owner();
+  if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns)
+    throw ExcelError("Application-defined or object-defined error");
+  return excel::Range(sheet_, row, column, row, column);
+}
+
+excel::Range Worksheet::Rows(long n) const {
+  sheet_->Owner();
+  if (n < 1 || n > kMaxRows) throw ExcelError("Application-defined or object-defined error");
+  return excel::Range(sheet_, n, 1, n, kMaxColumns);
+}
+
+excel::Range Worksheet::Columns(long k) const {
+  sheet_->Owner();
+  if (k < 1 || k > kMaxColumns) throw ExcelError("Application-defined or object-defined error");
+  return excel::Range(sheet_, 1, k, kMaxRows, k);
+}
+
+bool Worksheet::operator==(const Worksheet& other) const { return sheet_ == other.sheet_; }
+
+}  // namespace excel

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "excel/excel.h"
+TEST(Office, Smoke) { SUCCEED(); }
