@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "transfer/error_report.h"
+
 namespace ts {
 
 namespace {
@@ -120,7 +122,10 @@ std::string DumpExpense(std::int32_t position, const StoredExpense& x) {
 }
 
 std::string DumpResult(ResultCode code) {
-    return "result " + std::to_string(code);
+    std::string line = "result " + std::to_string(code);
+    if (auto text = MainErrorText(static_cast<std::int16_t>(code), ReceiverStringTable()))
+        line += " " + *text;
+    return line;
 }
 
 }  // namespace ts

@@ -69,7 +69,7 @@ TEST(DumpTool, PrintsWhatTheReaderKept) {
     EXPECT_NE(run.lines[3].find(" category=\"Lunch\" paymentType=\"\""), std::string::npos);
     EXPECT_EQ(run.lines[4].rfind("expense 1 ", 0), 0u);
     EXPECT_EQ(run.lines[5], "skipped type=2100 length=2");
-    EXPECT_EQ(run.lines[6], DumpResult(ErrNone));
+    EXPECT_EQ(run.lines[6], "result 0");
 }
 
 TEST(DumpTool, FailureEndsWithItsCodeAndStatus1) {
@@ -80,13 +80,12 @@ TEST(DumpTool, FailureEndsWithItsCodeAndStatus1) {
     const ToolRun bad = RunDump(dir.File("bad"));
     EXPECT_EQ(bad.status, 1);
     ASSERT_FALSE(bad.lines.empty());
-    EXPECT_EQ(bad.lines.back(), DumpResult(ErrCorrupt));
-    EXPECT_EQ(bad.lines.back().rfind("result 259", 0), 0u);
+    EXPECT_EQ(bad.lines.back(), "result 259 An error occurred, the file is corrupt.");
 
     const ToolRun missing = RunDump(dir.File("missing"));
     EXPECT_EQ(missing.status, 1);
     ASSERT_FALSE(missing.lines.empty());
-    EXPECT_EQ(missing.lines.back().rfind("result 251", 0), 0u);
+    EXPECT_EQ(missing.lines.back(), "result 251 An error occurred opening a datafile.");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 //   report title="..." ...
 //   expense 0 second=... amount=... category="..." ... (texts: "-" when none received)
 //   skipped type=2100 length=10
-//   result 0 <message>
+//   result 259 An error occurred, the file is corrupt.   (the receiver's message)
 // Texts are quoted with \" \\ and \xNN for bytes outside printable ASCII.
 // Exit status 0 when the result is 0, else 1.
 #include <cstdio>
