@@ -1,0 +1,34 @@
+// The toolkit form of dialog 129, laid out in dialog units.
+#pragma once
+
+#include <wx/dialog.h>
+
+#include "hotsync_action_settings.h"
+
+class wxCheckBox;
+class wxRadioButton;
+
+namespace tallycond {
+
+class ActionDialogWindow : public wxDialog {
+ public:
+  // Builds the controls and runs the opening steps over `settings`.
+  explicit ActionDialogWindow(HotSyncActionSettings& settings);
+
+ private:
+  void OnRadio(wxCommandEvent& event);
+  void OnCheckBox(wxCommandEvent& event);
+  void OnHelp(wxCommandEvent& event);
+  void OnOk(wxCommandEvent& event);
+  void OnCancel(wxCommandEvent& event);
+  void OnInit(wxInitDialogEvent& event);
+
+  HotSyncActionSettings& settings_;
+  wxRadioButton* overwrite_;
+  wxRadioButton* nothing_;
+  wxCheckBox* launch_;
+  wxCheckBox* setAsDefault_;
+  wxCheckBox* exit_;
+};
+
+}  // namespace tallycond

@@ -1,0 +1,98 @@
+// The HotSync transfer: reads the handheld's Tallystrand databases through
+// the Sync Manager and leaves one transfer file per expense database in the
+// drop folder, then starts the receiver when the settings ask for it.
+//
+// Every step returns a 16-bit code: 0, one of the conduit's message codes
+// (101..109, 151, 203..206) or a record file engine code (251, 255, 256).
+// The Sync Manager's own result of the last failing call is kept beside it
+// and shown together with the code at the end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "palm/sync_manager.h"
+#include "transfer/record_file.h"
+
+namespace tallycond {
+
+// Conduit message codes.
+enum TransferCode : std::uint16_t {
+  kRegisterFailed = 101,
+  kUnregisterFailed = 102,
+  kOpenDatabaseFailed = 103,
+  kReadAppInfoFailed = 104,
+  kReadExpenseFailed = 105,
+  kReadPreferencesFailed = 106,
+  kResetFlagsFailed = 107,
+  kNoExpenseDatabase = 108,
+  kNoRecords = 109,
+  kDatabaseListEmpty = 151,
+};
+
+inline constexpr std::size_t kMaxDatabases = 3000;
+inline constexpr std::uint32_t kRecordBufferSize = 15000;
+inline constexpr std::uint32_t kAppInfoBufferSize = 760;
+inline constexpr std::uint8_t kOpenMode = 0xE0;  // read, write, exclusive
+
+// A 4-character code packed most significant byte first.
+constexpr std::uint32_t FourCharCode(const char (&c)[5]) {
+  return std::uint32_t{static_cast<unsigned char>(c[0])} << 24 |
+         std::uint32_t{static_cast<unsigned char>(c[1])} << 16 |
+         std::uint32_t{static_cast<unsigned char>(c[2])} << 8 |
+         std::uint32_t{static_cast<unsigned char>(c[3])};
+}
+inline constexpr std::uint32_t kCreator = FourCharCode("Tlys");
+inline constexpr std::uint32_t kPreferencesType = FourCharCode("Tlyp");
+inline constexpr std::uint32_t kExpenseType = FourCharCode("Tlyd");
+
+// Everything one HotSync's transfer holds, for one call of OpenConduit.
+struct TransferState {
+  std::uint32_t conduitHandle = 0;
+  std::int32_t lastSyncResult = 0;
+  std::vector<SmDbInfo> databases;
+  std::vector<std::uint8_t> preferences =
+      std::vector<std::uint8_t>(kRecordBufferSize);
+  std::size_t preferencesSize = 0;  // valid bytes of record 0
+  std::vector<std::uint8_t> appInfo =
+      std::vector<std::uint8_t>(kAppInfoBufferSize);
+  std::vector<std::uint8_t> expense =
+      std::vector<std::uint8_t>(kRecordBufferSize);
+  ts::RecordFile writer;
+  bool writerOpen = false;
+  std::string transferFile;  // platform path of the file being written
+  bool transferFileCreated = false;
+};
+
+struct TransferOutcome {
+  std::uint16_t code = 0;
+  std::int32_t lastSyncResult = 0;
+};
+
+// The whole transfer up to the start of the receiver. FinishTransfer is the
+// caller's next step.
+TransferOutcome RunTransfer();
+TransferOutcome RunTransfer(TransferState& state);
+
+// Cards 0, 1, ... until a card gives an error or nothing, at most
+// kMaxDatabases entries in all, in the order they came.
+void ReadDatabaseList(TransferState& state);
+// Record 0 of the first preferences database, converted, into
+// state.preferences; its sync flags reset.
+std::uint16_t ReadPreferences(TransferState& state);
+// Every expense database in list order; the first failure stops.
+std::uint16_t TransferExpenseDatabases(TransferState& state);
+std::uint16_t TransferExpenseDatabase(TransferState& state,
+                                      const SmDbInfo& database);
+// Deletes every entry of the drop folder; failures are ignored.
+void EmptyDropFolder();
+std::uint16_t CreateTransferFile(TransferState& state,
+                                 const SmDbInfo& database);
+// Writes the end marker and closes, when a file is open.
+std::uint16_t CloseTransferFile(TransferState& state);
+
+// The message box for a failure and the one HotSync log entry.
+void FinishTransfer(std::uint16_t code, std::int32_t lastSyncResult);
+
+}  // namespace tallycond
