@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "receiver/core/expense_item.h"
 #include "receiver/core/expense_report.h"
+#include "receiver/core/labels.h"
 #include "receiver/core/user_info.h"
+#include "transfer/transfer_records.h"
 
 // Result code: the file holds no expense record (or could not be opened).
 inline constexpr std::uint16_t kErrNoExpenseData = 301;
@@ -26,6 +29,22 @@ std::uint16_t ImportTransferFile(std::string_view fileName,
                                  std::vector<CExpenseItem>& items,
                                  std::unique_ptr<CExpenseReport>& report);
 
-// A label of the receiver's string table (950-959), or its built-in text
-// when the string cannot be loaded.
-std::string LoadLabel(unsigned id);
+
+// The builders ImportTransferFile runs over what it read; each returns a new
+// object. They are public so that their rules can be checked one by one.
+std::unique_ptr<CUserInfo> BuildUserInfo(const ts::TransferData& data);
+void BuildCurrencies(const ts::TransferData& data, CUserInfo& userInfo);
+void BuildMiscCategories(const ts::TransferData& data, CUserInfo& userInfo);
+std::vector<CExpenseItem> BuildExpenseItems(const ts::TransferData& data,
+                                            const CUserInfo& userInfo);
+std::unique_ptr<CExpenseReport> BuildExpenseReport(const ts::TransferData& data,
+                                                   std::string_view fileName);
+// Position of the first currency named exactly `name`; 0 when none is.
+std::int16_t FindCurrencyIndex(const CUserInfo& userInfo, std::string_view name);
+
+// Values derived from one expense record.
+double ExpenseRate(const ts::ExpenseRecord& record);    // exchange rate
+double ExpenseAmount(const ts::ExpenseRecord& record);  // amount
+// The handheld's local date and time as seconds since 1970 UTC, converted in
+// the host's time zone; -1 (no date) when it does not fit 32 bits.
+std::int32_t ExpenseTime(const ts::ExpenseRecord& record);

@@ -1,0 +1,50 @@
+#include "receiver/core/expense_report.h"
+
+#include <string_view>
+
+#include "receiver/core/report_file.h"
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\n";
+constexpr std::size_t kMaxFileTitle = 63;
+constexpr std::string_view kBadFileNameChars = "/\\:*?\"<>|";
+
+std::string ReportTypeName(std::int16_t type) {
+  switch (type) {
+    case 0: return "Expense";
+    case 1: return "Deductibles";
+    case 2: return "Merged";
+    default: return "Invalid";
+  }
+}
+
+}  // namespace
+
+std::string CExpenseReport::GetTitleForFile() const {
+  if (!Title) return "No title";
+  std::string result;
+  for (char c : std::string_view(*Title).substr(0, kMaxFileTitle))
+    if (kBadFileNameChars.find(c) == std::string_view::npos) result.push_back(c);
+  return result;
+}
+
+void CExpenseReport::WriteToFile(CReportFile* file) {
+  if (file == nullptr) return;
+  WriteIntField(file, "FmtVersionNum", 3, kLineEnd);
+  std::string type = ReportTypeName(Type);
+  WriteField(file, "ReportType", &type, kLineEnd, true);
+  WriteDoubleField(file, "CashAdvance", Advances, kLineEnd);
+  WriteTextField(file, "Location", Location, kLineEnd);
+  WriteTextField(file, "Purpose", Purpose, kLineEnd);
+  WriteIntField(file, "Submitted", Submitted, kLineEnd);
+  WriteIntField(file, "Reimbursed", Reimbursed, kLineEnd);
+  WriteIntField(file, "NumSelected", NumberSelected, kLineEnd);
+  WriteDateField(file, "EarliestDate", EarliestDate, kLineEnd);
+  WriteDateField(file, "LatestDate", LatestDate, kLineEnd);
+  for (const char* key : {"<futureData1>", "<futureData2>", "<futureData3>"}) {
+    std::string null = "Null";
+    WriteField(file, key, &null, kLineEnd, false);
+  }
+  WriteIntField(file, "TotalExpenses", Expenses, kLineEnd);
+}

@@ -1,0 +1,134 @@
+#include "receiver/core/expense_document.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/testing/test_prefix.h"
+#include "receiver/core/app_exception.h"
+#include "receiver/core/file_exception.h"
+#include "report_test_support.h"
+
+namespace {
+
+constexpr const char* kReports = "C:\\Rcvr\\Expense Reports";
+
+// Counts the releases ProcessReport announces.
+class Document : public CExpenseDocument {
+ public:
+  int released = 0;
+
+ protected:
+  void OnDataReleased() override { ++released; }
+};
+
+class ExpenseDocument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = CUserInfo::m_PDAType;
+    CUserInfo::m_PDAType = 2;
+  }
+  void TearDown() override { CUserInfo::m_PDAType = saved_; }
+
+  // A report with the given title and items on the given dates, each
+  // carrying its date's position in `dates` as its amount.
+  void Fill(Text title, std::initializer_list<std::int32_t> dates) {
+    doc_.m_pReport = std::make_unique<CExpenseReport>();
+    doc_.m_pReport->Title = std::move(title);
+    doc_.m_pUserInfo = std::make_unique<CUserInfo>();
+    doc_.m_pUserInfo->Currencies = {{0, "USD", "$", " ", 1.0}};
+    doc_.m_ExpenseItems.clear();
+    for (std::int32_t date : dates) {
+      CExpenseItem item;
+      item.Date = date;
+      item.Amt = static_cast<double>(doc_.m_ExpenseItems.size());
+      doc_.m_ExpenseItems.push_back(item);
+    }
+    doc_.m_pReport->Expenses = static_cast<std::int16_t>(dates.size());
+  }
+
+  support::Prefix prefix_;
+  std::int16_t saved_ = 0;
+  Document doc_;
+};
+
+TEST_F(ExpenseDocument, SortIsStableByDate) {
+  Fill("T", {300, 100, 300, 200, 100, 0});
+  doc_.SortExpenses();
+  std::vector<double> order;
+  for (CExpenseItem* item : doc_.m_SortedItems) order.push_back(item->Amt);
+  EXPECT_EQ(order, (std::vector<double>{5, 1, 4, 3, 0, 2}));
+}
+
+TEST_F(ExpenseDocument, MakesTheFolderAndReplacesAnEarlierReportOfTheSameName) {
+  ASSERT_FALSE(plat::FolderExists(kReports));
+  Fill("Trip: NY/Boston", {100, 200});
+  doc_.ProcessReport(support::kWorkFolder);
+  EXPECT_TRUE(plat::FolderExists(kReports));
+  const std::string path = std::string(kReports) + "\\Trip NYBoston.txt";
+  EXPECT_EQ(doc_.ReportFilePath(), path);
+  EXPECT_FALSE(doc_.m_pReportFile);
+  auto first = support::Lines(prefix_.Read(path));
+  EXPECT_EQ(first[13], "TotalExpenses, 2");
+
+  Fill("Trip NY/Boston", {100});  // the same name once cleaned
+  doc_.ProcessReport(support::kWorkFolder);
+  auto second = support::Lines(prefix_.Read(path));
+  EXPECT_EQ(second.size(), first.size() - 1);
+  EXPECT_EQ(second[13], "TotalExpenses, 1");
+}
+
+TEST_F(ExpenseDocument, NoTitleAndTheCurrentFolder) {
+  Fill(std::nullopt, {});
+  ASSERT_TRUE(plat::SetCurrentFolder(support::kWorkFolder));
+  doc_.ProcessReport();
+  EXPECT_TRUE(plat::FileExists(std::string(kReports) + "\\No title.txt"));
+}
+
+TEST_F(ExpenseDocument, WithoutTheFolderTheFileGoesToTheWorkingFolder) {
+  // A file in the way: the folder cannot be made.
+  plat::test::WriteHostFile(plat::HostPath(kReports), "x");
+  Fill("R", {});
+  doc_.ProcessReport(support::kWorkFolder);
+  EXPECT_EQ(doc_.ReportFilePath(), "C:\\Rcvr\\R.txt");
+  EXPECT_TRUE(plat::FileExists("C:\\Rcvr\\R.txt"));
+}
+
+TEST_F(ExpenseDocument, ALookupFailureKeepsThePartialFileAndReleasesTheData) {
+  const std::int32_t jan1 = support::Local(2001, 1, 1, 9, 0, 0);
+  const std::int32_t jan2 = support::Local(2001, 1, 2, 9, 0, 0);
+  const std::int32_t jan3 = support::Local(2001, 1, 3, 9, 0, 0);
+  Fill("Bad", {jan2, jan1, jan3});
+  doc_.m_ExpenseItems[0].Cur = 3;  // no such currency; written second
+  try {
+    doc_.ProcessReport(support::kWorkFolder);
+    FAIL() << "no exception";
+  } catch (const CAppException& e) {
+    EXPECT_EQ(e.GetMessageText(), "Expense received with no currency on file");
+  }
+  EXPECT_EQ(doc_.released, 1);
+  EXPECT_FALSE(doc_.m_pReport || doc_.m_pUserInfo || doc_.m_pReportFile);
+  EXPECT_TRUE(doc_.m_ExpenseItems.empty() && doc_.m_SortedItems.empty());
+
+  const std::string text = prefix_.Read(std::string(kReports) + "\\Bad.txt");
+  const std::string cut = "\r\n#1/2/01 9:00:00 AM#, \"Breakfast\", ";  // no line end
+  ASSERT_GE(text.size(), cut.size());
+  EXPECT_EQ(text.substr(text.size() - cut.size()), cut);
+  auto lines = support::Lines(text);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2].rfind("#1/1/01 9:00:00 AM#, \"Breakfast\", \"USD\", ", 0), 0u);
+}
+
+TEST_F(ExpenseDocument, AReportFileThatCannotBeCreatedThrowsTheFileException) {
+  Fill("R", {});
+  try {
+    doc_.ProcessReport("C:\\Nowhere");
+    FAIL() << "no exception";
+  } catch (const CFileException& e) {
+    EXPECT_EQ(e.Path(), "C:\\Nowhere\\R.txt");
+    EXPECT_FALSE(e.Reason().empty());
+  }
+  EXPECT_EQ(doc_.released, 1);
+  EXPECT_FALSE(doc_.m_pReport);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// transfer-to-report TRANSFERFILE WORKFOLDER
+//
+// Imports one transfer file as the receiver does (with the prefix's regional
+// settings) and writes its expense report file into WORKFOLDER's "Expense
+// Reports" folder (made when missing). Prints the report file's host path.
+//
+// Both arguments are host paths, or platform paths such as
+// "C:\Program Files\Tallystrand". Exit status: 0 written; 1 the import
+// failed (its message on standard error); 2 writing the report failed (the
+// exception's report on standard error); 64 wrong usage.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "platform/encoding.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "receiver/core/app_exception.h"
+#include "receiver/core/expense_document.h"
+#include "receiver/core/file_exception.h"
+#include "transfer/error_report.h"
+
+namespace {
+
+bool IsPlatformPath(std::string_view path) {
+  return path.size() >= 3 && path[1] == ':' && path[2] == '\\' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+// A command-line argument (UTF-8) as a platform path text.
+std::string ToPlatformPath(std::string_view argument) {
+  if (IsPlatformPath(argument)) return plat::Utf8ToCp1252(argument);
+  return plat::PlatformPath(argument);
+}
+
+std::string_view FileNameOf(std::string_view path) {
+  std::size_t slash = path.find_last_of("\\/");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: transfer-to-report TRANSFERFILE WORKFOLDER\n";
+    return 64;
+  }
+  plat::SetProgramName("transfer-to-report");
+  std::string transferPath = ToPlatformPath(argv[1]);
+  std::string workFolder = ToPlatformPath(argv[2]);
+
+  CExpenseDocument document;
+  std::uint16_t status =
+      document.ImportTransferFile(FileNameOf(transferPath), transferPath);
+  if (status != 0) {
+    auto message = ts::MainErrorText(static_cast<std::int16_t>(status),
+                                     ts::ReceiverStringTable());
+    std::cerr << plat::Cp1252ToUtf8(message.value_or("Import failed with code " +
+                                                     std::to_string(status)))
+              << '\n';
+    return 1;
+  }
+  try {
+    document.ProcessReport(workFolder);
+  } catch (const CAppException& e) {
+    std::cerr << plat::Cp1252ToUtf8(AppExceptionReportText(e));
+    return 2;
+  } catch (const CFileException& e) {
+    std::cerr << plat::Cp1252ToUtf8(e.what()) << '\n';
+    return 2;
+  }
+  std::cout << plat::HostPath(document.ReportFilePath()) << '\n';
+  return 0;
+}
