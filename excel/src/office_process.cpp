@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -66,7 +67,9 @@ OfficeProcess::OfficeProcess(bool headless) {
                      plat::Utf8ToCp1252(userInstallation_) + ".");
   }
 
-  const std::string program = std::string(TS_OFFICE_PROGRAM_DIR) + "/soffice";
+  // Seam for tests: another program in the office's place.
+  const char* other = std::getenv("TALLYSTRAND_OFFICE_PROGRAM");
+  const std::string program = other && *other ? other : std::string(TS_OFFICE_PROGRAM_DIR) + "/soffice";
   std::vector<std::string> args = {
       program,
       "-env:UserInstallation=" + FileUrl(userInstallation_),

@@ -22,6 +22,7 @@
 #include <osl/file.hxx>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
 #include "format_codes.h"
@@ -207,7 +208,11 @@ void Session::Start() {
   regional = plat::LoadRegionalSettings();
   process_ = std::make_unique<OfficeProcess>(unattended_);
   try {
-    connection_ = ConnectToOffice(*process_, 30);
+    // 30 seconds, as long as a slow first start of the office takes; a seam
+    // lets tests wait less.
+    double seconds = 30;
+    if (const char* wait = std::getenv("TALLYSTRAND_OFFICE_CONNECT_SECONDS")) seconds = std::atof(wait);
+    connection_ = ConnectToOffice(*process_, seconds);
     desktop_ = frame::Desktop::create(connection_.remoteContext);
   } catch (const uno::Exception& e) {
     connection_.Close();

@@ -1,1 +1,61 @@
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "write_buffer.h"
+
+namespace {
+
+using excel::PendingCell;
+
+PendingCell Num(double n) { return {PendingCell::Kind::Number, n, ""}; }
+PendingCell Formula(const char* f) { return {PendingCell::Kind::Formula, 0, f}; }
+
+// "sheet:top,left rows x cols [f]" for each block, for readable comparisons.
+std::string Describe(const std::vector<excel::PendingBlock>& blocks) {
+  std::string out;
+  for (const auto& b : blocks) {
+    out += std::to_string(b.sheet) + ":" + std::to_string(b.top) + "," + std::to_string(b.left) + " " +
+           std::to_string(b.rows.size()) + "x" + std::to_string(b.rows[0].size()) + (b.formulas ? "f" : "") + ";";
+  }
+  return out;
+}
+
+TEST(WriteBuffer, ARectangleWrittenCellByCellIsOneBlock) {
+  excel::WriteBuffer buffer;
+  // Column by column, the order a script might use.
+  for (long c = 3; c <= 12; ++c)
+    for (long r = 5; r <= 104; ++r) buffer.Put(1, r, c, Num(static_cast<double>(r * 100 + c)));
+  EXPECT_EQ(buffer.Size(), 1000u);
+  auto blocks = buffer.TakeBlocks();
+  EXPECT_TRUE(buffer.Empty());
+  ASSERT_EQ(Describe(blocks), "1:5,3 100x10;");
+  EXPECT_EQ(blocks[0].rows[7][2].number, 12 * 100 + 5);  // row 12, column 5
+}
+
+TEST(WriteBuffer, SplitsByKindGapsSpansAndSheets) {
+  excel::WriteBuffer buffer;
+  buffer.Put(1, 1, 1, Num(1));
+  buffer.Put(1, 1, 2, Formula("=A1"));  // a formula between values splits the row
+  buffer.Put(1, 1, 3, Num(3));
+  buffer.Put(1, 2, 1, Num(4));
+  buffer.Put(1, 2, 2, Formula("=A2"));
+  buffer.Put(1, 2, 3, Num(6));
+  buffer.Put(1, 4, 1, Num(7));          // row 3 missing: a new block
+  buffer.Put(1, 5, 1, Num(8));
+  buffer.Put(1, 5, 2, Num(9));          // wider than the row above: its own block
+  buffer.Put(2, 1, 1, Num(10));         // another sheet
+  EXPECT_EQ(Describe(buffer.TakeBlocks()), "1:1,1 2x1;1:1,2 2x1f;1:1,3 2x1;1:4,1 1x1;1:5,1 1x2;2:1,1 1x1;");
+}
+
+TEST(WriteBuffer, TheLastWriteToACellWins) {
+  excel::WriteBuffer buffer;
+  buffer.Put(1, 2, 2, Num(1));
+  buffer.Put(1, 2, 2, {PendingCell::Kind::Text, 0, "later"});
+  auto blocks = buffer.TakeBlocks();
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].rows[0][0].kind, PendingCell::Kind::Text);
+  EXPECT_EQ(blocks[0].rows[0][0].text, "later");
+}
+
+}  // namespace
