@@ -161,7 +161,7 @@ void CMainFrame::UpdateLockIndicators() {
 
 std::vector<std::string> CMainFrame::DescribeForTest() const {
   std::vector<std::string> lines;
-  lines.push_back("window title=" + FromWx(GetTitle()));
+  lines.push_back("window title=" + FromWx(GetTitle()) + " shown=" + (IsShown() ? "1" : "0"));
   const wxRect r = GetRect();
   lines.push_back("window rect=" + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
                   std::to_string(r.width) + "x" + std::to_string(r.height) +

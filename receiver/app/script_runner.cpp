@@ -1,7 +1,6 @@
 #include "receiver/app/script_runner.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/files.h"
 #include "platform/process.h"
@@ -12,6 +11,16 @@
 namespace rcvr {
 namespace {
 constexpr std::string_view kWhere = "void CTsRcvrDoc::DisplayTransmission(void)";
+
+// The start reports its failure as a platform code, not through errno, so
+// the reason is the C library's text for the error that code stands for.
+std::string StartFailureReason(int code, int errnoAfterStart) {
+  switch (code) {
+    case plat::kErrorAccessDenied: return plat::SystemErrorText(EACCES);
+    case plat::kErrorBadFormat: return plat::SystemErrorText(ENOEXEC);
+    default: return plat::SystemErrorText(errnoAfterStart != 0 ? errnoAfterStart : EIO);
+  }
+}
 }
 
 std::string ScriptArgument(std::string_view title) {
@@ -58,8 +67,7 @@ void RunReportScript(std::string_view scriptName, std::string_view title) {
     throw CAppException(kWhere, static_cast<std::int32_t>(code),
                         std::string_view("Not enough memory to start report script"));
   if (code != 0)
-    throw CAppException(
-        kWhere, "Error starting report script - " + plat::SystemErrorText(startErrno));
+    throw CAppException(kWhere, "Error starting report script - " + StartFailureReason(code, startErrno));
 
   // The host has no wait for a process that is idle and waiting for input, so
   // the pause is a plain one.

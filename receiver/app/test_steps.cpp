@@ -9,10 +9,12 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "receiver/app/command_ids.h"
 #include "receiver/app/main_frame.h"
+#include "receiver/app/receiver_settings.h"
 #include "receiver/app/wx_text.h"
 
 namespace rcvr {
@@ -71,6 +73,8 @@ class StepRunner : public wxTimer {
       about.SetEventObject(frame_);
       frame_->GetEventHandler()->ProcessEvent(about);
       g_aboutHold = 0;
+    } else if (verb == "log-profile") {
+      LogProfile();
     } else if (verb == "wait") {
       return number;
     } else if (verb == "close") {
@@ -78,6 +82,20 @@ class StepRunner : public wxTimer {
       return 0;
     }
     return 0;
+  }
+
+  static void LogProfile() {
+    const std::string path = ReceiverProfilePath();
+    std::FILE* f = plat::FileExists(path) ? plat::OpenFile(path, "rb") : nullptr;
+    if (!f) {
+      plat::LogActivity("profile (none)");
+      return;
+    }
+    std::string text;
+    char buffer[1024];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    plat::LogActivity("profile " + text);
   }
 
   void ClickScriptsTitle() {
