@@ -72,6 +72,11 @@ void FinishWorkbook() {
   app.SetCalculation(excel::XlCalculation::Automatic);
 }
 
+std::string DateCellText(const ScriptDate& d, DateCellForm form, const std::string& numberFormat) {
+  const bool longDate = form == DateCellForm::ByNumberFormat && numberFormat.size() >= kLongDateFormatLength;
+  return longDate ? LongDateText(d) : ShortDateText(d);
+}
+
 excel::Variant ToVariant(const Value& v) {
   if (const auto* t = std::get_if<std::string>(&v)) return excel::Variant(*t);
   if (const auto* n = std::get_if<double>(&v)) return excel::Variant(*n);
@@ -85,14 +90,14 @@ void WriteCell(const std::optional<std::string>& c, const std::optional<Value>& 
   if (const auto* t = std::get_if<std::string>(&*v); t && Trim(*t).empty()) return;
   try {
     if (const auto* d = std::get_if<ScriptDate>(&*v)) {
-      bool longDate = false;
+      std::string format;
       if (gState.dateForm == DateCellForm::ByNumberFormat) {
         try {
-          longDate = w.Range(*c).NumberFormat().size() >= kLongDateFormatLength;
+          format = w.Range(*c).NumberFormat();
         } catch (const std::exception&) {
         }
       }
-      w.Range(*c).SetValue(excel::Variant(longDate ? LongDateText(*d) : ShortDateText(*d)));
+      w.Range(*c).SetValue(excel::Variant(DateCellText(*d, gState.dateForm, format)));
     } else {
       w.Range(*c).SetValue(ToVariant(*v));
     }

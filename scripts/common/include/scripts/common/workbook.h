@@ -38,6 +38,10 @@ void HideTemplateSheet();
 // Alerts back on, one full calculation, automatic calculation again.
 void FinishWorkbook();
 
+// The text a date is written as: the long date when form A finds a number
+// format of 12 characters or more, else the short date.
+std::string DateCellText(const ScriptDate& d, DateCellForm form, const std::string& numberFormat);
+
 // Writes v at cell reference c of w, unless either is unset or v is a text
 // of blanks only. Dates go in as short or long date texts (gState.dateForm).
 // Failures of the spreadsheet are ignored.

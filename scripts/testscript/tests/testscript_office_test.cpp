@@ -1,0 +1,265 @@
+// The runtime against real office instances, one per script run, on the
+// test script's own template.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/message_box.h"
+#include "platform/process.h"
+#include "report_builder.h"
+#include "script_fixture.h"
+#include "scripts/common/report_reader.h"
+#include "scripts/common/run_script.h"
+#include "scripts/common/workbook.h"
+#include "testscript_work.h"
+
+namespace script::test {
+namespace {
+
+const char* const kOptions =
+    "' Test script cell map\r\n"
+    "UseExpenseType=ALL\r\n"
+    "UserName=B3\r\n"
+    "Location=TripPlace\r\n"
+    "CashAdvance=B5\r\n"
+    "EarliestDate=B6\r\n"
+    "LatestDate=B7\r\n"
+    "Purpose=B8\r\n"
+    "Department=B9\r\n"
+    "MileageReimbursementRate=B10\r\n"
+    "Email=NoSuchPlace\r\n";  // a reference the spreadsheet rejects
+
+class OfficeTest : public ScriptFixture {
+ protected:
+  void SetUp() override {
+    ScriptFixture::SetUp();
+    WriteScriptsFile("Testscript.xlt", plat::test::ReadHostFile(TESTSCRIPT_TEMPLATE_PATH));
+    gState.scriptName = testscript::Info().name;
+    gState.appTitle = testscript::Info().appTitle;
+  }
+  void TearDown() override {
+    ReleaseExcelApp();
+    ScriptFixture::TearDown();
+  }
+
+  // Seven expenses from 1 to 7 March 1999: two pages of the test layout.
+  static ReportText SevenExpenses() {
+    ReportText report;
+    report.headerValues[3] = "\"   \"";  // Purpose: blanks only
+    report.headerValues[15] = "";        // Department: no value at all
+    report.headerValues[24] = "\"ann@acme.example\"";
+    report.headerValues[36] = "0.450000";
+    const char* categories[] = {"Lunch", "Taxi", "Mileage", "Dinner", "Parking", "Lodging", "Fares"};
+    for (int i = 0; i < 7; ++i) {
+      ExpenseLine e;
+      e.date = "#3/" + std::to_string(i + 1) + "/99 10:00:00 AM#";
+      e.category = categories[i];
+      e.amount = std::to_string(10 + i) + ".250000";
+      if (i == 2) e.miles = "120.000000";
+      if (i == 4) e.rate = "1.600000";  // 14.25 / 1.6 = 8.90625 -> 8.9063 -> 8.91
+      report.expenses.push_back(e.Build());
+    }
+    return report;
+  }
+
+  std::string ReportsFolder() const { return gState.BaseFolder + "Expense Reports"; }
+};
+
+}  // namespace
+}  // namespace script::test
+
+namespace excel {
+void PrintTo(const Variant& v, std::ostream* os) {
+  switch (v.kind()) {
+    case Variant::Kind::Empty: *os << "(empty)"; break;
+    case Variant::Kind::Text: *os << '"' << v.Text() << '"'; break;
+    case Variant::Kind::Date: *os << "date " << v.Number(); break;
+    default: *os << v.Number(); break;
+  }
+}
+}  // namespace excel
+
+namespace script::test {
+namespace {
+
+double DateOf(int y, int m, int d) { return excel::DateSerial({y, m, d}); }
+
+TEST_F(OfficeTest, FillsPagesAndSavesWhatTheWorkbookShows) {
+  WriteScriptsFile("Testscript.dat", kOptions);
+  WriteReportFile("Boston trip", SevenExpenses().Build());
+  ReadCommandLine({"Boston trip"});
+  ReadOptions("Testscript.dat");
+  OpenExcel("Testscript.xlt");
+  testscript::FillWorkbook();
+  CloseReportFile();
+  FinishWorkbook();
+
+  excel::Application& app = ExcelApp();
+  EXPECT_EQ(app.Calculation(), excel::XlCalculation::Automatic);
+  EXPECT_TRUE(app.DisplayAlerts());
+  excel::Workbook book = ReportWorkbook();
+  EXPECT_EQ(book.Title(), "Boston trip.txt");
+  ASSERT_EQ(book.WorksheetCount(), 3);
+  EXPECT_EQ(book.Worksheets(1).Name(), "Page 2");  // each copy goes in front of the one before
+  EXPECT_EQ(book.Worksheets(2).Name(), "Page 1");
+  EXPECT_NE(TemplateSheet().Visible(), excel::XlSheetVisibility::Visible);
+
+  excel::Worksheet page1 = book.Worksheets("Page 1"), page2 = book.Worksheets("Page 2");
+  for (const excel::Worksheet& page : {page1, page2}) {
+    EXPECT_EQ(page.Range("B3").Value(), excel::Variant("Ann Smith"));
+    EXPECT_EQ(page.Range("B4").Value(), excel::Variant("Boston"));  // through the sheet's own name
+    EXPECT_EQ(page.Range("B6").Value(), excel::Variant::Date(DateOf(1999, 3, 1)));
+    EXPECT_EQ(page.Range("B8").Value(), excel::Variant("(purpose of the trip)"));  // blanks leave the template's text
+    EXPECT_TRUE(page.Range("B9").Value().IsEmpty()) << page.Range("B9").Formula();  // no value clears it
+    EXPECT_EQ(page.Range("B10").Value(), excel::Variant(0.45));
+  }
+  EXPECT_TRUE(gState.RateFromReport);
+  EXPECT_EQ(page1.Range("B5").Value(), excel::Variant(250.0));
+  EXPECT_TRUE(page2.Range("B5").Value().IsEmpty());  // the cash advance stands on the first page only
+  EXPECT_EQ(page1.Range("B7").Value(), excel::Variant::Date(DateOf(1999, 3, 5)));  // latest date of each page
+  EXPECT_EQ(page2.Range("B7").Value(), excel::Variant::Date(DateOf(1999, 3, 7)));
+  EXPECT_EQ(page1.Range("B6").NumberFormat(), "m/d/yy");
+  EXPECT_GE(page1.Range("B7").NumberFormat().size(), 12u);
+
+  EXPECT_EQ(page1.Range("A14").Value(), excel::Variant::Date(DateOf(1999, 3, 1)));
+  EXPECT_EQ(page1.Range("B16").Value(), excel::Variant("Mileage"));
+  EXPECT_EQ(page1.Range("D16").Value(), excel::Variant(120.0));
+  EXPECT_TRUE(page1.Range("D15").Value().IsEmpty());  // PutRowValue writes no zero
+  EXPECT_EQ(page1.Range("C18").Value(), excel::Variant(8.91));
+  EXPECT_EQ(page1.Range("C20").Formula(), "=SUM(C14:C18)");
+  EXPECT_NEAR(page1.Range("C20").Value().Number(), 10.25 + 11.25 + 12.25 + 13.25 + 8.91, 1e-9);
+  EXPECT_NEAR(page1.Range("C21").Value().Number(), 55.91 - 250, 1e-9);
+  EXPECT_NEAR(page2.Range("C20").Value().Number(), 15.25 + 16.25, 1e-9);
+  EXPECT_EQ(TemplateSheet().Range("B3").Value(), excel::Variant());  // the template itself stays blank
+
+  // What the user would hand in: the saved workbook, read back.
+  book.SaveReport(ReportsFolder(), "Boston trip - Testscript");
+  const std::string saved = ReportsFolder() + "\\Boston trip - Testscript";
+  ASSERT_TRUE(plat::FileExists(saved + ".xlsx"));
+  ASSERT_TRUE(plat::FileExists(saved + ".pdf"));
+  excel::Workbook copy = app.Workbooks().Open(saved + ".xlsx");
+  excel::Worksheet back = copy.Worksheets("Page 1");
+  EXPECT_EQ(back.Range("B3").Value(), excel::Variant("Ann Smith"));
+  EXPECT_EQ(back.Range("B6").Value(), excel::Variant::Date(DateOf(1999, 3, 1)));
+  EXPECT_EQ(back.Range("B6").NumberFormat(), "m/d/yy");
+  EXPECT_EQ(back.Range("A14").NumberFormat(), "m/d/yy");
+  EXPECT_GE(back.Range("B7").NumberFormat().size(), 12u);
+  EXPECT_EQ(back.Range("C18").Value(), excel::Variant(8.91));
+  EXPECT_NEAR(back.Range("C20").Value().Number(), 55.91, 1e-9);
+  EXPECT_NEAR(copy.Worksheets("Page 2").Range("C21").Value().Number(), 31.5, 1e-9);
+  EXPECT_NE(copy.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
+}
+
+TEST_F(OfficeTest, RateCellCasesAndDateForms) {
+  ReportText report = SevenExpenses();
+  WriteReportFile("Rates", report.Build());
+  gState.ReportFileName = "Rates.txt";
+  OpenExcel("Testscript.xlt");
+  OpenReportFile();
+
+  struct RateCase { std::optional<std::string> cell; double b10, b11; bool fromReport; };
+  const std::vector<RateCase> cases = {
+      {"B11", 0, 0.31, false},       // the template's rate stays in force
+      {"B10", 0.45, 0.31, true},     // an empty cell gets the report's rate
+      {std::nullopt, 0, 0.31, true}  // no cell: nothing written
+  };
+  for (const RateCase& c : cases) {
+    gState.HeaderCells[kSlotMileageRate] = c.cell;
+    excel::Worksheet page = CopyTemplateSheet();
+    WriteHeaderFields(page);
+    EXPECT_EQ(gState.RateFromReport, c.fromReport) << c.cell.value_or("(none)");
+    EXPECT_EQ(page.Range("B10").Value().Number(), c.b10) << c.cell.value_or("(none)");
+    EXPECT_EQ(page.Range("B11").Value(), excel::Variant(c.b11));
+  }
+
+  // A rate cell the spreadsheet rejects is a failure of the script.
+  gState.HeaderCells[kSlotMileageRate] = "NoSuchPlace";
+  EXPECT_THROW(WriteHeaderFields(CopyTemplateSheet()), excel::ExcelError);
+
+  // The number format decides form A's date text; form B always writes the
+  // short date. Either way the cell receives the date.
+  excel::Worksheet page = CopyTemplateSheet();
+  const ScriptDate day{2000, 7, 11};
+  EXPECT_EQ(DateCellText(day, DateCellForm::ByNumberFormat, page.Range("B6").NumberFormat()), "7/11/00");
+  EXPECT_EQ(DateCellText(day, DateCellForm::ByNumberFormat, page.Range("B7").NumberFormat()), "Tuesday, July 11, 2000");
+  for (DateCellForm form : {DateCellForm::ByNumberFormat, DateCellForm::ShortDateOnly}) {
+    gState.dateForm = form;
+    for (const char* cell : {"B6", "B7", "B3"}) {
+      WriteCell(cell, Value(day), page);
+      EXPECT_EQ(page.Range(cell).Value(), excel::Variant::Date(DateOf(2000, 7, 11))) << cell;
+    }
+  }
+  EXPECT_EQ(page.Range("B3").NumberFormat(), "m/d/yy");  // a General cell gets the short date format
+
+  // Writes the spreadsheet rejects are ignored; unset cells and values do nothing.
+  WriteCell("NoSuchPlace", Value(std::string("x")), page);
+  WriteCell(std::nullopt, Value(std::string("x")), page);
+  WriteCell("B8", std::nullopt, page);
+  EXPECT_EQ(page.Range("B8").Value(), excel::Variant("(purpose of the trip)"));
+  WriteCell("B8", Value(std::string(" \t ")), page);  // not blanks only: a tab is written
+  EXPECT_EQ(page.Range("B8").Value(), excel::Variant(" \t "));
+
+  // PutRowValue on the active sheet: zero and empty text write nothing.
+  page.Activate();
+  EXPECT_EQ(PutRowValue(Value(0.0), 14, 3, 0), 15);
+  EXPECT_EQ(PutRowValue(Value(std::string()), 15, 3, 0), 16);
+  EXPECT_EQ(PutRowValue(Value(std::string("kept")), 16, 2, 0), 17);
+  EXPECT_EQ(PutRowValue(Value(7.5), 17, 3, 1), 18);
+  EXPECT_TRUE(page.Range("C14").Value().IsEmpty());
+  EXPECT_TRUE(page.Range("C15").Value().IsEmpty());
+  EXPECT_EQ(page.Range("B16").Value(), excel::Variant("kept"));
+  EXPECT_EQ(page.Range("D17").Value(), excel::Variant(7.5));
+}
+
+class UnattendedRunTest : public OfficeTest {
+ protected:
+  int RunScript(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    static std::string program = "Testscript.exe";
+    argv.push_back(program.data());
+    for (auto& a : args) argv.push_back(a.data());
+    return RunReportScript(static_cast<int>(argv.size()), argv.data(), testscript::Info(), testscript::FillWorkbook);
+  }
+};
+
+TEST_F(UnattendedRunTest, CompletedRunSavesWorkbookAndPdfAndBeeps) {
+  WriteScriptsFile("Testscript.dat", kOptions);
+  WriteReportFile("Boston trip", SevenExpenses().Build());
+  EXPECT_EQ(RunScript({"Boston", "trip"}), 0);
+  EXPECT_FALSE(HasExcelApp());
+  EXPECT_TRUE(plat::FileExists(ReportsFolder() + "\\Boston trip - Testscript.xlsx"));
+  EXPECT_TRUE(plat::FileExists(ReportsFolder() + "\\Boston trip - Testscript.pdf"));
+  EXPECT_TRUE(MessageTexts().empty());
+  int beeps = 0;
+  for (const auto& e : plat::test::ReadMessageLog()) beeps += e.kind == "beep";
+  EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(UnattendedRunTest, FailurePartWayIsShownAndWhatWasWrittenIsSaved) {
+  // The rate cell is read unguarded: a rejected reference ends the run.
+  WriteScriptsFile("Testscript.dat", "UserName=B3\r\nMileageReimbursementRate=NoSuchPlace\r\n");
+  WriteReportFile("Half done", SevenExpenses().Build());
+  EXPECT_EQ(RunScript({"Half done"}), 1);
+  const auto boxes = plat::test::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Error sending to Excel");
+  EXPECT_FALSE(boxes[0].text.empty());
+  EXPECT_TRUE(plat::FileExists(ReportsFolder() + "\\Half done - Testscript.xlsx"));
+  EXPECT_TRUE(plat::FileExists(ReportsFolder() + "\\Half done - Testscript.pdf"));
+  for (const auto& e : plat::test::ReadMessageLog()) EXPECT_NE(e.kind, "beep");
+}
+
+TEST_F(UnattendedRunTest, MissingReportFileAfterTheOfficeStarted) {
+  WriteScriptsFile("Testscript.dat", kOptions);
+  EXPECT_EQ(RunScript({"No such: report?"}), 1);
+  const auto boxes = plat::test::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Error opening Expense Report file: ");
+  EXPECT_EQ(boxes[0].text, plat::SystemErrorText(ENOENT) + "\r\n" + kInstallFolder +
+                               "Scripts\\..\\Expense Reports\\No such: report?.txt");
+  // The saved name drops what a file name cannot hold.
+  EXPECT_TRUE(plat::FileExists(ReportsFolder() + "\\No such report - Testscript.xlsx"));
+}
+
+}  // namespace
+}  // namespace script::test
