@@ -57,10 +57,20 @@ void* FailingAllocate(std::size_t size) {
     return ++g_allocations >= g_failFrom ? nullptr : std::malloc(size);
 }
 
+// The input file, removed when the run ends.
+struct InputFile {
+    std::string path = WorkPath("input");
+    ~InputFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = WorkPath("input");
+    static const InputFile input;
+    const std::string& path = input.path;
     static auto storage = std::make_unique<ts::TransferData>();
     if (size == 0)
         return 0;

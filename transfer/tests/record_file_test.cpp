@@ -81,7 +81,21 @@ TEST(FileHeader, NumberFieldsParseLikeDecimalConversion) {
         EXPECT_EQ(file.byteOrder, c.value);
         EXPECT_EQ(file.fourthNumber, c.value);
         EXPECT_EQ(file.markerFlag, c.value);
+        EXPECT_EQ(file.signature, "X");
     }
+}
+
+TEST(FileHeader, SignatureOfFullWidthIsKeptWhole) {
+    TempFolder dir;
+    test::WriteWholeFile(dir.File("h"), Bytes().Header("ABCDEFGHIJ", "2", "1").Str());
+    RecordFile file;
+    file.file.path = dir.File("h");
+    file.file.mode = ModeReadBinary;
+    ASSERT_EQ(OpenDataFile(file.file), ErrNone);
+    EXPECT_EQ(ReadFileHeader(file), ErrNone);
+    CloseDataFile(file.file);
+    EXPECT_EQ(file.signature, "ABCDEFGHIJ");
+    EXPECT_EQ(file.byteOrder, 2);
 }
 
 TEST(DataFileStream, ModeTexts) {
@@ -361,6 +375,10 @@ TEST(RecordLoop, Cases) {
         {"body cut short",
          Standard([](Bytes& b) { b.Record(1, 10).Short(0x1234).Raw("\x01\x02"); }),
          ErrEndOfFile, {{1, 10, 0x1234, 0x0201, std::string(4, '\0')}}},
+        {"marker flag 7: no markers either",
+         Bytes().Header("TALLYSCND", "2", "7").Short(1).Short(10).Short(0x1234).Long(0x89ABCDEF)
+             .Raw("WXYZ").Str(),
+         ErrNone, {first}},
         {"marker flag 0: no markers",
          Bytes().Header("TALLYSCND", "2", "0").Short(1).Short(10).Short(0x1234).Long(0x89ABCDEF)
              .Raw("WXYZ").Short(1).Short(10).Short(7).Long(8).Raw("abcd").Str(),
