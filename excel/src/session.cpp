@@ -13,7 +13,9 @@
 #include <com/sun/star/sheet/AddressConvention.hpp>
 #include <com/sun/star/sheet/XCalculatable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeFormula.hpp>
+#include <com/sun/star/sheet/XSheetOperation.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/table/CellAddress.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
@@ -40,6 +42,14 @@ OUString ToOffice(std::string_view text) {
 std::string FromOffice(const OUString& text) {
   const OString narrow = OUStringToOString(text, RTL_TEXTENCODING_MS_1252);
   return std::string(narrow.getStr(), static_cast<std::size_t>(narrow.getLength()));
+}
+
+std::string OfficeReason(const OUString& message) {
+  std::string text = FromOffice(message);
+  std::size_t at = text.rfind("at ./");
+  if (at == 0 || (at != std::string::npos && text[at - 1] == ' ')) text.erase(at);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+  return text;
 }
 
 namespace {
@@ -217,7 +227,7 @@ void Session::Start() {
   } catch (const uno::Exception& e) {
     connection_.Close();
     process_.reset();
-    throw ExcelError("Cannot start the spreadsheet application: " + FromOffice(e.Message));
+    throw ExcelError("Cannot start the spreadsheet application: " + OfficeReason(e.Message));
   } catch (...) {
     connection_.Close();
     process_.reset();
@@ -323,7 +333,12 @@ void Session::Flush() {
       uno::Reference<table::XCellRange> cells(handle->Sheet(), uno::UNO_QUERY_THROW);
       auto range = cells->getCellRangeByPosition(block.left - 1, block.top - 1, block.right() - 1, block.bottom() - 1);
       const sal_Int32 width = static_cast<sal_Int32>(block.rows[0].size());
-      if (block.formulas) {
+      if (block.kind == BlockKind::Clear) {
+        // Contents go; formats and notes stay, as when a cell is emptied.
+        using namespace sheet::CellFlags;
+        uno::Reference<sheet::XSheetOperation>(range, uno::UNO_QUERY_THROW)
+            ->clearContents(VALUE | DATETIME | STRING | FORMULA);
+      } else if (block.kind == BlockKind::Formulas) {
         uno::Sequence<uno::Sequence<OUString>> data(static_cast<sal_Int32>(block.rows.size()));
         auto* rows = data.getArray();
         for (std::size_t r = 0; r < block.rows.size(); ++r) {
@@ -343,7 +358,7 @@ void Session::Flush() {
             switch (cell.kind) {
               case PendingCell::Kind::Number: out[c] <<= cell.number; break;
               case PendingCell::Kind::Text: out[c] <<= ToOffice(cell.text); break;
-              default: out[c].clear(); break;
+              default: break;  // not in a data block
             }
           }
         }

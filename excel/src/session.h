@@ -38,6 +38,9 @@ std::string FromOffice(const OUString& text);
 // Runs an office operation; any office exception becomes ExcelError with
 // `description` (the application's wording for the failed member) followed
 // by the office's own reason when it gives one.
+// The office's exception message without the source location it appends.
+std::string OfficeReason(const OUString& message);
+
 template <typename F>
 auto Guarded(const std::string& description, F&& f) -> decltype(f()) {
   try {
@@ -45,7 +48,7 @@ auto Guarded(const std::string& description, F&& f) -> decltype(f()) {
   } catch (const ExcelError&) {
     throw;
   } catch (const css::uno::Exception& e) {
-    std::string reason = FromOffice(e.Message);
+    std::string reason = OfficeReason(e.Message);
     throw ExcelError(reason.empty() ? description : description + " (" + reason + ")");
   }
 }

@@ -64,10 +64,19 @@ std::string Worksheet::Name() const {
 
 void Worksheet::SetName(std::string_view name) {
   sheet_->Owner();
-  Guarded("Method 'Name' of object '_Worksheet' failed", [&] {
+  const std::string failed = "Method 'Name' of object '_Worksheet' failed";
+  Guarded(failed, [&] {
+    if (Upper(name) != Upper(sheet_->Name())) {
+      for (const auto& other : sheet_->Book()->Doc()->getSheets()->getElementNames())
+        if (Upper(FromOffice(other)) == Upper(name))
+          throw ExcelError("Cannot rename a sheet to the same name as another sheet.");
+    }
     uno::Reference<container::XNamed> named(sheet_->Sheet(), uno::UNO_QUERY_THROW);
     named->setName(ToOffice(name));
-    sheet_->SetCachedName(FromOffice(named->getName()));
+    // The office leaves the name as it was when it refuses one.
+    const std::string now = FromOffice(named->getName());
+    sheet_->SetCachedName(now);
+    if (now != name) throw ExcelError(failed);
   });
 }
 

@@ -1,7 +1,7 @@
 // Write-behind buffer of single-cell writes. Every remote call to the office
 // costs about a millisecond, while one block of thousands of cells costs tens,
 // so cell writes are kept here and sent as rectangular blocks: values and
-// texts in one kind of block, formulas in another. A later write to the same
+// texts in one kind of block, formulas in another, cleared cells in a third. A later write to the same
 // cell replaces the earlier one.
 #pragma once
 
@@ -19,15 +19,19 @@ struct PendingCell {
   Kind kind = Kind::Empty;
   double number = 0;
   std::string text;  // Text, or Formula in the office's own syntax (Windows-1252)
-  bool isFormula() const { return kind == Kind::Formula; }
 };
 
-// One rectangle of cells of one sheet, all formulas or all not. Rows and
+// How a block goes to the office: values and texts as data, formulas as
+// formula text, empty cells as cleared contents.
+enum class BlockKind { Data, Formulas, Clear };
+BlockKind BlockKindOf(const PendingCell& cell);
+
+// One rectangle of cells of one sheet, all of one block kind. Rows and
 // columns are 1-based.
 struct PendingBlock {
   std::uint64_t sheet = 0;
   long top = 0, left = 0;
-  bool formulas = false;
+  BlockKind kind = BlockKind::Data;
   std::vector<std::vector<PendingCell>> rows;  // all of the same length
   long bottom() const { return top + static_cast<long>(rows.size()) - 1; }
   long right() const { return left + static_cast<long>(rows.empty() ? 0 : rows[0].size()) - 1; }

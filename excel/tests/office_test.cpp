@@ -1,3 +1,295 @@
+// Against real office instances: one per test, as each script run has one.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "excel/excel.h"
-TEST(Office, Smoke) { SUCCEED(); }
+#include "platform/registry.h"
+#include "platform/testing/test_prefix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using excel::Variant;
+using excel::XlCalculation;
+using excel::XlSheetVisibility;
+
+const std::string kTemplate = TS_EXCEL_TEST_TEMPLATE;
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class OfficeTest : public ::testing::Test {
+ protected:
+  plat::test::TestPrefix prefix_;
+};
+
+TEST_F(OfficeTest, TemplateOpensAsANewWorkbookAndCopiesGoBeforeTheActiveSheet) {
+  const std::string before = FileBytes(kTemplate);
+  excel::Application app;
+  EXPECT_EQ(app.Workbooks().Count(), 0);
+  excel::Workbook book = app.Workbooks().Open(kTemplate);
+  EXPECT_EQ(app.Workbooks().Count(), 1);
+  EXPECT_EQ(app.Workbooks().Item(1).Title(), "");
+  EXPECT_EQ(app.ActiveSheet().Name(), "Template");
+
+  excel::Worksheet tmpl = app.Workbooks().Item(1).Worksheets("Template");
+  excel::Worksheet first = tmpl.Copy(app.ActiveSheet());
+  EXPECT_EQ(app.ActiveSheet(), first);
+  EXPECT_EQ(first.Name(), "Template (2)");
+  first.SetName("Week 1");
+  excel::Worksheet second = tmpl.Copy(app.ActiveSheet());
+  second.SetName("Week 2");
+  // Each copy stands in front of the sheet that was active.
+  EXPECT_EQ(book.WorksheetCount(), 3);
+  EXPECT_EQ(book.Worksheets(1).Name(), "Week 2");
+  EXPECT_EQ(book.Worksheets(2).Name(), "Week 1");
+  EXPECT_EQ(book.Worksheets(3).Name(), "Template");
+  EXPECT_EQ(book.Worksheets("week 1"), first);  // names ignore case
+  EXPECT_THROW(book.Worksheets("Week 3"), excel::ExcelError);
+  EXPECT_THROW(book.Worksheets(4), excel::ExcelError);
+  EXPECT_THROW(second.SetName("Week 1"), excel::ExcelError);
+
+  book.SetTitle("Trip to Boston.txt");
+  EXPECT_EQ(app.ActiveWorkbook().Title(), "Trip to Boston.txt");
+  app.ActiveWindow().SetWindowState(excel::XlWindowState::Maximized);
+  EXPECT_EQ(app.ActiveWindow().WindowState(), excel::XlWindowState::Maximized);
+
+  tmpl.SetVisible(XlSheetVisibility::VeryHidden);
+  EXPECT_EQ(tmpl.Visible(), XlSheetVisibility::Hidden);
+  EXPECT_EQ(first.Visible(), XlSheetVisibility::Visible);
+  EXPECT_EQ(FileBytes(kTemplate), before);  // the template file is untouched
+}
+
+TEST_F(OfficeTest, ValuesAreTakenAsTypingThemDoes) {
+  excel::Application app;
+  app.Workbooks().Open(kTemplate);
+  excel::Worksheet sheet = app.ActiveSheet();
+  const double christmas = excel::DateSerial({2026, 12, 25});
+
+  sheet.Range("E1").SetValue("12/25/26");                  // General cell
+  sheet.Range("E2").SetValue("Friday, December 25, 2026"); // long date, General cell
+  sheet.Range("C2").SetValue("Friday, December 25, 2026"); // long date format kept
+  sheet.Range("E3").SetValue("1,234.5");
+  sheet.Range("E4").SetValue("Lunch at Caf\xe9 \x80 12");
+  sheet.Range("E5").SetValue("'42");
+  sheet.Range("E6").SetValue("=E3*2");
+  sheet.Range("E7").SetValue(Variant::Date(christmas + 0.75));
+  sheet.Range("E8").SetValue(7);
+  sheet.Range("A1").SetValue(Variant());                   // clears the caption
+
+  EXPECT_EQ(sheet.Range("E1").Value(), Variant::Date(christmas));
+  EXPECT_EQ(sheet.Range("E1").NumberFormat(), "m/d/yy");
+  EXPECT_EQ(sheet.Range("E2").Value(), Variant::Date(christmas));
+  EXPECT_EQ(sheet.Range("E2").NumberFormat(), "m/d/yy");
+  EXPECT_EQ(sheet.Range("C2").Value(), Variant::Date(christmas));
+  EXPECT_EQ(sheet.Range("C2").NumberFormat(), "dddd, mmmm dd, yyyy");
+  EXPECT_EQ(sheet.Range("E3").Value(), Variant(1234.5));
+  EXPECT_EQ(sheet.Range("E4").Value(), Variant("Lunch at Caf\xe9 \x80 12"));
+  EXPECT_EQ(sheet.Range("E5").Value(), Variant("42"));
+  EXPECT_EQ(sheet.Range("E6").Formula(), "=E3*2");
+  EXPECT_EQ(sheet.Range("E6").Value(), Variant(2469.0));
+  EXPECT_EQ(sheet.Range("E7").Value(), Variant::Date(christmas + 0.75));
+  EXPECT_EQ(sheet.Range("E7").NumberFormat(), "m/d/yy h:mm AM/PM");
+  EXPECT_EQ(sheet.Range("E8").Formula(), "7");
+  EXPECT_TRUE(sheet.Range("A1").Value().IsEmpty());
+  EXPECT_EQ(sheet.Range("A1").Formula(), "");
+  EXPECT_TRUE(sheet.Range("F9").Value().IsEmpty());
+}
+
+TEST_F(OfficeTest, DatesFollowTheRegionalShortDateOrder) {
+  ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "sShortDate",
+                                 "dd/MM/yyyy"));
+  excel::Application app;
+  app.Workbooks().Open(kTemplate);
+  excel::Worksheet sheet = app.ActiveSheet();
+  sheet.Range("E1").SetValue("05/04/2026");
+  EXPECT_EQ(sheet.Range("E1").Value(), Variant::Date(excel::DateSerial({2026, 4, 5})));
+  EXPECT_EQ(sheet.Range("E1").NumberFormat(), "dd/mm/yyyy");
+}
+
+TEST_F(OfficeTest, NumberFormatsNamesAndRejectedReferences) {
+  excel::Application app;
+  app.Workbooks().Open(kTemplate);
+  excel::Worksheet tmpl = app.ActiveSheet();
+  EXPECT_EQ(tmpl.Range("A1").NumberFormat(), "General");
+  EXPECT_EQ(tmpl.Range("B2").NumberFormat(), "m/d/yy");
+  EXPECT_EQ(tmpl.Range("$C$2").NumberFormat(), "dddd, mmmm dd, yyyy");
+  EXPECT_EQ(tmpl.Range("B3").NumberFormat(), "0.00");
+  tmpl.Cells(6, 1).SetNumberFormat("0.000");
+  EXPECT_EQ(tmpl.Range("A6").NumberFormat(), "0.000");
+  tmpl.Rows(6).Columns(2).SetNumberFormat("dddd, mmmm dd, yyyy");
+  EXPECT_EQ(tmpl.Range("B6").NumberFormat(), "dddd, mmmm dd, yyyy");
+  try {
+    tmpl.Range("B6").SetNumberFormat("[>5");
+    ADD_FAILURE() << "a broken format was accepted";
+  } catch (const excel::ExcelError& e) {
+    EXPECT_EQ(e.Description(), "Unable to set the NumberFormat property of the Range class");
+  }
+
+  // A sheet's own name, and a workbook name, follow the sheet into its copy.
+  EXPECT_EQ(tmpl.Range("Rate").Value(), Variant(0.31));
+  EXPECT_EQ(tmpl.Range("rate").Address(), "$B$3");
+  excel::Worksheet copy = tmpl.Copy(tmpl);
+  copy.Range("Rate").SetValue(0.5);
+  copy.Range("TotalCell").SetValue("Copy's own");
+  EXPECT_EQ(copy.Range("B3").Value(), Variant(0.5));
+  EXPECT_EQ(tmpl.Range("Rate").Value(), Variant(0.31));
+  EXPECT_EQ(copy.Range("B4").Value(), Variant("Copy's own"));
+  EXPECT_EQ(tmpl.Range("TotalCell").Formula(), "=SUM(B5:D5)");
+
+  for (const char* bad : {"NoSuchName", "ZZZZ1", "A0", "", "A1:", "B2 C3"}) {
+    try {
+      tmpl.Range(bad);
+      ADD_FAILURE() << bad << " was accepted";
+    } catch (const excel::ExcelError& e) {
+      EXPECT_EQ(e.Description(), "Method 'Range' of object '_Worksheet' failed");
+    }
+  }
+}
+
+TEST_F(OfficeTest, ManualCalculationWaitsForCalculate) {
+  excel::Application app;
+  app.Workbooks().Open(kTemplate);
+  app.SetCalculation(XlCalculation::Manual);
+  EXPECT_EQ(app.Calculation(), XlCalculation::Manual);
+  excel::Worksheet sheet = app.ActiveSheet();
+  sheet.Rows(5).Columns(2).SetValue(1);
+  sheet.Rows(5).Columns(3).SetValue(2);
+  sheet.Rows(5).Columns(4).SetValue("3");
+  EXPECT_EQ(sheet.Range("B4").Value(), Variant(0.0));  // not recalculated yet
+  app.Calculate();
+  EXPECT_EQ(sheet.Range("B4").Value(), Variant(6.0));
+  app.SetCalculation(XlCalculation::Automatic);
+  sheet.Range("D5").SetValue(10);
+  EXPECT_EQ(sheet.Range("B4").Value(), Variant(13.0));
+}
+
+TEST_F(OfficeTest, BlocksAndCellWritesLandWhereAddressed) {
+  excel::Application app;
+  app.Workbooks().Open(kTemplate);
+  excel::Worksheet sheet = app.ActiveSheet();
+  app.Range(app.Cells(10, 1), app.Cells(11, 3))
+      .SetValues({{Variant(1), Variant("two"), Variant("=A10*3")}, {Variant(), Variant(5.5), Variant("12/25/26")}});
+  // Many single writes, interleaved with a formula and rewrites.
+  for (long r = 20; r < 60; ++r)
+    for (long c = 1; c <= 6; ++c) app.Cells(r, c).SetValue(static_cast<double>(r * 10 + c));
+  app.Cells(30, 3).SetValue("=A30+B30");
+  app.Cells(40, 4).SetValue("rewritten");
+  EXPECT_EQ(app.Cells(10, 2).Value(), Variant("two"));
+  EXPECT_EQ(app.Cells(10, 3).Value(), Variant(3.0));
+  EXPECT_TRUE(app.Cells(11, 1).Value().IsEmpty());
+  EXPECT_EQ(app.Cells(11, 3).Value(), Variant::Date(excel::DateSerial({2026, 12, 25})));
+  EXPECT_EQ(sheet.Range("F59").Value(), Variant(596.0));
+  EXPECT_EQ(sheet.Range("C30").Value(), Variant(301.0 + 302.0));
+  EXPECT_EQ(sheet.Range("D40").Value(), Variant("rewritten"));
+  EXPECT_EQ(sheet.Range("A20").Cells(2, 3).Address(), "$C$21");
+  EXPECT_THROW(app.Cells(0, 1), excel::ExcelError);
+}
+
+TEST_F(OfficeTest, SavedWorkbookReadsBackWithTheOffice) {
+  const std::string folder = prefix_.Host("drive_c/Expense Reports");
+  fs::create_directories(folder);
+  {
+    excel::Application app;
+    excel::Workbook book = app.Workbooks().Open(kTemplate);
+    app.SetCalculation(XlCalculation::Manual);
+    excel::Worksheet tmpl = book.Worksheets("Template");
+    excel::Worksheet page = tmpl.Copy(app.ActiveSheet());
+    page.SetName("Page 1");
+    page.Range("B2").SetValue("12/25/26");
+    page.Range("C2").SetValue("12/25/26");
+    page.Range("B5").SetValue(12.5);
+    page.Range("C5").SetValue("7.25");
+    page.Range("A6").SetValue("Dinner, Caf\xe9");
+    tmpl.SetVisible(XlSheetVisibility::VeryHidden);
+    app.Calculate();
+    app.SetCalculation(XlCalculation::Automatic);
+    book.SaveReport("C:\\Expense Reports", "Trip - Monthly");
+  }
+  const std::string xlsx = folder + "/Trip - Monthly.xlsx";
+  const std::string pdf = folder + "/Trip - Monthly.pdf";
+  ASSERT_TRUE(fs::exists(xlsx));
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(FileBytes(pdf).substr(0, 5), "%PDF-");
+
+  excel::Application app;
+  excel::Workbook saved = app.Workbooks().Open("C:\\Expense Reports\\Trip - Monthly.xlsx");
+  excel::Worksheet page = saved.Worksheets("Page 1");
+  EXPECT_EQ(page.Range("B2").Value(), Variant::Date(excel::DateSerial({2026, 12, 25})));
+  EXPECT_EQ(page.Range("B2").NumberFormat(), "m/d/yy");
+  EXPECT_EQ(page.Range("C2").NumberFormat(), "dddd, mmmm dd, yyyy");
+  EXPECT_EQ(page.Range("B4").Value(), Variant(19.75));
+  EXPECT_EQ(page.Range("B4").Formula(), "=SUM(B5:D5)");
+  EXPECT_EQ(page.Range("A6").Value(), Variant("Dinner, Caf\xe9"));
+  EXPECT_EQ(saved.Worksheets("Template").Visible(), XlSheetVisibility::Hidden);
+  EXPECT_EQ(saved.Worksheets(1).Name(), "Page 1");
+}
+
+TEST_F(OfficeTest, TheOfficeEndsWithTheApplicationAndHandlesThenFail) {
+  std::optional<excel::Workbook> kept;
+  {
+    excel::Application app;
+    kept = app.Workbooks().Open(kTemplate);
+    EXPECT_FALSE(fs::is_empty(prefix_.Host("office")));
+  }
+  // Unattended, the office and its user installation are gone.
+  EXPECT_TRUE(fs::is_empty(prefix_.Host("office")));
+  try {
+    kept->Title();
+    ADD_FAILURE() << "a handle outlived its application";
+  } catch (const excel::ExcelError& e) {
+    EXPECT_EQ(e.Description(), "The spreadsheet application has ended.");
+  }
+}
+
+TEST_F(OfficeTest, OpeningAMissingFileNamesIt) {
+  excel::Application app;
+  try {
+    app.Workbooks().Open("C:\\Program Files\\Tallystrand\\Scripts\\Missing.xlt");
+    ADD_FAILURE();
+  } catch (const excel::ExcelError& e) {
+    EXPECT_NE(e.Description().find("'C:\\Program Files\\Tallystrand\\Scripts\\Missing.xlt' could not be found"),
+              std::string::npos);
+  }
+  EXPECT_EQ(app.Workbooks().Count(), 0);
+}
+
+TEST_F(OfficeTest, AnOfficeThatNeverAnswersFailsWithinTheBound) {
+  const std::string fake = prefix_.Host("fake-office.sh");
+  {
+    std::ofstream out(fake);
+    out << "#!/bin/sh\necho $$ > \"" << prefix_.Host("fake.pid") << "\"\nexec sleep 60\n";
+  }
+  fs::permissions(fake, fs::perms::owner_all);
+  setenv("TALLYSTRAND_OFFICE_PROGRAM", fake.c_str(), 1);
+  setenv("TALLYSTRAND_OFFICE_CONNECT_SECONDS", "1", 1);
+  try {
+    excel::Application app;
+    ADD_FAILURE() << "connected to nothing";
+  } catch (const excel::ExcelError& e) {
+    EXPECT_NE(e.Description().find("did not answer within 1 seconds"), std::string::npos) << e.Description();
+  }
+  // The process was ended, not left behind.
+  const std::string pid = FileBytes(prefix_.Host("fake.pid"));
+  ASSERT_FALSE(pid.empty());
+  EXPECT_FALSE(fs::exists("/proc/" + pid.substr(0, pid.find('\n'))));
+
+  setenv("TALLYSTRAND_OFFICE_PROGRAM", "/bin/false", 1);
+  try {
+    excel::Application app;
+    ADD_FAILURE();
+  } catch (const excel::ExcelError& e) {
+    EXPECT_NE(e.Description().find("ended before it answered"), std::string::npos) << e.Description();
+  }
+  unsetenv("TALLYSTRAND_OFFICE_PROGRAM");
+  unsetenv("TALLYSTRAND_OFFICE_CONNECT_SECONDS");
+}
+
+}  // namespace

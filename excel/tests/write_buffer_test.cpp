@@ -16,7 +16,7 @@ std::string Describe(const std::vector<excel::PendingBlock>& blocks) {
   std::string out;
   for (const auto& b : blocks) {
     out += std::to_string(b.sheet) + ":" + std::to_string(b.top) + "," + std::to_string(b.left) + " " +
-           std::to_string(b.rows.size()) + "x" + std::to_string(b.rows[0].size()) + (b.formulas ? "f" : "") + ";";
+           std::to_string(b.rows.size()) + "x" + std::to_string(b.rows[0].size()) + (b.kind == excel::BlockKind::Formulas ? "f" : b.kind == excel::BlockKind::Clear ? "c" : "") + ";";
   }
   return out;
 }
@@ -44,8 +44,11 @@ TEST(WriteBuffer, SplitsByKindGapsSpansAndSheets) {
   buffer.Put(1, 4, 1, Num(7));          // row 3 missing: a new block
   buffer.Put(1, 5, 1, Num(8));
   buffer.Put(1, 5, 2, Num(9));          // wider than the row above: its own block
-  buffer.Put(2, 1, 1, Num(10));         // another sheet
-  EXPECT_EQ(Describe(buffer.TakeBlocks()), "1:1,1 2x1;1:1,2 2x1f;1:1,3 2x1;1:4,1 1x1;1:5,1 1x2;2:1,1 1x1;");
+  buffer.Put(1, 6, 1, Num(10));
+  buffer.Put(1, 6, 2, PendingCell{});   // an empty value is cleared, not written
+  buffer.Put(2, 1, 1, Num(11));         // another sheet
+  EXPECT_EQ(Describe(buffer.TakeBlocks()),
+            "1:1,1 2x1;1:1,2 2x1f;1:1,3 2x1;1:4,1 1x1;1:5,1 1x2;1:6,1 1x1;1:6,2 1x1c;2:1,1 1x1;");
 }
 
 TEST(WriteBuffer, TheLastWriteToACellWins) {
