@@ -26,7 +26,7 @@ std::string ReadFile(const std::string& hostPath) {
 
 std::string GoldenText() { return ReadFile(std::string(TS_CORE_TEST_DATA) + "/golden_report.txt"); }
 
-class Golden : public ::testing::Test {
+class GoldenReport : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plat::CreateFolder("C:\\Drop"));
@@ -50,7 +50,7 @@ class Golden : public ::testing::Test {
   support::Prefix prefix_;
 };
 
-TEST_F(Golden, ImportedAndWrittenReportEqualsTheCheckedInFile) {
+TEST_F(GoldenReport, ImportedAndWrittenReportEqualsTheCheckedInFile) {
   CExpenseDocument doc;
   ASSERT_EQ(doc.ImportTransferFile("BostonQ3", kTransfer), 0);
   doc.ProcessReport(support::kWorkFolder);
@@ -66,7 +66,7 @@ TEST_F(Golden, ImportedAndWrittenReportEqualsTheCheckedInFile) {
             std::string::npos);
 }
 
-TEST_F(Golden, ToolWritesTheSameFileAndPrintsItsPath) {
+TEST_F(GoldenReport, ToolWritesTheSameFileAndPrintsItsPath) {
   std::string out, err;
   ASSERT_EQ(RunTool(plat::HostPath(kTransfer), plat::HostPath(support::kWorkFolder), out, err), 0)
       << err;
@@ -79,7 +79,7 @@ TEST_F(Golden, ToolWritesTheSameFileAndPrintsItsPath) {
   EXPECT_EQ(out, report + "\n");
 }
 
-TEST_F(Golden, ToolReportsImportAndWriteFailures) {
+TEST_F(GoldenReport, ToolReportsImportAndWriteFailures) {
   fixture::Transfer empty;
   ASSERT_EQ(fixture::WriteTransfer(empty, "C:\\Drop\\Empty"), 0);
   std::string out, err;

@@ -72,13 +72,13 @@ TEST(WriteField, ReplacesInTheCallersTextAndCutsQuotedValuesAt1021) {
   WriteField(nullptr, "K", &value, "\n", true);  // no file: nothing happens
 }
 
-TEST(ReportFile, EveryLineFeedBecomesCarriageReturnLineFeed) {
+TEST(ReportFileOutput, EveryLineFeedBecomesCarriageReturnLineFeed) {
   support::Prefix prefix;
   EXPECT_EQ(Written([](CReportFile* f) { f->Write("a\nb\r\nc\n\n"); }),
             "a\r\nb\r\r\nc\r\n\r\n");
 }
 
-TEST(ReportFile, OpeningInAMissingFolderThrowsTheFileException) {
+TEST(ReportFileOutput, OpeningInAMissingFolderThrowsTheFileException) {
   support::Prefix prefix;
   try {
     CReportFile file("C:\\Missing\\x.txt");

@@ -14,7 +14,7 @@ namespace {
 
 using fixture::MakeExpense;
 
-class Import : public ::testing::Test {
+class TransferImport : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = CUserInfo::m_PDAType;
@@ -50,7 +50,7 @@ class Import : public ::testing::Test {
   std::unique_ptr<CExpenseReport> report_;
 };
 
-TEST_F(Import, NoExpenseRecordGives301WhateverTheReadingGave) {
+TEST_F(TransferImport, NoExpenseRecordGives301WhateverTheReadingGave) {
   fixture::Transfer empty;
   EXPECT_EQ(Run(empty, "Empty"), 301);
 
@@ -71,7 +71,7 @@ std::size_t Find(const std::string& haystack, std::string_view needle, int nth) 
   return at;
 }
 
-TEST_F(Import, AReadingFailureAfterAnExpenseGivesItsCodeAndStoresNothing) {
+TEST_F(TransferImport, AReadingFailureAfterAnExpenseGivesItsCodeAndStoresNothing) {
   fixture::Transfer transfer;
   transfer.expenses = {MakeExpense("Lunch", 2000, 7, 11), MakeExpense("Taxi", 2000, 7, 12)};
   ASSERT_EQ(Run(transfer, "Good"), 0);
@@ -103,7 +103,7 @@ TEST_F(Import, AReadingFailureAfterAnExpenseGivesItsCodeAndStoresNothing) {
   EXPECT_EQ(items_.size(), 2u);
 }
 
-TEST_F(Import, TitleFromHeaderThenFileNameThenLabel) {
+TEST_F(TransferImport, TitleFromHeaderThenFileNameThenLabel) {
   const std::string name40 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
   struct Case {
     std::string headerTitle, fileName, expected;
@@ -128,7 +128,7 @@ TEST_F(Import, TitleFromHeaderThenFileNameThenLabel) {
   EXPECT_EQ(report_->Title, "ReportTitle");
 }
 
-TEST_F(Import, CurrencyTableListsHomeFirstThenEachOtherOnceInOrderOfUse) {
+TEST_F(TransferImport, CurrencyTableListsHomeFirstThenEachOtherOnceInOrderOfUse) {
   fixture::Transfer transfer;
   auto euro1 = MakeExpense("Lunch", 2000, 7, 11, 12, 0, 0, "Euro");
   euro1.record.exchangeRate = 9;
@@ -164,7 +164,7 @@ TEST_F(Import, CurrencyTableListsHomeFirstThenEachOtherOnceInOrderOfUse) {
   EXPECT_EQ(user_->HomeCountryIndex, 0);
 }
 
-TEST_F(Import, HomeCurrencyRateFromTheFirstExpenseInIt) {
+TEST_F(TransferImport, HomeCurrencyRateFromTheFirstExpenseInIt) {
   fixture::Transfer transfer;
   auto other = MakeExpense("Lunch", 2000, 7, 11, 12, 0, 0, "Yen");
   auto first = MakeExpense("Lunch", 2000, 7, 12);
@@ -182,7 +182,7 @@ TEST_F(Import, HomeCurrencyRateFromTheFirstExpenseInIt) {
   EXPECT_EQ(user_->Currencies.size(), 2u);
 }
 
-TEST_F(Import, RatesAmountsAndMileage) {
+TEST_F(TransferImport, RatesAmountsAndMileage) {
   struct Case {
     std::int32_t rate;
     std::int8_t rateDecimals;
@@ -224,7 +224,7 @@ TEST_F(Import, RatesAmountsAndMileage) {
   }
 }
 
-TEST_F(Import, BuiltInAndCustomCategoriesByExactName) {
+TEST_F(TransferImport, BuiltInAndCustomCategoriesByExactName) {
   fixture::Transfer transfer;
   auto lunch = MakeExpense("Lunch", 2000, 7, 11);
   lunch.record.categoryIndex = 9;
@@ -260,7 +260,7 @@ TEST_F(Import, BuiltInAndCustomCategoriesByExactName) {
   EXPECT_EQ(CUserInfo::m_PDAType, 2);
 }
 
-TEST_F(Import, ReportSummaryAndFlags) {
+TEST_F(TransferImport, ReportSummaryAndFlags) {
   fixture::Transfer transfer;
   fixture::SetText(transfer.header.location, "NY");
   transfer.header.cashAdvance = 12345;
@@ -313,7 +313,7 @@ TEST_F(Import, ReportSummaryAndFlags) {
   EXPECT_EQ(items_[1].Details->Loc, "");
 }
 
-TEST_F(Import, UserInformationAndLabels) {
+TEST_F(TransferImport, UserInformationAndLabels) {
   struct Case {
     std::string name, expected;
   } cases[] = {{"", "UserName"}, {std::string(30, 'N'), std::string(30, 'N')}};

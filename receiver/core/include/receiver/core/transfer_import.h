@@ -11,10 +11,12 @@
 #include "receiver/core/expense_report.h"
 #include "receiver/core/labels.h"
 #include "receiver/core/user_info.h"
+#include "transfer/error_report.h"
 #include "transfer/transfer_records.h"
 
 // Result code: the file holds no expense record (or could not be opened).
-inline constexpr std::uint16_t kErrNoExpenseData = 301;
+inline constexpr std::uint16_t kErrNoExpenseData =
+    static_cast<std::uint16_t>(ts::ErrNoExpenseData);
 
 // Reads the transfer file at `fullPath` (a platform path; `fileName` is its
 // name without folder) and builds the user information, the expense items
