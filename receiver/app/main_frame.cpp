@@ -17,10 +17,11 @@ using namespace rcvr;
 
 wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
   EVT_MENU_OPEN(CMainFrame::OnMenuOpen)
-  EVT_MENU_RANGE(kIdFirstScript, kIdLastScript, CMainFrame::OnScriptCommand)
-  EVT_UPDATE_UI_RANGE(kIdFirstScript, kIdLastScript, CMainFrame::OnUpdateScriptCommand)
-  EVT_MENU(kIdAppExit, CMainFrame::OnExit)
-  EVT_MENU_RANGE(kIdNextPane, kIdPrevPane, CMainFrame::OnPaneCommand)
+  EVT_MENU_RANGE(ToolkitId(kIdFirstScript), ToolkitId(kIdLastScript), CMainFrame::OnScriptCommand)
+  EVT_UPDATE_UI_RANGE(ToolkitId(kIdFirstScript), ToolkitId(kIdLastScript),
+                      CMainFrame::OnUpdateScriptCommand)
+  EVT_MENU(ToolkitId(kIdAppExit), CMainFrame::OnExit)
+  EVT_MENU_RANGE(ToolkitId(kIdNextPane), ToolkitId(kIdPrevPane), CMainFrame::OnPaneCommand)
   EVT_IDLE(CMainFrame::OnIdle)
 wxEND_EVENT_TABLE()
 
@@ -32,11 +33,11 @@ const char* const kIndicatorTexts[] = {"CAP", "NUM", "SCRL"};
 
 wxMenuBar* MakeMenuBar() {
   auto* file = new wxMenu;
-  file->Append(kIdAppExit, ToWx("E&xit"), ToWx(kExitPrompt));
+  file->Append(ToolkitId(kIdAppExit), ToWx("E&xit"), ToWx(kExitPrompt));
   auto* scripts = new wxMenu;
-  scripts->Append(kIdScriptsPlaceholder, ToWx("(no scripts)"));
+  scripts->Append(ToolkitId(kIdScriptsPlaceholder), ToWx("(no scripts)"));
   auto* help = new wxMenu;
-  help->Append(kIdAppAbout, ToWx("&About Tallystrand Receiver..."), ToWx(kAboutPrompt));
+  help->Append(ToolkitId(kIdAppAbout), ToWx("&About Tallystrand Receiver..."), ToWx(kAboutPrompt));
   auto* bar = new wxMenuBar;
   bar->Append(file, ToWx("&File"));
   bar->Append(scripts, ToWx("&Scripts"));
@@ -71,8 +72,8 @@ bool CMainFrame::CreateMainWindow(wxDocManager* manager) {
 
   // F6 and Shift+F6 move between panes; this window has only one.
   wxAcceleratorEntry keys[2];
-  keys[0].Set(wxACCEL_NORMAL, WXK_F6, kIdNextPane);
-  keys[1].Set(wxACCEL_SHIFT, WXK_F6, kIdPrevPane);
+  keys[0].Set(wxACCEL_NORMAL, WXK_F6, ToolkitId(kIdNextPane));
+  keys[1].Set(wxACCEL_SHIFT, WXK_F6, ToolkitId(kIdPrevPane));
   SetAcceleratorTable(wxAcceleratorTable(2, keys));
 
   try {
@@ -112,9 +113,9 @@ void CMainFrame::FillScriptsMenu() {
   wxMenuBar* bar = GetMenuBar();
   wxMenu* scripts = bar ? bar->GetMenu(1) : nullptr;
   if (!scripts) return;
-  scripts->Delete(kIdScriptsPlaceholder);
+  scripts->Delete(ToolkitId(kIdScriptsPlaceholder));
   for (std::size_t i = 0; i < m_ScriptNames.size(); ++i) {
-    const int id = kIdFirstScript + static_cast<int>(i);
+    const int id = ToolkitId(kIdFirstScript + static_cast<int>(i));
     // A literal '&' in a file name is shown, not taken as a mnemonic.
     wxString label = ToWx(m_ScriptNames[i]);
     label.Replace("&", "&&");
@@ -130,14 +131,14 @@ void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
 }
 
 void CMainFrame::OnScriptCommand(wxCommandEvent& event) {
-  const int index = event.GetId() - kIdFirstScript;
+  const int index = CommandNumber(event.GetId()) - kIdFirstScript;
   if (index < 0 || static_cast<std::size_t>(index) >= m_ScriptNames.size()) return;
   m_CurrentScript = index;
   SaveSettings();
 }
 
 void CMainFrame::OnUpdateScriptCommand(wxUpdateUIEvent& event) {
-  event.Check(event.GetId() - kIdFirstScript == m_CurrentScript);
+  event.Check(CommandNumber(event.GetId()) - kIdFirstScript == m_CurrentScript);
 }
 
 void CMainFrame::OnExit(wxCommandEvent&) { Close(); }
@@ -172,7 +173,7 @@ std::vector<std::string> CMainFrame::DescribeForTest() const {
     for (std::size_t m = 0; m < bar->GetMenuCount(); ++m) {
       lines.push_back("menu " + FromWx(bar->GetMenuLabel(m)));
       for (const wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
-        std::string line = "  item " + std::to_string(item->GetId()) + " \"" +
+        std::string line = "  item " + std::to_string(CommandNumber(item->GetId())) + " \"" +
                            FromWx(item->GetItemLabel()) + "\"";
         if (item->IsCheckable()) line += item->IsChecked() ? " checked" : " unchecked";
         if (!item->GetHelp().empty()) line += " prompt=\"" + FromWx(item->GetHelp()) + "\"";

@@ -56,11 +56,11 @@ class StepRunner : public wxTimer {
       wxUIActionSimulator().Char(WXK_ESCAPE);
       return 300;
     } else if (verb == "pick") {
-      if (!frame_->GetMenuBar()->FindItem(number)) {
+      if (!frame_->GetMenuBar()->FindItem(ToolkitId(number))) {
         plat::LogActivity("step refused: no menu entry " + arg);
         return 0;
       }
-      wxCommandEvent pick(wxEVT_MENU, number);
+      wxCommandEvent pick(wxEVT_MENU, ToolkitId(number));
       pick.SetEventObject(frame_);
       frame_->GetEventHandler()->ProcessEvent(pick);
       frame_->UpdateWindowUI();
@@ -69,7 +69,7 @@ class StepRunner : public wxTimer {
       for (const std::string& line : frame_->DescribeForTest()) plat::LogActivity(line);
     } else if (verb == "about") {
       g_aboutHold = number;
-      wxCommandEvent about(wxEVT_MENU, kIdAppAbout);
+      wxCommandEvent about(wxEVT_MENU, ToolkitId(kIdAppAbout));
       about.SetEventObject(frame_);
       frame_->GetEventHandler()->ProcessEvent(about);
       g_aboutHold = 0;

@@ -24,7 +24,7 @@ using namespace rcvr;
 wxIMPLEMENT_APP(CTsRcvrApp);
 
 wxBEGIN_EVENT_TABLE(CTsRcvrApp, wxApp)
-  EVT_MENU(kIdAppAbout, CTsRcvrApp::OnAppAbout)
+  EVT_MENU(ToolkitId(kIdAppAbout), CTsRcvrApp::OnAppAbout)
 wxEND_EVENT_TABLE()
 
 namespace {

@@ -14,6 +14,8 @@ namespace {
 // The client area of the main window; its repaints go to the view.
 class LogoCanvas : public wxWindow {
  public:
+  void DetachView() { view_ = nullptr; }
+
   LogoCanvas(wxWindow* parent, wxView* view)
       : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE),
         view_(view) {
@@ -23,7 +25,7 @@ class LogoCanvas : public wxWindow {
  private:
   void OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
-    view_->OnDraw(&dc);
+    if (view_) view_->OnDraw(&dc);
   }
   wxView* view_;
 };
@@ -37,9 +39,13 @@ bool CTsRcvrView::OnCreate(wxDocument* doc, long flags) {
     frame->Destroy();
     return false;
   }
-  new LogoCanvas(frame, this);
+  m_Canvas = new LogoCanvas(frame, this);
   SetFrame(frame);
   return true;
+}
+
+CTsRcvrView::~CTsRcvrView() {
+  if (m_Canvas) static_cast<LogoCanvas*>(m_Canvas.get())->DetachView();
 }
 
 void CTsRcvrView::OnDraw(wxDC* dc) {

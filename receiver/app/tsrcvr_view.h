@@ -3,10 +3,13 @@
 #pragma once
 
 #include <wx/docview.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 class CTsRcvrView : public wxView {
  public:
   CTsRcvrView() = default;
+  ~CTsRcvrView() override;
 
   // Creates the main window (CMainFrame) that holds this view; false when the
   // window cannot be made, which fails the document's creation.
@@ -18,5 +21,9 @@ class CTsRcvrView : public wxView {
   void OnChangeFilename() override {}
 
  private:
+  // The window that asks this view to draw; it may outlive the view by a
+  // repaint or two while the main window closes.
+  wxWeakRef<wxWindow> m_Canvas;
+
   wxDECLARE_DYNAMIC_CLASS(CTsRcvrView);
 };

@@ -158,6 +158,7 @@ TEST_F(Cycle, FreeSpaceOf20MillionBytesPassesOneByteLessEndsTheProgram) {
 
   install_.WriteTransfer("B", {});
   fs::remove(install_.ProfilePath());
+  fs::remove(prefix_.Host("messages.log"));
   const RunResult r = Run("close", {{"TALLYSTRAND_FAKE_FREE_BYTES", "19999999"}});
   EXPECT_NE(r.exitCode, 0);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{

@@ -79,6 +79,10 @@ XServer::~XServer() {
   }
 }
 
+ReceiverInstall::ReceiverInstall(const plat::test::TestPrefix& prefix) : prefix_(prefix) {
+  fs::create_directories(prefix_.Host("drive_c/WINDOWS"));
+}
+
 std::string ReceiverInstall::InstallFolder() const {
   return prefix_.Host("drive_c/Program Files/Tallystrand");
 }

@@ -44,7 +44,8 @@ struct TransferSpec {
 // Host paths inside the prefix, and the layout of an installed receiver.
 class ReceiverInstall {
  public:
-  explicit ReceiverInstall(const plat::test::TestPrefix& prefix) : prefix_(prefix) {}
+  // Makes the Windows folder, as every installed system has one.
+  explicit ReceiverInstall(const plat::test::TestPrefix& prefix);
 
   std::string InstallFolder() const;  // host path of C:\Program Files\Tallystrand
   std::string ScriptsFolder() const;  // its Scripts folder

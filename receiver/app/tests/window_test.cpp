@@ -51,10 +51,10 @@ class Window : public ::testing::Test {
 };
 
 const std::string kFileMenu[] = {"menu &File",
-                                 "  item 57665 \"E&xit\" prompt=\"Quit the application\""};
+                                 "  item 32802 \"E&xit\" prompt=\"Quit the application\""};
 const std::string kHelpMenu[] = {
     "menu &Help",
-    "  item 57664 \"&About Tallystrand Receiver...\" prompt=\"Display program information\""};
+    "  item 32801 \"&About Tallystrand Receiver...\" prompt=\"Display program information\""};
 
 TEST_F(Window, ScriptsMenuIsFilledOnFirstOpeningWithTheFirstScriptChecked) {
   install_.AddScripts({"Septora", "Heptora", "Monthly"});
