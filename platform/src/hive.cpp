@@ -307,7 +307,7 @@ HiveKey& Hive::CreateKey(std::string_view path) {
   const std::string norm = NormalizeKey(path);
   const std::string folded = Fold(norm);
   if (auto it = index_.find(folded); it != index_.end()) return keys_[it->second];
-  keys_.push_back(HiveKey{norm, {}});
+  keys_.push_back(HiveKey{norm, {}, {}});
   index_[folded] = keys_.size() - 1;
   return keys_.back();
 }
@@ -356,23 +356,27 @@ std::vector<std::string> Hive::Subkeys(std::string_view path) const {
 }
 
 const HiveEntry* Hive::FindValue(const HiveKey& key, std::string_view name) {
-  for (const HiveEntry& e : key.values)
-    if (EqualNoCase(e.name, name)) return &e;
-  return nullptr;
+  auto it = key.byName.find(Fold(name));
+  return it == key.byName.end() ? nullptr : &key.values[it->second];
 }
 
 void Hive::SetValue(HiveKey& key, std::string_view name, RegValue value) {
-  for (HiveEntry& e : key.values) {
-    if (EqualNoCase(e.name, name)) {
-      e.value = std::move(value);
-      return;
-    }
+  const std::string folded = Fold(name);
+  if (auto it = key.byName.find(folded); it != key.byName.end()) {
+    key.values[it->second].value = std::move(value);
+    return;
   }
   key.values.push_back(HiveEntry{std::string(name), std::move(value)});
+  key.byName.emplace(folded, key.values.size() - 1);
 }
 
 bool Hive::DeleteValue(HiveKey& key, std::string_view name) {
-  return std::erase_if(key.values, [&](const HiveEntry& e) { return EqualNoCase(e.name, name); }) > 0;
+  auto it = key.byName.find(Fold(name));
+  if (it == key.byName.end()) return false;
+  key.values.erase(key.values.begin() + static_cast<std::ptrdiff_t>(it->second));
+  key.byName.clear();
+  for (std::size_t i = 0; i < key.values.size(); ++i) key.byName.emplace(Fold(key.values[i].name), i);
+  return true;
 }
 
 }  // namespace plat::detail

@@ -112,7 +112,7 @@ std::string PlatformPath(std::string_view hostPath) {
     out += ':';
     std::string rest = host.substr(base.size() + 1);
     while (rest.size() > 1 && rest.back() == '/') rest.pop_back();
-    if (rest.empty()) rest = "/";
+    if (rest.empty()) rest.push_back('/');
     for (auto& ch : rest)
       if (ch == '/') ch = '\\';
     return out + Utf8ToCp1252(rest);

@@ -31,9 +31,13 @@ void WarnUnparseable(const std::string& path, const std::string& error) {
   static std::set<std::string> warned;
   struct stat st {};
   std::string id = path;
-  if (::stat(path.c_str(), &st) == 0)
-    id += ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
-          std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_size);
+  if (::stat(path.c_str(), &st) == 0) {
+    for (auto part : {std::to_string(st.st_ino), std::to_string(st.st_mtim.tv_sec),
+                      std::to_string(st.st_mtim.tv_nsec), std::to_string(st.st_size)}) {
+      id += ':';
+      id += part;
+    }
+  }
   std::lock_guard lock(mutex);
   if (!warned.insert(id).second) return;
   std::fprintf(stderr, "tallystrand: warning: registry hive %s cannot be read (%s); it is left unchanged\n",
