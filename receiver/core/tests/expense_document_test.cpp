@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
 #include "platform/files.h"
 #include "platform/testing/test_prefix.h"
 #include "receiver/core/app_exception.h"
@@ -129,6 +132,23 @@ TEST_F(ExpenseDocument, AReportFileThatCannotBeCreatedThrowsTheFileException) {
   }
   EXPECT_EQ(doc_.released, 1);
   EXPECT_FALSE(doc_.m_pReport);
+}
+
+TEST_F(ExpenseDocument, AWriteFailureIsReportedNotSwallowed) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ASSERT_TRUE(plat::CreateFolder(kReports));
+  std::filesystem::create_symlink("/dev/full",
+                                  plat::HostPath(std::string(kReports) + "\\Full.txt"));
+  Fill("Full", {support::Local(2001, 1, 1, 9, 0, 0)});
+  try {
+    doc_.ProcessReport(support::kWorkFolder);
+    FAIL() << "no exception";
+  } catch (const CFileException& e) {
+    EXPECT_EQ(e.Path(), std::string(kReports) + "\\Full.txt");
+    EXPECT_EQ(e.Error(), ENOSPC);
+  }
+  EXPECT_EQ(doc_.released, 1);
+  EXPECT_FALSE(doc_.m_pReportFile);
 }
 
 }  // namespace
