@@ -235,6 +235,20 @@ TEST_F(UnattendedRunTest, CompletedRunSavesWorkbookAndPdfAndBeeps) {
   EXPECT_EQ(beeps, 1);
 }
 
+TEST_F(UnattendedRunTest, TheProgramRunsFromTheScriptsFolder) {
+  WriteScriptsFile("Testscript.dat", kOptions);
+  WriteReportFile("Boston trip", SevenExpenses().Build());
+  const std::string command = "cd '" + plat::HostPath(kInstallFolder + "Scripts") + "' && '" +
+                              TESTSCRIPT_PROGRAM_PATH + "' Boston trip";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(plat::FileExists(ReportsFolder() + "\\Boston trip - Testscript.xlsx"));
+  EXPECT_TRUE(plat::FileExists(ReportsFolder() + "\\Boston trip - Testscript.pdf"));
+  const auto log = plat::test::ReadMessageLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].kind, "beep");
+  EXPECT_EQ(log[0].program, "Testscript");
+}
+
 TEST_F(UnattendedRunTest, FailurePartWayIsShownAndWhatWasWrittenIsSaved) {
   // The rate cell is read unguarded: a rejected reference ends the run.
   WriteScriptsFile("Testscript.dat", "UserName=B3\r\nMileageReimbursementRate=NoSuchPlace\r\n");
