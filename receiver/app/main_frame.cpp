@@ -61,7 +61,22 @@ bool CMainFrame::CreateMainWindow(wxDocManager* manager) {
   if (!wxDocParentFrame::Create(manager, nullptr, wxID_ANY, ToWx(kWindowTitle), where,
                                 wxSize(kWindowWidth, kWindowHeight), style))
     return false;
+  // Same minimum and maximum size: the window manager offers no resizing and
+  // no maximise button.
+  SetSizeHints(wxSize(kWindowWidth, kWindowHeight), wxSize(kWindowWidth, kWindowHeight));
   SetMenuBar(MakeMenuBar());
+  // A menu of this toolkit keeps the size it had when it was first shown, so
+  // the Scripts menu is filled as the menu bar is about to be opened: when
+  // the pointer comes onto it or a menu key goes down. A menu opened before
+  // (OnMenuOpen) is filled all the same.
+  GetMenuBar()->Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent& e) {
+    FillScriptsMenu();
+    e.Skip();
+  });
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+    if (e.GetKeyCode() == WXK_ALT || e.GetKeyCode() == WXK_F10) FillScriptsMenu();
+    e.Skip();
+  });
 
   wxStatusBar* status = CreateStatusBar(kPaneCount);
   if (!status) return false;

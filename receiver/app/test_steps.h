@@ -12,7 +12,7 @@
 //   log-profile the profile file's text (or "(none)") into the message log
 //   about[:MS]  the About box, kept up MS milliseconds
 //   wait:MS     a pause with the message loop running
-//   mark:TEXT   "step mark TEXT" in the log, for a test to wait on
+//   mark:TEXT   nothing but its "step mark:TEXT" line, for a test to wait on
 //   close       closes the main window as the user would
 //
 // Every step is logged ("step ...") as it runs; "steps done" ends the list.

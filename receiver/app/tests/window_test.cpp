@@ -171,7 +171,7 @@ TEST_P(Screens, MainWindowMenuAndAboutBox) {
   ReceiverProcess receiver(install, options);
   const std::string tag = std::to_string(depth) + "bit";
   for (const char* shot : {"main", "menu", "about"}) {
-    ASSERT_TRUE(receiver.WaitForActivity(std::string("step mark ") + shot)) << shot;
+    ASSERT_TRUE(receiver.WaitForActivity(std::string("step mark:") + shot)) << shot;
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
     EXPECT_NE(Screenshot(x.Display(), "receiver-" + tag + "-" + shot), "") << shot;
   }
