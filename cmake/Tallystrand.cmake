@@ -23,7 +23,10 @@ function(ts_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
-    ENVIRONMENT "TS_SOURCE_DIR=${PROJECT_SOURCE_DIR};TS_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    # Two single-valued properties: a list in ENVIRONMENT would be split by
+    # the discovery script.
+    ENVIRONMENT "TS_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT_MODIFICATION "TS_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
 endfunction()
 
 # ts_add_fuzz(NAME SOURCES a.cpp LIBS lib [RUNS n] [CORPUS dir])
