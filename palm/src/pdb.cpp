@@ -180,8 +180,15 @@ bool SerializePdb(const PdbDatabase& db, std::vector<std::uint8_t>& image,
     img.insert(img.end(), bytes.begin(), bytes.end());
     return offset;
   };
-  if (db.appInfo) Put32(img.data() + kAppInfo, append(*db.appInfo));
-  if (db.sortInfo) Put32(img.data() + kSortInfo, append(*db.sortInfo));
+  // Each offset is taken before writing it: appending may move the buffer.
+  if (db.appInfo) {
+    const std::uint32_t offset = append(*db.appInfo);
+    Put32(img.data() + kAppInfo, offset);
+  }
+  if (db.sortInfo) {
+    const std::uint32_t offset = append(*db.sortInfo);
+    Put32(img.data() + kSortInfo, offset);
+  }
   for (std::size_t i = 0; i < db.records.size(); ++i) {
     const std::uint32_t offset = append(db.records[i].data);
     std::uint8_t* e = img.data() + kHeaderSize + i * kEntrySize;
