@@ -43,7 +43,7 @@ TEST(FileHeader, WriterHeaderMatchesGoldenBytes) {
     ASSERT_EQ(CloseDataFile(file.file), ErrNone);
 
     const std::string golden =
-        ParseHexFixture(std::string(std::getenv("TS_SOURCE_DIR")) + "/transfer/tests/data/file_header.hex");
+        ParseHexFixture(std::string(TRANSFER_TEST_DATA) + "/file_header.hex");
     ASSERT_EQ(golden.size(), FileHeaderSize);
     EXPECT_EQ(test::ReadWholeFile(file.file.path), golden);
 }
