@@ -105,3 +105,20 @@ TEST(MessageBox, DialogClicksFromTheEnvironment) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs with a display only (the test suite runs under Xvfb).
+TEST(MessageBox, ToolkitStartsOnceForAProcessWithoutOne) {
+  if (!plat::HasDisplay()) GTEST_SKIP() << "no display";
+  plat::test::TestPrefix prefix(/*unattended=*/false);
+  EXPECT_FALSE(plat::IsUnattended());
+  EXPECT_TRUE(plat::EnsureToolkit());
+  EXPECT_TRUE(plat::EnsureToolkit());
+  plat::SystemBeep();  // rings and is logged
+  const auto log = plat::test::ReadMessageLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].kind, "beep");
+}
+
+}  // namespace
