@@ -1,6 +1,7 @@
 #include "receiver/app/main_frame.h"
 
 #include <wx/accel.h>
+#include <wx/gdicmn.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
@@ -196,6 +197,8 @@ std::vector<std::string> CMainFrame::DescribeForTest() const {
       }
     }
   }
+  lines.push_back("display depth=" + std::to_string(wxDisplayDepth()) + " logo=" +
+                  (wxDisplayDepth() <= 8 ? "small" : "large"));
   if (const wxStatusBar* status = GetStatusBar()) {
     std::string line = "status panes=" + std::to_string(status->GetFieldsCount());
     line += " text=\"" + FromWx(status->GetStatusText(0)) + "\"";

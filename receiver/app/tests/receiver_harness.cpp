@@ -49,6 +49,9 @@ XServer::XServer(int depth, int width, int height) {
                              std::to_string(depth);
   std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen,
                                    "-nolisten", "tcp", "-noreset"};
+  // GTK 3 draws only on TrueColor visuals; an 8-bit screen gets the
+  // TrueColor class of 256 colours as its default visual.
+  if (depth <= 8) args.insert(args.end(), {"-cc", "4"});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -2,7 +2,9 @@
 // screenshots of the window, the open menu and the About box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "receiver_harness.h"
 
@@ -22,7 +24,8 @@ std::vector<std::string> Dump(int which = 0) {
       in = line == "step dump" && ++seen == which;
       continue;
     }
-    if (in && line.rfind("window rect=", 0) != 0) lines.push_back(line);
+    if (in && line.rfind("window rect=", 0) != 0 && line.rfind("display depth=", 0) != 0)
+      lines.push_back(line);
   }
   return lines;
 }
@@ -166,7 +169,7 @@ TEST_P(Screens, MainWindowMenuAndAboutBox) {
   ASSERT_EQ(std::system(wm.c_str()), 0);
   RunOptions options;
   options.display = x.Display();
-  options.steps = "wait:1500,mark:main,wait:1500,click-menu,mark:menu,wait:1500,escape,"
+  options.steps = "dump,wait:1500,mark:main,wait:1500,click-menu,mark:menu,wait:1500,dump,escape,"
                   "mark:about,about:3000,close";
   ReceiverProcess receiver(install, options);
   const std::string tag = std::to_string(depth) + "bit";
@@ -177,6 +180,12 @@ TEST_P(Screens, MainWindowMenuAndAboutBox) {
   }
   const RunResult r = receiver.Wait();
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_EQ(Line("display depth="), depth <= 8 ? "display depth=8 logo=small"
+                                               : "display depth=24 logo=large");
+  // The real click on "Scripts" filled the menu.
+  const std::vector<std::string> opened = Dump(1);
+  EXPECT_NE(std::find(opened.begin(), opened.end(), "  item 32777 \"Tradeledger\" unchecked"),
+            opened.end());
   const std::string kill = "kill $(cat '" + prefix.Host("wm.pid") + "') 2>/dev/null";
   std::system(kill.c_str());
 }
