@@ -276,7 +276,7 @@ std::string Hive::Serialize() const {
       }
       out += '=';
       const RegValue& v = e.value;
-      if (v.type == REG_DWORD) {
+      if (v.type == REG_DWORD && v.text.empty()) {
         char buf[9];
         static const char digits[] = "0123456789abcdef";
         for (int i = 0; i < 8; ++i) buf[i] = digits[(v.dword >> (28 - 4 * i)) & 15];

@@ -90,7 +90,7 @@ std::string FormatDatePicture(const std::tm& t, std::string_view picture, const 
   const int month = t.tm_mon + 1;
   const int day = t.tm_mday;
   // The weekday from the date itself, so a hand-built tm needs no tm_wday.
-  const int wday = month >= 1 && month <= 12 ? detail::DayOfWeek(year, month, day) : t.tm_wday;
+  const int wday = month >= 1 && month <= 12 ? detail::DayOfWeek(year, month, day) : ((t.tm_wday % 7) + 7) % 7;
   const int hour12 = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
   const std::string& designator = t.tm_hour < 12 ? settings.am : settings.pm;
 

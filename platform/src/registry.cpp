@@ -173,7 +173,8 @@ std::optional<RegValue> RegGetValue(RegRoot root, std::string_view key, std::str
 
 std::optional<std::uint32_t> RegGetDword(RegRoot root, std::string_view key, std::string_view name) {
   auto v = RegGetValue(root, key, name);
-  if (!v || v->type != REG_DWORD) return std::nullopt;
+  // A DWORD kept in its raw hex form has the wrong size: no number.
+  if (!v || v->type != REG_DWORD || !v->text.empty()) return std::nullopt;
   return v->dword;
 }
 

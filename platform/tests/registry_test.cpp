@@ -58,6 +58,8 @@ TEST(Registry, ImportedHiveMergesSectionsAndKeepsOtherTypes) {
                             "\"Bin\"=hex:01,02,\\\n"
                             "  03\n"
                             "\"Expand\"=hex(2):25,00\n"
+                            "\"Four\"=hex(4):0a,00,00,00\n"
+                            "\"Odd\"=hex(4):01,02\n"
                             "@=\"default \\\"quoted\\\" \\\\ back\"\n"
                             "\n"
                             "[HKEY_CURRENT_USER\\Software\\B\\C]\n"
@@ -73,6 +75,8 @@ TEST(Registry, ImportedHiveMergesSectionsAndKeepsOtherTypes) {
   ASSERT_TRUE(bin.has_value());
   EXPECT_EQ(bin->type, plat::REG_BINARY);
   EXPECT_EQ(bin->text, "hex:01,02,03");
+  EXPECT_EQ(plat::RegGetDword(RegRoot::CurrentUser, "Software\\A", "Four"), 10u);
+  EXPECT_FALSE(plat::RegGetDword(RegRoot::CurrentUser, "Software\\A", "Odd").has_value());
   EXPECT_EQ(plat::RegSubkeys(RegRoot::CurrentUser, "Software"), (std::vector<std::string>{"A", "B"}));
   EXPECT_TRUE(plat::RegKeyExists(RegRoot::CurrentUser, "software\\b"));  // only a parent
   EXPECT_FALSE(plat::RegKeyExists(RegRoot::CurrentUser, "Software\\D"));
@@ -83,6 +87,7 @@ TEST(Registry, ImportedHiveMergesSectionsAndKeepsOtherTypes) {
   EXPECT_NE(rewritten.find("\"Bin\"=hex:01,02,03\r\n"), std::string::npos) << rewritten;
   EXPECT_NE(rewritten.find("\"Expand\"=hex(2):25,00\r\n"), std::string::npos) << rewritten;
   EXPECT_NE(rewritten.find("\"New\"=dword:0000000a\r\n"), std::string::npos) << rewritten;
+  EXPECT_NE(rewritten.find("\"Odd\"=hex(4):01,02\r\n"), std::string::npos) << rewritten;
   EXPECT_NE(rewritten.find("@=\"default \\\"quoted\\\" \\\\ back\"\r\n"), std::string::npos) << rewritten;
   EXPECT_EQ(plat::RegGetString(RegRoot::CurrentUser, "Software\\A", "Text"), "second");
   EXPECT_FALSE(plat::RegGetValue(RegRoot::CurrentUser, "Software\\A", "Gone").has_value());

@@ -44,8 +44,8 @@ constexpr std::uint32_t REG_QWORD = 11;
 
 struct RegValue {
   std::uint32_t type = REG_NONE;
-  // REG_SZ: the text. Other non-DWORD types: the data as it stands after
-  // '=' in the hive ("hex(2):41,00").
+  // REG_SZ: the text. Other types, and a REG_DWORD whose hex data is not
+  // four bytes: the data as it stands after '=' in the hive ("hex(2):41,00").
   std::string text;
   std::uint32_t dword = 0;  // REG_DWORD only
 };
