@@ -182,6 +182,9 @@ std::string ReportFilePath() { return gState.BaseFolder + "Expense Reports\\" + 
 
 void OpenReportFile() {
   const std::string path = ReportFilePath();
+  gState.HeaderValues.fill(EmptyValue{});
+  gState.expenseNumber = 0;
+  gState.rateErrorReported = 0;
   try {
     gState.reportFile = std::make_shared<ItemReader>(LoadFile(path));
     ReadBeforeFirstExpense();
@@ -314,6 +317,12 @@ std::tm AsTm(const ScriptDate& d) {
   return tm;
 }
 }  // namespace
+
+std::tm DateAsTm(const ScriptDate& d) { return AsTm(d); }
+
+std::string DateText(const ScriptDate& d, std::string_view picture) {
+  return plat::FormatDatePicture(AsTm(d), picture, Regional());
+}
 
 std::string ShortDateText(const ScriptDate& d) { return plat::FormatShortDate(AsTm(d), Regional()); }
 std::string LongDateText(const ScriptDate& d) { return plat::FormatLongDate(AsTm(d), Regional()); }

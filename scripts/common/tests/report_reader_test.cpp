@@ -457,13 +457,15 @@ TEST_F(ReaderTest, Predicates) {
   EXPECT_EQ(StripExtension(none), "Monthly");
 }
 
-TEST(DateSerialTest, SerialsAndWeekdays) {
+TEST_F(ReaderTest, DateSerialsWeekdaysAndTexts) {
   EXPECT_EQ(DateToSerial({1899, 12, 30}), 0);
   EXPECT_EQ(DateToSerial({1900, 1, 1}), 2);
   EXPECT_EQ(DateToSerial({1999, 12, 31}), 36525);
   EXPECT_EQ(SerialToDate(36525), (ScriptDate{1999, 12, 31}));
   EXPECT_EQ(Weekday({1999, 12, 31}), 6);  // a Friday
   EXPECT_EQ(Weekday({1899, 12, 30}), 7);  // a Saturday
+  EXPECT_EQ(DateText({1999, 1, 15}, "MMM yyyy"), "Jan 1999");
+  EXPECT_EQ(LongDateText({1999, 12, 31}), "Friday, December 31, 1999");
   for (long s = -1000; s < 80000; s += 7) EXPECT_EQ(DateToSerial(SerialToDate(s)), s);
 }
 

@@ -4,8 +4,10 @@
 // UseExpenseType, one at a time, into gState.expense.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "scripts/common/script_state.h"
 
@@ -54,6 +56,10 @@ std::string CurrencyLabel(const std::string& name);
 // Cuts s at its first "."; returns s.
 std::string& StripExtension(std::string& s);
 
+// A date as a std::tm (midnight, weekday filled, tm_isdst -1).
+std::tm DateAsTm(const ScriptDate& d);
+// A date in a picture of the regional settings' letters ("MMM yyyy").
+std::string DateText(const ScriptDate& d, std::string_view picture);
 // A date in the system's short and long date formats.
 std::string ShortDateText(const ScriptDate& d);
 std::string LongDateText(const ScriptDate& d);
