@@ -11,7 +11,7 @@ if(TS_SANITIZE)
   add_link_options(${TS_SANITIZER_FLAGS})
 endif()
 
-# ts_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [TIMEOUT s])
+# ts_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS label] [TIMEOUT s])
 # One GoogleTest executable; each test case becomes a CTest test.
 function(ts_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -20,13 +20,19 @@ function(ts_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
-    # Two single-valued properties: a list in ENVIRONMENT would be split by
-    # the discovery script.
-    ENVIRONMENT "TS_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    ENVIRONMENT_MODIFICATION "TS_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
+  # Each property gets a single value: an empty or list value would shift
+  # the PROPERTIES pairs in the discovery script.
+  set(props TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "TS_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      ENVIRONMENT_MODIFICATION "TS_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
+  if(T_LABELS)
+    list(LENGTH T_LABELS nlabels)
+    if(nlabels GREATER 1)
+      message(FATAL_ERROR "ts_add_test(${name}): give a single label")
+    endif()
+    list(APPEND props LABELS ${T_LABELS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # ts_add_fuzz(NAME SOURCES a.cpp LIBS lib [RUNS n] [CORPUS dir])
