@@ -165,6 +165,9 @@ TEST_F(HotSyncTest, BadHandheldsAndUsageAreRefused) {
   std::ofstream(handheld + "/db099.pdb") << "short";
   EXPECT_EQ(Sync(), 2);
   EXPECT_NE(err.find("db099.pdb: the file is 5 bytes long"), std::string::npos) << err;
+  std::ofstream(prefix.Host("bad.json")) << R"({"user": {"name": "A"}})";
+  EXPECT_EQ(Run(Bin("make-handheld") + " " + prefix.Host("bad.json") + " " + prefix.Host("hh2")), 1);
+  EXPECT_NE(err.find("bad.json: reports: missing"), std::string::npos) << err;
   EXPECT_EQ(Run(Bin("hotsync")), 2);
   EXPECT_NE(err.find("usage:"), std::string::npos);
   EXPECT_EQ(Run(Bin("hotsync") + " --info --conduit Nobody"), 2);
