@@ -110,8 +110,7 @@ bool CMainFrame::CreateMainWindow(wxDocManager* manager) {
 void CMainFrame::BuildScriptList() { m_ScriptNames = ListReportScripts(); }
 
 std::string CMainFrame::GetScriptName() const {
-  if (m_CurrentScript != 0 && m_CurrentScript > 0 &&
-      static_cast<std::size_t>(m_CurrentScript) < m_ScriptNames.size())
+  if (m_CurrentScript > 0 && static_cast<std::size_t>(m_CurrentScript) < m_ScriptNames.size())
     return m_ScriptNames[static_cast<std::size_t>(m_CurrentScript)];
   return std::string(kNoScript);
 }

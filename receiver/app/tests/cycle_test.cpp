@@ -218,6 +218,22 @@ TEST_F(Cycle, ExceptionWhileWritingAReportLeavesThatFileAndTheLaterOnes) {
   EXPECT_EQ(CalledTitles(), (std::vector<std::string>{"First"}));
 }
 
+TEST_F(Cycle, AReportFileThatCannotBeMadeGetsTheFileErrorBox) {
+  install_.AddScripts({"Monthly"});
+  fs::create_directories(install_.ReportsFolder() + "/Boston trip.txt");  // a folder in its way
+  install_.WriteTransfer("A", {});
+  install_.WriteTransfer("B", TransferSpec{"Later"});
+  const RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Tallystrand Receiver Application|warning|An error occurred while "
+                           "accessing C:\\Program Files\\Tallystrand\\Expense Reports\\Boston trip.txt: ", 0),
+            0u) << boxes[0];
+  EXPECT_EQ(install_.DropEntries(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_THAT(install_.ScriptCalls(), IsEmpty());
+}
+
 TEST_F(Cycle, WithoutScriptsTheWindowIsNotMadeAndNothingIsImported) {
   struct Case { bool scriptsFolder; const char* message; } cases[] = {
       {false, "Scripts directory not found."}, {true, "No valid scripts found"}};
