@@ -261,6 +261,23 @@ TEST_F(UnattendedRunTest, FailurePartWayIsShownAndWhatWasWrittenIsSaved) {
   EXPECT_TRUE(plat::FileExists(ReportsFolder() + "\\Half done - Testscript.xlsx"));
   EXPECT_TRUE(plat::FileExists(ReportsFolder() + "\\Half done - Testscript.pdf"));
   for (const auto& e : plat::test::ReadMessageLog()) EXPECT_NE(e.kind, "beep");
+
+  // The saved workbook holds what was written before the failure.
+  excel::Application office;
+  excel::Workbook saved = office.Workbooks().Open(ReportsFolder() + "\\Half done - Testscript.xlsx");
+  EXPECT_EQ(saved.Worksheets("Page 1").Range("B3").Value(), excel::Variant("Ann Smith"));
+}
+
+TEST_F(UnattendedRunTest, MissingTemplateIsShownAndNothingIsSaved) {
+  WriteScriptsFile("Testscript.dat", kOptions);
+  WriteReportFile("Boston trip", SevenExpenses().Build());
+  ASSERT_TRUE(plat::RemoveFile(kInstallFolder + "Scripts\\Testscript.xlt"));
+  EXPECT_EQ(RunScript({"Boston trip"}), 1);
+  const auto boxes = plat::test::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Error sending to Excel");
+  EXPECT_FALSE(boxes[0].text.empty());
+  EXPECT_FALSE(plat::FileExists(ReportsFolder() + "\\Boston trip - Testscript.xlsx"));
 }
 
 TEST_F(UnattendedRunTest, MissingReportFileAfterTheOfficeStarted) {
