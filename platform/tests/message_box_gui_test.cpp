@@ -1,0 +1,59 @@
+// The interactive path: a modal wxWidgets box. A modal-dialog hook stands in
+// for the user, reading what the box shows and pressing OK.
+#include <gtest/gtest.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
+#include "platform/message_box.h"
+#include "platform/testing/test_prefix.h"
+
+namespace {
+
+class PressOk : public wxModalDialogHook {
+ public:
+  wxString caption, message;
+  long style = 0;
+  int shown = 0;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+      caption = box->GetCaption();
+      message = box->GetMessage();
+      style = box->GetMessageDialogStyle();
+    }
+    ++shown;
+    return wxID_OK;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+TEST(MessageBoxInteractive, ShowsAModalBoxAndLogsNothing) {
+  if (!plat::HasDisplay()) GTEST_SKIP() << "no display";
+  plat::test::TestPrefix prefix(/*unattended=*/false);
+  ASSERT_TRUE(plat::EnsureToolkit());
+  PressOk hook;
+  hook.Register();
+
+  EXPECT_EQ(plat::ShowMessageBox(nullptr, "Your hard drive is almost full.\nCaf\xE9 \x80", "Tallystrand Receiver",
+                                 plat::MbIcon::Warning),
+            plat::IDOK);
+  EXPECT_EQ(hook.shown, 1);
+  EXPECT_EQ(hook.caption, wxString(L"Tallystrand Receiver"));
+  EXPECT_EQ(hook.message, wxString(L"Your hard drive is almost full.\nCaf\u00E9 \u20AC"));
+  EXPECT_TRUE(hook.style & wxICON_WARNING);
+  EXPECT_TRUE(hook.style & wxOK);
+  EXPECT_FALSE(hook.style & wxCANCEL);
+
+  plat::ReportFileException("App", "C:\\x.txt", "Permission denied");
+  EXPECT_EQ(hook.message, wxString(L"An error occurred while accessing C:\\x.txt: Permission denied."));
+  plat::ShowMessageBox(nullptr, "e", "Error", plat::MbIcon::Error);
+  EXPECT_TRUE(hook.style & wxICON_ERROR);
+  plat::ShowMessageBox(nullptr, "i", "Error", plat::MbIcon::Information);
+  EXPECT_TRUE(hook.style & wxICON_INFORMATION);
+
+  EXPECT_TRUE(plat::test::MessageBoxes().empty());
+  hook.Unregister();
+}
+
+}  // namespace
