@@ -219,7 +219,8 @@ TEST(HandheldDescription, TheSampleCoversEveryKindOfExpense) {
   }
   for (const char* c : {"Breakfast", "Lunch", "Dinner", "Entertainment", "Lodging", "Taxi",
                         "Fares", "Parking", "Mileage", "Tips", "Fuel", "Rental", "Phone",
-                        "Supplies", "Snack", "Misc.", "Trade Show Fees"})
+                        "Supplies", "Snack", "Misc.", "Trade Show Fees", "Toll", "Tolls", "Miscellaneous",
+                        "Shipping", "Car Wash"})
     EXPECT_TRUE(categories.count(c)) << c;
   EXPECT_TRUE(foreign && companyPaid && personal && deductible && notSelected && odometer && withGuests);
   EXPECT_EQ(submitted, 1);
