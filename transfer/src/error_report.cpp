@@ -41,12 +41,11 @@ std::optional<std::string> ComposeErrorText(std::int16_t code, std::int32_t sync
         const std::optional<int> id = SyncResultStringId(syncResult);
         const std::optional<std::string> syncString = id ? table.Load(*id) : std::nullopt;
         if (syncString) {
-            const int size = std::snprintf(nullptr, 0, SyncTextFormat, syncString->c_str(),
-                                           static_cast<int>(syncResult));
-            std::string sync(static_cast<std::size_t>(size) + 1, '\0');
-            std::snprintf(sync.data(), sync.size(), SyncTextFormat, syncString->c_str(),
-                          static_cast<int>(syncResult));
-            sync.resize(static_cast<std::size_t>(size));
+            // room for the text, the fixed words and a signed 32-bit number
+            std::string sync(syncString->size() + 48, '\0');
+            const int size = std::snprintf(sync.data(), sync.size(), SyncTextFormat,
+                                           syncString->c_str(), static_cast<int>(syncResult));
+            sync.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
             text += sync;
         } else {
             text += SyncTextNotLoaded;
