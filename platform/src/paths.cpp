@@ -71,7 +71,10 @@ std::string PrefixHostPath() {
   }
   std::lock_guard lock(prefixMutex);
   if (setting == cachedSetting && IsFolder(cachedHost + "/drive_c")) return cachedHost;
-  std::string host = StripTrailingSlashes(std::filesystem::absolute(setting).lexically_normal().string());
+  std::error_code ec;  // a vanished current folder leaves a relative setting as it is
+  std::filesystem::path absolute = std::filesystem::absolute(setting, ec);
+  if (ec) absolute = setting;
+  std::string host = StripTrailingSlashes(absolute.lexically_normal().string());
   MakeFolders(host + "/drive_c");
   // Resolve links once, so a working folder read back from the host (always
   // resolved) is recognised as lying inside the prefix.

@@ -33,7 +33,8 @@ struct FoundEntry {
 
 // Entries of `folder` whose names match `pattern` ('*' any run, '?' one
 // character, letters compared without regard to case), sorted by name in
-// byte order; never "." or "..". Empty when the folder cannot be read.
+// byte order; never "." or "..". Empty when the folder cannot be read. A
+// host name with characters Windows-1252 lacks shows them as '?'.
 std::vector<FoundEntry> FindEntries(std::string_view folder,
                                     std::string_view pattern);
 
