@@ -3,6 +3,7 @@
 #include <wx/brush.h>
 #include <wx/dcmemory.h>
 #include <wx/pen.h>
+#include <wx/settings.h>
 
 namespace tallycond {
 namespace {
@@ -52,7 +53,8 @@ void DrawCross(wxDC& dc, int x, int y) {
 wxBitmap LoadActionBitmap(int id) {
   wxBitmap bitmap(kWidth, kHeight);
   wxMemoryDC dc(bitmap);
-  dc.SetBackground(wxBrush(wxColour(236, 236, 236)));
+  // The dialog's own face colour, so the picture sits on the dialog.
+  dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
   dc.Clear();
   DrawHandheld(dc, 2, 3);
   DrawDesktop(dc, 40, 4);

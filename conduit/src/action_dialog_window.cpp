@@ -45,7 +45,8 @@ ActionDialogWindow::ActionDialogWindow(HotSyncActionSettings& settings)
   new wxButton(this, kIdCancel, Text("Cancel"), at(201, 32), size(50, 14));
   new wxStaticBox(this, wxID_ANY, Text("HotSync Action for Tallystrand"),
                   at(9, 13), size(179, 91));
-  new wxButton(this, kIdHelp, Text("Help"), at(201, 50), size(50, 14));
+  new wxButton(this, WindowId(kIdHelp), Text("Help"), at(201, 50),
+               size(50, 14));
   setAsDefault_ = new wxCheckBox(this, kIdSetAsDefault, Text("Set As Default"),
                                  at(195, 70), size(61, 10));
 
@@ -85,11 +86,19 @@ ActionDialogWindow::ActionDialogWindow(HotSyncActionSettings& settings)
   Bind(wxEVT_RADIOBUTTON, &ActionDialogWindow::OnRadio, this, kIdOverwrite);
   Bind(wxEVT_RADIOBUTTON, &ActionDialogWindow::OnRadio, this, kIdDoNothing);
   Bind(wxEVT_CHECKBOX, &ActionDialogWindow::OnCheckBox, this);
-  Bind(wxEVT_BUTTON, &ActionDialogWindow::OnHelp, this, kIdHelp);
+  Bind(wxEVT_BUTTON, &ActionDialogWindow::OnHelp, this, WindowId(kIdHelp));
   Bind(wxEVT_BUTTON, &ActionDialogWindow::OnOk, this, kIdOk);
   Bind(wxEVT_BUTTON, &ActionDialogWindow::OnCancel, this, kIdCancel);
   Bind(wxEVT_INIT_DIALOG, &ActionDialogWindow::OnInit, this);
   Centre();
+}
+
+int ActionDialogWindow::WindowId(int controlId) {
+  return controlId == kIdHelp ? wxID_HELP : controlId;
+}
+
+wxWindow* ActionDialogWindow::Control(int controlId) const {
+  return FindWindow(WindowId(controlId));
 }
 
 void ActionDialogWindow::OnInit(wxInitDialogEvent& event) {

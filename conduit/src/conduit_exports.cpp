@@ -81,7 +81,7 @@ CONDUIT_EXPORT int32_t GetConduitInfo(int32_t infoType, void* inArgs,
       if (*outSize != sizeof(std::uint32_t)) return kErrBadOutSize;
       const std::uint32_t value = infoType == HS_INFO_FRAMEWORK_VERSION
                                       ? kFrameworkVersion
-                                      : HS_ACTION_HANDHELD_TO_DESKTOP;
+                                      : std::uint32_t{HS_ACTION_HANDHELD_TO_DESKTOP};
       std::memcpy(outBuffer, &value, sizeof value);
       return 0;
     }

@@ -12,6 +12,7 @@
 
 #include "action_dialog_window.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/testing/test_prefix.h"
 
@@ -29,16 +30,21 @@ class DialogWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!plat::EnsureToolkit()) GTEST_SKIP() << "no display";
+    // A failed toolkit check fails the test instead of opening a box.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString&,
+                          const wxString& cond, const wxString& msg) {
+      ADD_FAILURE() << file << ":" << line << ": " << cond << " " << msg;
+    });
   }
   template <typename T>
-  static T* Control(wxWindow& dialog, int id) {
-    T* control = dynamic_cast<T*>(dialog.FindWindow(id));
+  static T* Control(ActionDialogWindow& dialog, int id) {
+    T* control = dynamic_cast<T*>(dialog.Control(id));
     EXPECT_NE(control, nullptr) << "control " << id;
     return control;
   }
   // Clicks a control the way the toolkit reports a click.
-  static void Click(wxWindow& dialog, int id) {
-    wxWindow* w = dialog.FindWindow(id);
+  static void Click(ActionDialogWindow& dialog, int id) {
+    wxWindow* w = dialog.Control(id);
     ASSERT_NE(w, nullptr);
     wxEventType type = wxEVT_BUTTON;
     if (auto* box = dynamic_cast<wxCheckBox*>(w)) {
@@ -48,7 +54,7 @@ class DialogWindow : public ::testing::Test {
       radio->SetValue(true);
       type = wxEVT_RADIOBUTTON;
     }
-    wxCommandEvent event(type, id);
+    wxCommandEvent event(type, w->GetId());
     event.SetEventObject(w);
     w->GetEventHandler()->ProcessEvent(event);
   }
@@ -87,15 +93,15 @@ TEST_F(DialogWindow, LaidOutInDialogUnitsWithItsTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    wxWindow* w = dialog.FindWindow(c.id);
+    wxWindow* w = dialog.Control(c.id);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->GetLabel(), c.label);
     EXPECT_EQ(w->GetPosition(), dialog.ConvertDialogToPixels(wxPoint(c.x, c.y)));
     EXPECT_EQ(w->GetSize(), dialog.ConvertDialogToPixels(wxSize(c.w, c.h)));
   }
-  EXPECT_FALSE(dialog.FindWindow(1011)->IsShown());
-  EXPECT_TRUE(dialog.FindWindow(1001)->IsShown());
-  EXPECT_TRUE(Control<wxButton>(dialog, 1)->IsDefault());
+  EXPECT_FALSE(dialog.Control(1011)->IsShown());
+  EXPECT_TRUE(dialog.Control(1001)->IsShown());
+  EXPECT_EQ(dialog.GetDefaultItem(), dialog.Control(1));
 
   for (int id : {1004, 1005}) {
     auto* button = Control<wxBitmapButton>(dialog, id);
@@ -103,9 +109,9 @@ TEST_F(DialogWindow, LaidOutInDialogUnitsWithItsTexts) {
     EXPECT_TRUE(button->GetBitmapLabel().IsOk());
     EXPECT_EQ(button->GetSize(), button->GetBitmapLabel().GetSize());
   }
-  EXPECT_EQ(dialog.FindWindow(1004)->GetPosition(),
+  EXPECT_EQ(dialog.Control(1004)->GetPosition(),
             dialog.ConvertDialogToPixels(wxPoint(14, 22)));
-  EXPECT_EQ(dialog.FindWindow(1005)->GetPosition(),
+  EXPECT_EQ(dialog.Control(1005)->GetPosition(),
             dialog.ConvertDialogToPixels(wxPoint(14, 45)));
 }
 
@@ -163,6 +169,23 @@ TEST_F(DialogWindow, OkWritesTheChoicesCancelWritesNothing) {
     EXPECT_EQ(settings.ChosenPreference(), 2);
     EXPECT_EQ(Shared("LaunchReceiver"), 1u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogWindow, HelpOpensTheHelpPageAtItsContext) {
+  plat::SetEnv("TALLYSTRAND_UNATTENDED", "1");  // log the help, start no viewer
+  tallycond::HotSyncActionSettings settings(2);
+  tallycond::ActionDialogWindow dialog(settings);
+  Click(dialog, tallycond::kIdHelp);
+  plat::SetEnv("TALLYSTRAND_UNATTENDED", std::nullopt);
+  const auto log = plat::test::ReadMessageLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].kind, "help");
+  EXPECT_EQ(log[0].text, "131174");
+  EXPECT_NE(log[0].caption.find("TallyCond.html"), std::string::npos);
 }
 
 }  // namespace
