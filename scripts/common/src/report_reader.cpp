@@ -109,6 +109,9 @@ std::string LoadFile(const std::string& path) {
 }
 
 void ReadBeforeFirstExpense() {
+  gState.HeaderValues.fill(EmptyValue{});
+  gState.expenseNumber = 0;
+  gState.rateErrorReported = 0;
   ReadText();
   gState.FormatVersion = ReadInt16();
   if (gState.FormatVersion > 3) {
@@ -182,18 +185,19 @@ std::string ReportFilePath() { return gState.BaseFolder + "Expense Reports\\" + 
 
 void OpenReportFile() {
   const std::string path = ReportFilePath();
-  gState.HeaderValues.fill(EmptyValue{});
-  gState.expenseNumber = 0;
-  gState.rateErrorReported = 0;
   try {
-    gState.reportFile = std::make_shared<ItemReader>(LoadFile(path));
-    ReadBeforeFirstExpense();
+    ReadReportText(LoadFile(path));
   } catch (const ScriptError& e) {
     gState.reportFile.reset();
     plat::ShowMessageBox(nullptr, std::string(e.what()) + "\r\n" + path, "Error opening Expense Report file: ",
                          plat::MbIcon::Error);
     throw ScriptEnd{};
   }
+}
+
+void ReadReportText(std::string content) {
+  gState.reportFile = std::make_shared<ItemReader>(std::move(content));
+  ReadBeforeFirstExpense();
 }
 
 void CloseReportFile() { gState.reportFile.reset(); }

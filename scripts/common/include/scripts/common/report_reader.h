@@ -21,6 +21,9 @@ namespace script {
 // ends the script (throws ScriptEnd).
 void OpenReportFile();
 void CloseReportFile();
+// What OpenReportFile does after opening, on a file's content: throws
+// ScriptError with the failure's description, shows nothing itself.
+void ReadReportText(std::string content);
 // BaseFolder + "Expense Reports\" + ReportFileName.
 std::string ReportFilePath();
 
