@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,9 +69,14 @@ OfficeProcess::OfficeProcess(bool headless) {
 
   // Seam for tests: another program in the office's place.
   const char* other = std::getenv("TALLYSTRAND_OFFICE_PROGRAM");
-  const std::string program = other && *other ? other : std::string(TS_OFFICE_PROGRAM_DIR) + "/soffice";
-  std::vector<std::string> args = {
-      program,
+  // Unattended, the office program itself is started, without its launcher
+  // (oosplash): the launcher does not reliably pass on the signal that ends
+  // it when this process dies (see Spawn), the office program does.
+  program_ = other && *other ? other
+             : std::string(TS_OFFICE_PROGRAM_DIR) + (headless ? "/soffice.bin" : "/soffice");
+  headless_ = headless;
+  args_ = {
+      program_,
       "-env:UserInstallation=" + FileUrl(userInstallation_),
       "--accept=pipe,name=" + pipeName_ + ";urp;",
       "--norestore",
@@ -80,37 +85,82 @@ OfficeProcess::OfficeProcess(bool headless) {
       "--nolockcheck",
       "--nofirststartwizard",
   };
-  if (headless) args.push_back("--headless");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  if (headless) args_.push_back("--headless");
+  // What the launcher script would have set.
+  env_ = {"SAL_ENABLE_FILE_LOCKING=1"};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "SAL_ENABLE_FILE_LOCKING=", 24) != 0) env_.emplace_back(*e);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setpgroup(&attr, 0);
+  const int rc = Spawn();
+  if (rc != 0) {
+    fs::remove_all(userInstallation_, ec);
+    userInstallation_.clear();
+    throw ExcelError("Cannot start the spreadsheet application (" + program_ + "): " + std::strerror(rc) + ".");
+  }
+}
+
+int OfficeProcess::Spawn() {
+  // Everything the child needs is made before the fork.
+  std::vector<char*> argv;
+  for (auto& a : args_) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& e : env_) envp.push_back(e.data());
+  envp.push_back(nullptr);
   sigset_t none;
   sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGTERM);
-  sigaddset(&defaults, SIGINT);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  const int rc = posix_spawn(&pid_, program.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) {
-    pid_ = -1;
-    fs::remove_all(userInstallation_, ec);
-    throw ExcelError("Cannot start the spreadsheet application (" + program + "): " + std::strerror(rc) + ".");
+
+  // fork and exec rather than posix_spawn, for the one thing spawn cannot
+  // say: unattended, the office is to end when this process dies, however it
+  // dies. On screen the office must outlive the script, so there it is left
+  // alone.
+  int errorPipe[2];
+  if (pipe2(errorPipe, O_CLOEXEC) != 0) return errno;
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);
+    if (headless_) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(127);  // the parent is already gone
+    }
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int nul = open("/dev/null", O_RDWR);
+    if (nul >= 0) {
+      dup2(nul, 0);
+      dup2(nul, 1);
+      dup2(nul, 2);
+      if (nul > 2) close(nul);
+    }
+    execve(program_.c_str(), argv.data(), envp.data());
+    const int err = errno;
+    (void)!write(errorPipe[1], &err, sizeof err);
+    _exit(127);
   }
+  close(errorPipe[1]);
+  int rc = 0;
+  if (child < 0) {
+    rc = errno;
+  } else {
+    pid_ = child;
+    int err = 0;
+    // Closed by exec: nothing to read. Otherwise the reason exec failed.
+    ssize_t got;
+    do {
+      got = read(errorPipe[0], &err, sizeof err);
+    } while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(sizeof err)) {
+      rc = err;
+      int status = 0;
+      waitpid(child, &status, 0);
+      pid_ = -1;
+    }
+  }
+  close(errorPipe[0]);
+  return rc;
 }
 
 OfficeProcess::~OfficeProcess() { Terminate(); }
@@ -119,16 +169,22 @@ bool OfficeProcess::Running() {
   if (pid_ <= 0) return false;
   int status = 0;
   const pid_t r = waitpid(pid_, &status, WNOHANG);
-  if (r == pid_ || (r < 0 && errno == ECHILD)) {
-    // The launcher has gone; whatever it left in its group goes too.
-    kill(-pid_, SIGKILL);
-    pid_ = -1;
-    return false;
+  if (r == 0 || (r < 0 && errno != ECHILD)) return true;
+  // Gone; whatever it left in its group goes too.
+  kill(-pid_, SIGKILL);
+  pid_ = -1;
+  // A first start with a new user installation asks to be restarted (exit
+  // code 81); the launcher would do that, so here it is done.
+  const bool restart = r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == kRestartRequested;
+  if (restart && !ending_ && restarts_ < 3) {
+    ++restarts_;
+    return Spawn() == 0;
   }
-  return true;
+  return false;
 }
 
 bool OfficeProcess::WaitForExit(double seconds) {
+  ending_ = true;  // an exit now is no restart request
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (Running()) {
     if (std::chrono::steady_clock::now() >= until) return false;
@@ -138,6 +194,7 @@ bool OfficeProcess::WaitForExit(double seconds) {
 }
 
 void OfficeProcess::Terminate() noexcept {
+  ending_ = true;
   if (pid_ > 0) {
     if (kill(-pid_, SIGTERM) != 0) kill(pid_, SIGTERM);
     if (!WaitForExit(10)) {

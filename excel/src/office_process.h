@@ -6,13 +6,15 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace excel {
 
 class OfficeProcess {
  public:
-  // Starts soffice in a process group of its own; the user installation
-  // folder is made under <prefix>/office/. Throws ExcelError.
+  // Starts the office in a process group of its own; the user installation
+  // folder is made under <prefix>/office/. Headless, the office ends when
+  // this process dies. Throws ExcelError.
   OfficeProcess(bool headless);
   ~OfficeProcess();  // Terminate() unless Detach() was called
   OfficeProcess(const OfficeProcess&) = delete;
@@ -29,7 +31,14 @@ class OfficeProcess {
   void Detach() noexcept;
 
  private:
+  static constexpr int kRestartRequested = 81;
+  int Spawn();  // 0 or the errno of the failed start
   pid_t pid_ = -1;
+  std::string program_;
+  std::vector<std::string> args_, env_;
+  bool headless_ = false;
+  bool ending_ = false;
+  int restarts_ = 0;
   std::string pipeName_;
   std::string userInstallation_;  // host path
 };

@@ -25,6 +25,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
 #include <filesystem>
 
 #include "format_codes.h"
@@ -203,12 +204,47 @@ void BookHandle::Release() {
 
 // ---- the session
 
+namespace {
+
+// Sessions still open. An Application kept in a global ends after main()
+// returns, when the UNO libraries loaded since have already torn down their
+// own state; an exit handler registered after the first connection runs
+// before that teardown and ends every session while the bridge still works.
+std::mutex gLiveMutex;
+std::vector<std::weak_ptr<Session>>* gLive = nullptr;
+
+void EndLiveSessions() {
+  std::vector<std::shared_ptr<Session>> sessions;
+  {
+    std::lock_guard<std::mutex> lock(gLiveMutex);
+    if (!gLive) return;
+    for (auto& weak : *gLive)
+      if (auto s = weak.lock()) sessions.push_back(std::move(s));
+    gLive->clear();
+  }
+  for (auto& s : sessions) s->EndAtExit();
+}
+
+void RegisterLive(const std::shared_ptr<Session>& session) {
+  std::lock_guard<std::mutex> lock(gLiveMutex);
+  if (!gLive) {
+    gLive = new std::vector<std::weak_ptr<Session>>();  // outlives every exit handler
+    std::atexit(EndLiveSessions);
+  }
+  std::erase_if(*gLive, [](const auto& w) { return w.expired(); });
+  gLive->push_back(session);
+}
+
+}  // namespace
+
 Session::Session(bool unattended) : unattended_(unattended) {}
 
-Session::~Session() {
+void Session::EndAtExit() noexcept {
   if (unattended_) Quit();
   else Detach();
 }
+
+Session::~Session() { EndAtExit(); }
 
 void Session::CheckRunning() const {
   if (ended_) throw ExcelError("The spreadsheet application has ended.");
@@ -224,6 +260,7 @@ void Session::Start() {
     if (const char* wait = std::getenv("TALLYSTRAND_OFFICE_CONNECT_SECONDS")) seconds = std::atof(wait);
     connection_ = ConnectToOffice(*process_, seconds);
     desktop_ = frame::Desktop::create(connection_.remoteContext);
+    RegisterLive(shared_from_this());
   } catch (const uno::Exception& e) {
     connection_.Close();
     process_.reset();

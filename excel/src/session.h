@@ -169,6 +169,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void Quit() noexcept;     // closes every workbook unsaved, ends the office
   void Detach() noexcept;   // sends pending writes and leaves the office to the user
+  void EndAtExit() noexcept;  // Quit() unattended, Detach() otherwise
 
  private:
   bool unattended_;

@@ -1,6 +1,7 @@
 // Against real office instances: one per test, as each script run has one.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -247,6 +248,36 @@ TEST_F(OfficeTest, TheOfficeEndsWithTheApplicationAndHandlesThenFail) {
   } catch (const excel::ExcelError& e) {
     EXPECT_EQ(e.Description(), "The spreadsheet application has ended.");
   }
+}
+
+TEST_F(OfficeTest, AnApplicationInAGlobalEndsCleanlyAfterMain) {
+  const std::string command = std::string("'") + TS_EXCEL_GLOBAL_APPLICATION + "' '" + kTemplate + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(fs::is_empty(prefix_.Host("office")));
+}
+
+// Host processes whose command line mentions `text`.
+int ProcessesMentioning(const std::string& text) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (FileBytes(entry.path().string() + "/cmdline").find(text) != std::string::npos) ++count;
+  }
+  return count;
+}
+
+TEST_F(OfficeTest, AnUnattendedOfficeEndsWhenItsScriptDies) {
+  const std::string command =
+      std::string("'") + TS_EXCEL_GLOBAL_APPLICATION + "' '" + kTemplate + "' crash";
+  EXPECT_NE(std::system(command.c_str()), 0);
+  const std::string marker = prefix_.Host("office");
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; ++i) {
+    gone = ProcessesMentioning(marker) == 0;
+    if (!gone) std::system("sleep 0.1");
+  }
+  EXPECT_TRUE(gone) << "an office outlived its script";
 }
 
 TEST_F(OfficeTest, OpeningAMissingFileNamesIt) {
