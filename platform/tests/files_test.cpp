@@ -87,7 +87,10 @@ TEST(Files, FreeBytesFromVolumeOrSeam) {
   plat::SetEnv("TALLYSTRAND_FAKE_FREE_BYTES", std::nullopt);
   const auto real = plat::FreeBytes("C:\\");
   ASSERT_TRUE(real.has_value());
-  EXPECT_EQ(*real, std::filesystem::space(prefix.Host("drive_c")).available);
+  // Other processes write meanwhile: the same volume's figure, within 256 MiB.
+  const std::uint64_t expected = std::filesystem::space(prefix.Host("drive_c")).available;
+  const std::uint64_t diff = *real > expected ? *real - expected : expected - *real;
+  EXPECT_LT(diff, 256u << 20) << *real << " vs " << expected;
   EXPECT_FALSE(plat::FreeBytes("C:\\no\\such\\folder").has_value());
 
   plat::SetEnv("TALLYSTRAND_FAKE_FREE_BYTES", "19999999");
