@@ -1,7 +1,10 @@
 // The application object: one office instance, its settings and the
 // shortcuts to the active workbook, window and sheet.
 #include <com/sun/star/awt/XTopWindow2.hpp>
+#include <com/sun/star/awt/PosSize.hpp>
+#include <com/sun/star/awt/XToolkit.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/awt/XWindowPeer.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -138,10 +141,19 @@ void Window::SetWindowState(XlWindowState state) {
   Guarded("Unable to set the WindowState property of the Window class", [&] {
     auto frame = FrameOf(*book_);
     if (!frame.is()) return;
-    uno::Reference<awt::XTopWindow2> top(frame->getContainerWindow(), uno::UNO_QUERY);
+    auto window = frame->getContainerWindow();
+    uno::Reference<awt::XTopWindow2> top(window, uno::UNO_QUERY);
     if (!top.is()) return;  // headless: no window to size
     top->setIsMaximized(state == XlWindowState::Maximized);
     top->setIsMinimized(state == XlWindowState::Minimized);
+    // Some window managers ignore the request for a window just mapped; the
+    // work area's size is what maximized means anyway.
+    uno::Reference<awt::XWindowPeer> peer(window, uno::UNO_QUERY);
+    if (state == XlWindowState::Maximized && peer.is() && peer->getToolkit().is()) {
+      const awt::Rectangle area = peer->getToolkit()->getWorkArea();
+      if (area.Width > 0 && area.Height > 0)
+        window->setPosSize(area.X, area.Y, area.Width, area.Height, awt::PosSize::POSSIZE);
+    }
   });
 }
 
