@@ -14,6 +14,9 @@
 #include <com/sun/star/sheet/XCalculatable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
+#include <com/sun/star/sheet/FormulaLanguage.hpp>
+#include <com/sun/star/sheet/FormulaMapGroup.hpp>
+#include <com/sun/star/sheet/XFormulaOpCodeMapper.hpp>
 #include <com/sun/star/sheet/XCellRangeFormula.hpp>
 #include <com/sun/star/sheet/XSheetOperation.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
@@ -159,37 +162,47 @@ std::int32_t BookHandle::FormatKey(const std::string& officeCode) {
   return formatKeys_[officeCode] = key;
 }
 
-uno::Reference<sheet::XFormulaParser> BookHandle::Parser() {
-  if (!parser_.is()) {
-    uno::Reference<lang::XMultiServiceFactory> factory(doc_, uno::UNO_QUERY_THROW);
-    parser_.set(factory->createInstance("com.sun.star.sheet.FormulaParser"), uno::UNO_QUERY_THROW);
-    uno::Reference<beans::XPropertySet> props(parser_, uno::UNO_QUERY_THROW);
-    props->setPropertyValue("CompileEnglish", uno::Any(true));
-  }
-  return parser_;
+uno::Reference<sheet::XFormulaParser> BookHandle::Parser(bool applicationSyntax) {
+  auto& parser = applicationSyntax ? applicationParser_ : officeParser_;
+  if (parser.is()) return parser;
+  // One parser reads and prints the application's syntax (A1 references,
+  // "Sheet!A1", its function names, "," between arguments); the other prints
+  // what the office takes through its API ("$Sheet.A1", ";").
+  uno::Reference<lang::XMultiServiceFactory> factory(doc_, uno::UNO_QUERY_THROW);
+  parser.set(factory->createInstance("com.sun.star.sheet.FormulaParser"), uno::UNO_QUERY_THROW);
+  uno::Reference<sheet::XFormulaOpCodeMapper> mapper(
+      factory->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"), uno::UNO_QUERY_THROW);
+  uno::Reference<beans::XPropertySet> props(parser, uno::UNO_QUERY_THROW);
+  props->setPropertyValue("CompileEnglish", uno::Any(true));
+  props->setPropertyValue("FormulaConvention", uno::Any(applicationSyntax ? sheet::AddressConvention::XL_A1
+                                                                          : sheet::AddressConvention::OOO));
+  props->setPropertyValue(
+      "OpCodeMap", uno::Any(mapper->getAvailableMappings(
+                       applicationSyntax ? sheet::FormulaLanguage::XL_ENGLISH : sheet::FormulaLanguage::API,
+                       sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
+  return parser;
 }
 
+namespace {
+
+table::CellAddress At(long row, long column, int sheetIndex) {
+  return table::CellAddress(static_cast<sal_Int16>(sheetIndex), static_cast<sal_Int32>(column - 1),
+                            static_cast<sal_Int32>(row - 1));
+}
+
+}  // namespace
+
 std::string BookHandle::OfficeFormula(std::string_view applicationFormula, long row, long column, int sheetIndex) {
-  auto parser = Parser();
-  uno::Reference<beans::XPropertySet> props(parser, uno::UNO_QUERY_THROW);
-  const table::CellAddress at(static_cast<sal_Int16>(sheetIndex), static_cast<sal_Int32>(column - 1),
-                              static_cast<sal_Int32>(row - 1));
-  props->setPropertyValue("FormulaConvention", uno::Any(sheet::AddressConvention::XL_A1));
-  const auto tokens = parser->parseFormula(ToOffice(applicationFormula), at);
-  props->setPropertyValue("FormulaConvention", uno::Any(sheet::AddressConvention::OOO));
-  OUString office = parser->printFormula(tokens, at);
+  const auto at = At(row, column, sheetIndex);
+  const auto tokens = Parser(true)->parseFormula(ToOffice(applicationFormula), at);
+  OUString office = Parser(false)->printFormula(tokens, at);
   if (!office.startsWith("=")) office = "=" + office;
   return FromOffice(office);
 }
 
 std::string BookHandle::ApplicationFormula(const uno::Sequence<sheet::FormulaToken>& tokens, long row, long column,
                                            int sheetIndex) {
-  auto parser = Parser();
-  uno::Reference<beans::XPropertySet> props(parser, uno::UNO_QUERY_THROW);
-  const table::CellAddress at(static_cast<sal_Int16>(sheetIndex), static_cast<sal_Int32>(column - 1),
-                              static_cast<sal_Int32>(row - 1));
-  props->setPropertyValue("FormulaConvention", uno::Any(sheet::AddressConvention::XL_A1));
-  OUString text = parser->printFormula(tokens, at);
+  OUString text = Parser(true)->printFormula(tokens, At(row, column, sheetIndex));
   if (!text.startsWith("=")) text = "=" + text;
   return FromOffice(text);
 }
@@ -198,7 +211,8 @@ void BookHandle::Release() {
   sheets_.clear();
   active.reset();
   formats_.clear();
-  parser_.clear();
+  applicationParser_.clear();
+  officeParser_.clear();
   doc_.clear();
 }
 

@@ -112,7 +112,7 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
 
   const FormatInfo& Format(std::int32_t key);
   std::int32_t FormatKey(const std::string& officeCode);  // adds the code when new
-  css::uno::Reference<css::sheet::XFormulaParser> Parser();
+  css::uno::Reference<css::sheet::XFormulaParser> Parser(bool applicationSyntax);
 
   // Converts formula text between the application's syntax and the office's
   // at a cell (1-based).
@@ -135,7 +135,7 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
   css::uno::Reference<css::util::XNumberFormats> formats_;
   std::map<std::int32_t, FormatInfo> formatInfo_;
   std::map<std::string, std::int32_t> formatKeys_;
-  css::uno::Reference<css::sheet::XFormulaParser> parser_;
+  css::uno::Reference<css::sheet::XFormulaParser> applicationParser_, officeParser_;
 };
 
 class Session : public std::enable_shared_from_this<Session> {

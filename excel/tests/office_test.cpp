@@ -145,6 +145,19 @@ TEST_F(OfficeTest, NumberFormatsNamesAndRejectedReferences) {
   EXPECT_EQ(copy.Range("B4").Value(), Variant("Copy's own"));
   EXPECT_EQ(tmpl.Range("TotalCell").Formula(), "=SUM(B5:D5)");
 
+  // Formulas in the application's syntax: separators, other sheets, names.
+  copy.Range("E1").SetValue("=IF(B3>0,B3*2,0)");
+  copy.Range("E2").SetValue("=Template!B3*10");
+  copy.Range("E3").SetValue("=Rate+1");
+  copy.Range("E4").SetValue("=SUM(B3,B3,1)");
+  EXPECT_EQ(copy.Range("E1").Formula(), "=IF(B3>0,B3*2,0)");
+  EXPECT_EQ(copy.Range("E2").Formula(), "=Template!B3*10");
+  EXPECT_EQ(copy.Range("E3").Formula(), "=Rate+1");
+  EXPECT_EQ(copy.Range("E1").Value(), Variant(1.0));
+  EXPECT_NEAR(copy.Range("E2").Value().Number(), 3.1, 1e-12);
+  EXPECT_EQ(copy.Range("E3").Value(), Variant(1.5));
+  EXPECT_EQ(copy.Range("E4").Value(), Variant(2.0));
+
   for (const char* bad : {"NoSuchName", "ZZZZ1", "A0", "", "A1:", "B2 C3"}) {
     try {
       tmpl.Range(bad);
