@@ -1,0 +1,246 @@
+// tallystrand-setup against a small staging tree: the fresh layout, the
+// upgrade that keeps the user's data, the launcher it writes, and the program.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/testing/test_prefix.h"
+#include "receiver/app/receiver_settings.h"
+#include "setup/install.h"
+#include "setup/launcher.h"
+#include "transfer/shared_settings.h"
+
+namespace fs = std::filesystem;
+using plat::RegRoot;
+using plat::test::ReadHostFile;
+using plat::test::WriteHostFile;
+
+namespace {
+
+const std::string kFolder = "C:\\Program Files\\Tallystrand\\";
+const std::string kAppPaths = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Tallystrand Receiver.exe";
+
+// A receiver stand-in that notes where it was started and in which prefix.
+std::string FakeReceiver(const std::string& version) {
+  return "#!/bin/sh\n# receiver " + version + "\npwd -P > \"$TALLYSTRAND_PREFIX/started-in\"\n";
+}
+
+class InstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Blanks, a quote and a dollar sign in the prefix test the launcher's quoting.
+    prefix_ = prefix.Host("pre fix's $HOME");
+    setenv("TALLYSTRAND_PREFIX", prefix_.c_str(), 1);
+    stage_ = prefix.Host("build/stage");
+    Stage("v1");
+  }
+
+  void Put(const std::string& relative, const std::string& bytes, bool executable = false) {
+    const std::string path = stage_ + "/" + relative;
+    WriteHostFile(path, bytes);
+    if (executable)
+      fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+  }
+
+  void Stage(const std::string& v) {
+    Put("Tallystrand Receiver.exe", FakeReceiver(v), true);
+    Put("libTallyCond.so", "plug-in " + v);
+    Put("TallyCond.html", "help " + v);
+    Put("Scripts/Monthly.exe", "monthly " + v, true);
+    Put("Scripts/Monthly.xlt", "monthly template " + v);
+    Put("Scripts/Monthly.dat", "monthly options " + v);
+    Put("Scripts/Personal.exe", "personal " + v, true);
+    Put("Scripts/Personal.xlt", "personal template " + v);
+    Put("Scripts/Testscript.xlt", "a template without its program");
+  }
+
+  std::string Installed(const std::string& relative) const {
+    return ReadHostFile(plat::HostPath(kFolder + relative));
+  }
+
+  void InstallOk() {
+    const setup::InstallLog log = setup::Install(stage_);
+    for (const auto& p : log.problems)
+      ADD_FAILURE() << p;
+  }
+
+  plat::test::TestPrefix prefix;
+  std::string prefix_;
+  std::string stage_;
+};
+
+TEST_F(InstallTest, FreshInstallLaysOutFilesRegistryProfileAndFolders) {
+  InstallOk();
+
+  EXPECT_EQ(Installed("Tallystrand Receiver.exe"), FakeReceiver("v1"));
+  EXPECT_EQ(Installed("libTallyCond.so"), "plug-in v1");
+  EXPECT_EQ(Installed("TallyCond.html"), "help v1");
+  EXPECT_EQ(Installed("Scripts\\Monthly.exe"), "monthly v1");
+  EXPECT_EQ(Installed("Scripts\\Monthly.xlt"), "monthly template v1");
+  EXPECT_EQ(Installed("Scripts\\Monthly.dat"), "monthly options v1");
+  EXPECT_EQ(Installed("Scripts\\Personal.xlt"), "personal template v1");
+  EXPECT_FALSE(plat::FileExists(kFolder + "Scripts\\Testscript.xlt"));
+  const auto perms = fs::status(plat::HostPath(kFolder + "Scripts\\Monthly.exe")).permissions();
+  EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
+  // Nothing but the receiver is a program in the installation folder: the
+  // conduit starts the first *.exe there when the receiver's name is missing.
+  const auto programs = plat::FindEntries(kFolder, "*.exe");
+  ASSERT_EQ(programs.size(), 1u);
+  EXPECT_EQ(programs[0].name, "Tallystrand Receiver.exe");
+
+  EXPECT_EQ(plat::RegGetString(RegRoot::LocalMachine, kAppPaths, "Path"), "C:\\Program Files\\Tallystrand");
+  const auto library = plat::RegGetString(RegRoot::LocalMachine, setup::kConduitKey, "Library");
+  ASSERT_TRUE(library);
+  EXPECT_EQ(*library, kFolder + "libTallyCond.so");
+  EXPECT_FALSE(plat::RegGetValue(RegRoot::LocalMachine, setup::kConduitKey, "Action"))
+      << "the HotSync action is the user's choice";
+
+  EXPECT_EQ(ts::ReadSharedValue(ts::LaunchReceiverValue), 1u);
+  EXPECT_EQ(ts::ReadSharedValue(ts::ExitReceiverValue), 0u);
+  EXPECT_FALSE(ts::ReadSharedValue(ts::ExitReceiverUponCompletionValue));
+
+  EXPECT_EQ(rcvr::ReceiverProfilePath(), "C:\\WINDOWS\\Tallystrand Receiver.INI");
+  EXPECT_EQ(rcvr::ReceiverProfile().GetString(rcvr::kScriptsSection, rcvr::kScriptNameKey, "none"), "Monthly");
+
+  EXPECT_TRUE(plat::FolderExists(kFolder + "Expense Reports"));
+  EXPECT_TRUE(plat::FolderExists("C:\\WINDOWS\\TEMP\\ToTallystRcvr"));
+}
+
+TEST_F(InstallTest, LauncherStartsTheReceiverInItsFolderAndPrefix) {
+  InstallOk();
+  const std::string command = prefix_ + "/" + std::string(setup::kLauncherCommand);
+  // Started from elsewhere, with another prefix in the environment.
+  const std::string line = "cd / && TALLYSTRAND_PREFIX=/nonexistent " + setup::ShellQuote(command);
+  ASSERT_EQ(std::system(line.c_str()), 0);
+  const std::string folder = fs::canonical(plat::HostPath("C:\\Program Files\\Tallystrand")).string();
+  EXPECT_EQ(ReadHostFile(prefix_ + "/started-in"), folder + "\n");
+
+  const std::string entry = ReadHostFile(prefix_ + "/" + std::string(setup::kDesktopEntryFile));
+  EXPECT_NE(entry.find("\nExec=" + setup::DesktopExecQuote(command) + "\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nPath=" + plat::HostPath("C:\\Program Files\\Tallystrand") + "\n"), std::string::npos)
+      << entry;
+}
+
+TEST_F(InstallTest, RerunUpgradesProgramsAndKeepsUserData) {
+  InstallOk();
+  // What the user changed since.
+  WriteHostFile(plat::HostPath(kFolder + "Scripts\\Monthly.dat"), "my own options");
+  const rcvr::ProfileFile profile = rcvr::ReceiverProfile();
+  ASSERT_TRUE(profile.WriteString(rcvr::kScriptsSection, rcvr::kScriptNameKey, "Personal"));
+  ASSERT_TRUE(profile.WriteInt(rcvr::kConnectSection, rcvr::kSerialPortKey, 3));
+  ts::WriteSharedValue(ts::LaunchReceiverValue, 0);
+  ts::WriteSharedValue(ts::ExitReceiverValue, 1);
+  ASSERT_TRUE(plat::RegSetDword(RegRoot::LocalMachine, setup::kConduitKey, "Action", 1));
+  WriteHostFile(plat::HostPath(kFolder + "Expense Reports\\Trip.txt"), "a report");
+  WriteHostFile(plat::HostPath(kFolder + "Expense Reports\\Trip - Monthly.xlsx"), "a workbook");
+  // A receiver that is running while the upgrade replaces its file.
+  std::ifstream running(plat::HostPath(kFolder + "Tallystrand Receiver.exe"), std::ios::binary);
+
+  Stage("v2");
+  InstallOk();
+
+  EXPECT_EQ(Installed("Tallystrand Receiver.exe"), FakeReceiver("v2"));
+  EXPECT_EQ(Installed("libTallyCond.so"), "plug-in v2");
+  EXPECT_EQ(Installed("Scripts\\Monthly.exe"), "monthly v2");
+  EXPECT_EQ(Installed("Scripts\\Monthly.xlt"), "monthly template v2");
+  EXPECT_EQ(Installed("Scripts\\Monthly.dat"), "my own options");
+  EXPECT_EQ(Installed("Expense Reports\\Trip.txt"), "a report");
+  EXPECT_EQ(Installed("Expense Reports\\Trip - Monthly.xlsx"), "a workbook");
+  std::stringstream old;
+  old << running.rdbuf();
+  EXPECT_EQ(old.str(), FakeReceiver("v1")) << "the running program's file was overwritten in place";
+
+  EXPECT_EQ(profile.GetString(rcvr::kScriptsSection, rcvr::kScriptNameKey, ""), "Personal");
+  EXPECT_EQ(profile.GetInt(rcvr::kConnectSection, rcvr::kSerialPortKey, -1), 3);
+  EXPECT_EQ(ts::ReadSharedValue(ts::LaunchReceiverValue), 0u);
+  EXPECT_EQ(ts::ReadSharedValue(ts::ExitReceiverValue), 1u);
+  EXPECT_EQ(plat::RegGetDword(RegRoot::LocalMachine, setup::kConduitKey, "Action"), 1u);
+  EXPECT_EQ(plat::RegGetString(RegRoot::LocalMachine, setup::kConduitKey, "Library"), kFolder + "libTallyCond.so");
+  // No temporary file of the copies is left behind.
+  EXPECT_TRUE(plat::FindEntries(kFolder, "*.setup-new").empty());
+  EXPECT_TRUE(plat::FindEntries(kFolder + "Scripts", "*.setup-new").empty());
+}
+
+TEST_F(InstallTest, SharedValueOfAnotherTypeCountsAsMissing) {
+  // As the configuration dialog does: a REG_SZ "1" is no setting; a DWORD
+  // the user chose, whatever its value, stays.
+  ASSERT_TRUE(plat::RegSetString(RegRoot::CurrentUser, ts::SharedKey, ts::LaunchReceiverValue, "1"));
+  ASSERT_TRUE(plat::RegSetDword(RegRoot::CurrentUser, ts::SharedKey, ts::ExitReceiverValue, 7));
+  InstallOk();
+  const auto launch = plat::RegGetValue(RegRoot::CurrentUser, ts::SharedKey, ts::LaunchReceiverValue);
+  ASSERT_TRUE(launch);
+  EXPECT_EQ(launch->type, plat::REG_DWORD);
+  EXPECT_EQ(launch->dword, 1u);
+  EXPECT_EQ(ts::ReadSharedValue(ts::ExitReceiverValue), 7u);
+}
+
+TEST_F(InstallTest, IncompleteStagingTreeIsReported) {
+  fs::remove(stage_ + "/Tallystrand Receiver.exe");
+  setup::InstallLog log = setup::Install(stage_);
+  ASSERT_FALSE(log.Ok());
+  EXPECT_NE(log.problems[0].find("Tallystrand Receiver.exe"), std::string::npos);
+  EXPECT_FALSE(plat::FolderExists(kFolder)) << "nothing is installed without the receiver";
+
+  Stage("v1");
+  fs::remove(stage_ + "/libTallyCond.so");
+  fs::remove_all(stage_ + "/Scripts");
+  log = setup::Install(stage_);
+  ASSERT_EQ(log.problems.size(), 2u);
+  EXPECT_NE(log.problems[0].find("report script"), std::string::npos) << log.problems[0];
+  EXPECT_NE(log.problems[1].find("libTallyCond.so"), std::string::npos) << log.problems[1];
+  EXPECT_FALSE(plat::RegKeyExists(RegRoot::LocalMachine, setup::kConduitKey));
+  ASSERT_EQ(log.warnings.size(), 1u) << "the default script is not there";
+  EXPECT_TRUE(plat::FileExists(kFolder + "Tallystrand Receiver.exe")) << "the rest is still installed";
+}
+
+TEST(StagingFolderTest, FoundBesideOrAboveTheProgram) {
+  plat::test::TestPrefix prefix;
+  const std::string bin = prefix.Host("build/bin");
+  fs::create_directories(bin);
+  EXPECT_FALSE(setup::FindStagingFolder(bin));
+  fs::create_directories(prefix.Host("build/stage"));
+  EXPECT_FALSE(setup::FindStagingFolder(bin)) << "a staging folder without the receiver is no build";
+  WriteHostFile(prefix.Host("build/stage/Tallystrand Receiver.exe"), "x");
+  EXPECT_EQ(setup::FindStagingFolder(bin), prefix.Host("build/stage"));
+  WriteHostFile(prefix.Host("build/bin/stage/Tallystrand Receiver.exe"), "x");
+  EXPECT_EQ(setup::FindStagingFolder(bin), prefix.Host("build/bin/stage"));
+}
+
+// The built program: installs from a named staging folder, sets the
+// "ExitReceiver" value for a run, and refuses what it does not know.
+TEST_F(InstallTest, ProgramInstallsAndSetsExitReceiver) {
+  auto run = [](const std::string& args, std::string& out) {
+    const std::string line = setup::ShellQuote(TS_SETUP_PROGRAM) + " " + args + " 2>&1";
+    FILE* p = popen(line.c_str(), "r");
+    out.clear();
+    char buf[512];
+    while (p && std::fgets(buf, sizeof buf, p))
+      out += buf;
+    const int status = p ? pclose(p) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out;
+  ASSERT_EQ(run(setup::ShellQuote(stage_), out), 0) << out;
+  EXPECT_EQ(Installed("Scripts\\Monthly.exe"), "monthly v1");
+  EXPECT_NE(out.find(plat::HostPath("C:\\Program Files\\Tallystrand")), std::string::npos) << out;
+
+  ASSERT_EQ(run("--exit-receiver 1", out), 0) << out;
+  EXPECT_EQ(out, "0\n");
+  EXPECT_EQ(ts::ReadSharedValue(ts::ExitReceiverValue), 1u);
+  ASSERT_EQ(run("--exit-receiver 0", out), 0) << out;
+  EXPECT_EQ(out, "1\n");
+
+  EXPECT_EQ(run("--exit-receiver yes", out), 2);
+  EXPECT_EQ(run("--no-such-option", out), 2);
+  EXPECT_EQ(run(setup::ShellQuote(prefix.Host("empty")), out), 1) << out;
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The launcher's quoting: every path a user's home or prefix may hold must
+// reach the program unchanged.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "setup/launcher.h"
+
+namespace {
+
+const char* const kAwkwardTexts[] = {
+    "/home/ann/.tallystrand",
+    "/tmp/pre fix/Program Files",
+    "/tmp/it's/\"quoted\"",
+    "/tmp/$HOME `id` \\n %s",
+    "",
+};
+
+TEST(LauncherQuoteTest, ShellQuotedTextReachesTheShellUnchanged) {
+  for (const char* text : kAwkwardTexts) {
+    const std::string line = "printf %s " + setup::ShellQuote(text);
+    FILE* p = popen(line.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p))
+      out += buf;
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_EQ(out, text);
+  }
+}
+
+TEST(LauncherQuoteTest, DesktopExecQuoting) {
+  // The Exec key: a quoted argument escapes " ` $ \ with a backslash, the
+  // value then doubles every backslash, and % is written %%.
+  const struct {
+    const char* text;
+    const char* quoted;
+  } cases[] = {
+      {"/home/ann/.tallystrand/tallystrand-receiver", "\"/home/ann/.tallystrand/tallystrand-receiver\""},
+      {"/tmp/pre fix/x", "\"/tmp/pre fix/x\""},
+      {"/tmp/a\"b", "\"/tmp/a\\\\\"b\""},
+      {"/tmp/$x`y`", "\"/tmp/\\\\$x\\\\`y\\\\`\""},
+      {"/tmp/a\\b", "\"/tmp/a\\\\\\\\b\""},
+      {"/tmp/100%", "\"/tmp/100%%\""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(setup::DesktopExecQuote(c.text), c.quoted) << c.text;
+}
+
+TEST(LauncherScriptTest, ScriptSetsPrefixAndFolderBeforeStarting) {
+  const std::string s = setup::LauncherScript("/p x", "/p x/drive_c/Program Files/Tallystrand",
+                                              "/p x/drive_c/Program Files/Tallystrand/Tallystrand Receiver.exe");
+  const auto prefix = s.find("TALLYSTRAND_PREFIX='/p x'\nexport TALLYSTRAND_PREFIX\n");
+  const auto cd = s.find("\ncd '/p x/drive_c/Program Files/Tallystrand' || exit 1\n");
+  const auto exec = s.find("\nexec '/p x/drive_c/Program Files/Tallystrand/Tallystrand Receiver.exe'\n");
+  ASSERT_NE(prefix, std::string::npos) << s;
+  ASSERT_NE(cd, std::string::npos) << s;
+  ASSERT_NE(exec, std::string::npos) << s;
+  EXPECT_LT(prefix, cd);
+  EXPECT_LT(cd, exec);
+  EXPECT_EQ(s.rfind("#!/bin/sh\n", 0), 0u);
+}
+
+}  // namespace
