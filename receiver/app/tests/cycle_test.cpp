@@ -56,7 +56,7 @@ TEST_F(Cycle, EmptyDropFolderShowsTheWindowAndStaysOpenUntilClosed) {
   EXPECT_THAT(Boxes(), IsEmpty());
   EXPECT_THAT(install_.Reports(), IsEmpty());
   EXPECT_TRUE(HasLine(Activities(), "window title=Tallystrand Receiver shown=1"));
-  EXPECT_TRUE(HasLine(Activities(), "steps done") || HasLine(Activities(), "step close"));
+  EXPECT_TRUE(HasLine(Activities(), "step close"));  // it was still open for the last step
 }
 
 TEST_F(Cycle, ExitOnCompletionClosesAtOnceAndResetsTheRequest) {

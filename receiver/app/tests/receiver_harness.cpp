@@ -218,7 +218,7 @@ ReceiverProcess::ReceiverProcess(const ReceiverInstall& install, const RunOption
 }
 
 ReceiverProcess::~ReceiverProcess() {
-  if (pid_ > 0) {
+  if (pid_ > 0 && !reaped_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
@@ -228,7 +228,11 @@ bool ReceiverProcess::WaitForActivity(const std::string& text) {
   while (std::chrono::steady_clock::now() < deadline_) {
     for (const std::string& line : Activities())
       if (line == text) return true;
-    if (pid_ <= 0 || waitpid(pid_, nullptr, WNOHANG) != 0) return false;
+    if (pid_ <= 0 || reaped_) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+      reaped_ = true;
+      return false;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
@@ -236,8 +240,8 @@ bool ReceiverProcess::WaitForActivity(const std::string& text) {
 
 RunResult ReceiverProcess::Wait() {
   RunResult result;
-  int status = 0;
-  while (pid_ > 0) {
+  int status = status_;
+  while (pid_ > 0 && !reaped_) {
     const pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == pid_) break;
     if (std::chrono::steady_clock::now() > deadline_) {

@@ -97,6 +97,8 @@ class ReceiverProcess {
 
  private:
   int pid_ = -1;
+  bool reaped_ = false;  // WaitForActivity saw it end
+  int status_ = 0;
   std::string errPath_;
   int timeoutSeconds_;
   std::chrono::steady_clock::time_point deadline_;
