@@ -34,6 +34,10 @@ class OfficeTest : public ::testing::Test {
 TEST_F(OfficeTest, TemplateOpensAsANewWorkbookAndCopiesGoBeforeTheActiveSheet) {
   const std::string before = FileBytes(kTemplate);
   excel::Application app;
+  app.SetVisible(true);  // headless here: accepted, nothing to show
+  app.SetDisplayAlerts(false);
+  EXPECT_TRUE(app.Visible());
+  EXPECT_FALSE(app.DisplayAlerts());
   EXPECT_EQ(app.Workbooks().Count(), 0);
   excel::Workbook book = app.Workbooks().Open(kTemplate);
   EXPECT_EQ(app.Workbooks().Count(), 1);
