@@ -1,0 +1,236 @@
+#include "monthly_work.h"
+
+#include <algorithm>
+#include <string>
+
+#include "scripts/common/report_reader.h"
+#include "scripts/common/workbook.h"
+
+namespace monthly {
+
+using namespace script;
+
+namespace {
+
+// What the script keeps while it fills the pages; fresh for every run.
+struct MonthlyState {
+  ScriptDate currentDay;   // the day whose totals are being gathered
+  DayTotals employee{};    // paid by the employee
+  DayTotals company{};     // paid by the company
+  int pageYear = 0, pageMonth = 0;
+  std::optional<excel::Worksheet> page;  // unset until the first page exists
+  int pageCounter = 0;
+  int employeeRows = 0, companyRows = 0, entertainmentRows = 0, otherRows = 0, travelRows = 0;
+  ScriptDate lastDayWritten;
+  bool anyDayWritten = false;
+  bool monthFirst = true;
+};
+
+MonthlyState m;
+
+bool HasEntry(const DayTotals& totals) {
+  return std::any_of(totals.begin(), totals.end(), [](double v) { return v != 0; });
+}
+
+bool SameMonth(const ScriptDate& d, int year, int month) { return d.year == year && d.month == month; }
+
+// A date cell of a listing or day row: the system's day order decides the
+// number format, the short date text the value.
+void WriteFormattedDate(long row, long column, const ScriptDate& day) {
+  excel::Range cell = ExcelApp().Cells(row, column);
+  cell.SetNumberFormat(m.monthFirst ? "m/d/yy" : "d/m/yy");
+  cell.SetValue(excel::Variant(ShortDateText(day)));
+}
+
+void SetRowValue(long row, long column, const std::string& text) {
+  m.page->Rows(row).Columns(column).SetValue(excel::Variant(text));
+}
+
+void SetRowValue(long row, long column, double number) {
+  m.page->Rows(row).Columns(column).SetValue(excel::Variant(number));
+}
+
+// The page's LatestDate cell gets the last day written. Before any day has
+// been finished (a listing ran full on the first day) the cell keeps the
+// report's own latest date from the header: the unset day would show as
+// 30 December 1899.
+void CloseLatestDate() {
+  if (m.anyDayWritten) WriteLatestDate(m.lastDayWritten, m.page);
+}
+
+void StartDay() {
+  m.currentDay = gState.expense.ExpenseDate;
+  m.employee.fill(0);
+  m.company.fill(0);
+}
+
+void NewMonthPage() {
+  CloseLatestDate();
+  excel::Worksheet sheet = CopyTemplateSheet();
+  if (SameMonth(m.currentDay, m.pageYear, m.pageMonth))
+    ++m.pageCounter;
+  else
+    m.pageCounter = 1;
+  sheet.SetName(PageName(m.currentDay, m.pageCounter));
+  m.page = ExcelApp().ActiveSheet();
+  WriteHeaderFields(*m.page);
+  m.pageYear = m.currentDay.year;
+  m.pageMonth = m.currentDay.month;
+  m.employeeRows = m.companyRows = m.entertainmentRows = m.otherRows = m.travelRows = 0;
+}
+
+void CheckMonthChange() {
+  if (!SameMonth(m.currentDay, m.pageYear, m.pageMonth)) NewMonthPage();
+}
+
+// One day row: the date in column A, the totals in columns C to M as one
+// block write.
+void WriteTotalsRow(long row, const DayTotals& totals, bool keepMileageFormula) {
+  excel::Application& app = ExcelApp();
+  std::vector<excel::Variant> values(totals.begin(), totals.end());
+  // With the template's own rate in force, its mileage formula stays.
+  if (keepMileageFormula) values[kMileageAmountIndex] = excel::Variant(app.Cells(row, kMileageAmountColumn).Formula());
+  WriteFormattedDate(row, 1, m.currentDay);
+  const long last = kTotalsFirstColumn + kTotalsCount - 1;
+  app.Range(app.Cells(row, kTotalsFirstColumn), app.Cells(row, last)).SetValues({values});
+}
+
+void WriteDayRows() {
+  if (HasEntry(m.employee)) {
+    ++m.employeeRows;
+    WriteTotalsRow(m.employeeRows + kEmployeeFirstRow - 1, m.employee, !gState.RateFromReport);
+  }
+  if (HasEntry(m.company)) {
+    ++m.companyRows;
+    WriteTotalsRow(m.companyRows + kCompanyFirstRow - 1, m.company, false);
+  }
+  m.lastDayWritten = m.currentDay;
+  m.anyDayWritten = true;
+}
+
+void FlushDay() {
+  if ((m.employeeRows == kEmployeeRows && HasEntry(m.employee)) ||
+      (m.companyRows == kCompanyRows && HasEntry(m.company)))
+    NewMonthPage();
+  CheckMonthChange();
+  WriteDayRows();
+}
+
+void PlaceMonthlyExpense() {
+  const Expense& e = gState.expense;
+  const std::string category = RTrim(e.Category);
+  const double amount = ExpenseAmount();
+
+  if (IsTravelCategory(category)) {
+    CheckMonthChange();
+    const long row = ++m.travelRows + kTravelFirstRow - 1;
+    SetRowValue(row, kTravelDateColumn, ShortDateText(e.ExpenseDate));
+    std::optional<std::string> description = e.Description, location = e.DetailLocation;
+    SetRowValue(row, kTravelTextColumn,
+                AppendWithComma(AppendWithComma(description, location), std::optional<std::string>(e.DetailDescription)));
+  }
+  if (IsEntertainmentDetail()) {
+    if (m.entertainmentRows == kEntertainmentRows) {
+      m.entertainmentRows = 0;
+      NewMonthPage();
+    } else {
+      CheckMonthChange();
+    }
+    const long row = ++m.entertainmentRows + kEntertainmentFirstRow - 1;
+    WriteFormattedDate(row, 1, e.ExpenseDate);
+    SetRowValue(row, 2, RTrim(e.DetailLocation));
+    SetRowValue(row, 3, AppendWithComma(e.DetailName, std::optional<std::string>(e.Folder)));
+    SetRowValue(row, 8, RTrim(e.DetailDescription));
+    SetRowValue(row, 11, RTrim(e.Description));
+    SetRowValue(row, 14, amount);
+  }
+  if (IsMonthlyOtherCategory(category)) {
+    if (m.otherRows == kOtherRows) {
+      m.otherRows = 0;
+      NewMonthPage();
+    } else {
+      CheckMonthChange();
+    }
+    const long row = ++m.otherRows + kOtherFirstRow - 1;
+    WriteFormattedDate(row, 1, e.ExpenseDate);
+    SetRowValue(row, 2, AppendWithComma(e.Category, std::optional<std::string>(e.Description)));
+    SetRowValue(row, 5, AppendWithComma(e.DetailDescription, std::optional<std::string>(e.DetailName)));
+    SetRowValue(row, 9, RTrim(e.DetailLocation));
+    SetRowValue(row, 12, RTrim(e.Folder));
+    SetRowValue(row, 14, amount);
+  }
+
+  DayTotals& totals = e.CompanyPaid ? m.company : m.employee;
+  if (category == "Mileage") {
+    totals[kMilesIndex] += e.Miles;
+    totals[kMileageAmountIndex] += amount;
+  } else {
+    totals[TotalsIndex(category)] += amount;
+  }
+}
+
+}  // namespace
+
+int TotalsIndex(const std::string& category) {
+  struct Column { const char* name; int index; };
+  static const Column kColumns[] = {
+      {"Mileage", 1}, {"Taxi", 2},  {"Parking", 2},  {"Fuel", 2},   {"Rental", 3}, {"Fares", 4},
+      {"Lodging", 5}, {"Breakfast", 6}, {"Snack", 6}, {"Lunch", 7}, {"Dinner", 8}, {"Phone", 9}};
+  const std::string name = RTrim(category);
+  for (const Column& c : kColumns)
+    if (name == c.name) return c.index;
+  return 10;  // Entertainment, Miscellaneous, Supplies, Tips and the rest
+}
+
+bool IsTravelCategory(const std::string& category) {
+  const std::string name = RTrim(category);
+  return name == "Mileage" || name == "Fares" || name == "Fuel";
+}
+
+bool IsMonthlyOtherCategory(const std::string& category) {
+  const std::string name = RTrim(category);
+  return name != "Entertainment" && TotalsIndex(name) == 10;
+}
+
+std::string PageName(const ScriptDate& day, int pageCounter) {
+  std::string name = DateText(day, "MMM yyyy");
+  if (pageCounter > 1) name += " - " + std::string(" ") + std::to_string(pageCounter);
+  return name;
+}
+
+const ScriptInfo& Info() {
+  static const ScriptInfo info{"Monthly", "Tallystrand Monthly Report", "Monthly.dat", "Monthly.xlt",
+                               DateCellForm::ByNumberFormat};
+  return info;
+}
+
+void FillWorkbook() {
+  m = MonthlyState{};
+  // The page handle must not outlive the office it belongs to.
+  struct ReleasePage {
+    ~ReleasePage() { m = MonthlyState{}; }
+  } releasePage;
+  m.monthFirst = IsMonthFirstDateOrder();
+
+  OpenReportFile();
+  if (ReadNextSelectedExpense()) {
+    StartDay();
+    NewMonthPage();
+    for (;;) {
+      if (!(gState.expense.ExpenseDate == m.currentDay)) {
+        FlushDay();
+        StartDay();
+      }
+      PlaceMonthlyExpense();
+      if (!ReadNextSelectedExpense() || gState.ReadFailed) break;
+    }
+  }
+  CloseReportFile();
+  // Without a selected expense there is no day to finish and no page: the
+  // workbook keeps the template sheet alone.
+  if (m.page) FlushDay();
+  CloseLatestDate();
+  HideTemplateSheet();
+}
+
+}  // namespace monthly

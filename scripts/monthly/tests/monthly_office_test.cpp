@@ -1,0 +1,335 @@
+// The Monthly program run as the receiver runs it (from the Scripts folder,
+// the report title on its command line, unattended), each result checked on
+// the saved workbook read back through a second office.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "excel/excel.h"
+#include "platform/registry.h"
+#include "platform/testing/test_prefix.h"
+#include "report_builder.h"
+#include "script_fixture.h"
+
+namespace excel {
+void PrintTo(const Variant& v, std::ostream* os) {
+  switch (v.kind()) {
+    case Variant::Kind::Empty: *os << "(empty)"; break;
+    case Variant::Kind::Text: *os << '"' << v.Text() << '"'; break;
+    case Variant::Kind::Date: *os << "date " << v.Number(); break;
+    default: *os << v.Number(); break;
+  }
+}
+}  // namespace excel
+
+namespace script::test {
+namespace {
+
+excel::Variant Day(int y, int m, int d) { return excel::Variant::Date(excel::DateSerial({y, m, d})); }
+
+// Sheet names of a workbook, in tab order.
+std::vector<std::string> SheetNames(const excel::Workbook& book) {
+  std::vector<std::string> names;
+  for (long i = 1; i <= book.WorksheetCount(); ++i) names.push_back(book.Worksheets(i).Name());
+  return names;
+}
+
+class MonthlyRunTest : public ScriptFixture {
+ protected:
+  void SetUp() override {
+    ScriptFixture::SetUp();
+    UseTemplate(MONTHLY_TEMPLATE_PATH);
+    WriteScriptsFile("Monthly.dat", plat::test::ReadHostFile(MONTHLY_OPTIONS_PATH));
+  }
+  void TearDown() override {
+    reader_.reset();
+    ScriptFixture::TearDown();
+  }
+
+  void UseTemplate(const char* hostPath) { WriteScriptsFile("Monthly.xlt", plat::test::ReadHostFile(hostPath)); }
+
+  // Writes the report, runs the program on it and opens what it saved.
+  excel::Workbook Run(const ReportText& report, const std::string& title = "March report") {
+    WriteReportFile(title, report.Build());
+    const std::string command = "cd '" + plat::HostPath(kInstallFolder + "Scripts") + "' && '" +
+                                MONTHLY_PROGRAM_PATH + "' " + title;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(MessageTexts().empty()) << MessageTexts().front();
+    const std::string saved = gState.BaseFolder + "Expense Reports\\" + title + " - Monthly";
+    EXPECT_TRUE(plat::FileExists(saved + ".pdf"));
+    reader_ = std::make_unique<excel::Application>();
+    return reader_->Workbooks().Open(saved + ".xlsx");
+  }
+
+  static std::string Line(ExpenseLine e) { return e.Build(); }
+  static ExpenseLine Expense(const std::string& date, const std::string& category, const std::string& amount) {
+    ExpenseLine e;
+    e.date = "#" + date + " 10:00:00 AM#";
+    e.category = category;
+    e.amount = amount;
+    return e;
+  }
+
+  std::unique_ptr<excel::Application> reader_;
+};
+
+TEST_F(MonthlyRunTest, ThreeExpensesOfOneDay) {
+  ReportText report;
+  ExpenseLine lunch = Expense("3/3/99", "Lunch", "12.500000");
+  lunch.location = "Union Oyster House";
+  lunch.name = "J. Doe";
+  lunch.folder = "Acme deal";
+  lunch.detail = "Contract review";
+  lunch.description = "Lunch with client";
+  ExpenseLine taxi = Expense("3/3/99", "Taxi", "8.000000");
+  ExpenseLine mileage = Expense("3/3/99", "Mileage", "37.200000");
+  mileage.miles = "120.000000";
+  mileage.description = "Client visit";
+  mileage.location = "Cambridge";
+  report.expenses = {Line(lunch), Line(taxi), Line(mileage)};
+
+  excel::Workbook book = Run(report);
+  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Mar 1999", "Template"}));
+  EXPECT_NE(book.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
+  excel::Worksheet page = book.Worksheets("Mar 1999");
+
+  // One employee-paid day row, every total in its column.
+  EXPECT_EQ(page.Range("A9").Value(), Day(1999, 3, 3));
+  EXPECT_EQ(page.Range("A9").NumberFormat(), "m/d/yy");
+  const std::pair<const char*, double> row9[] = {{"C9", 120}, {"D9", 37.2}, {"E9", 8},  {"F9", 0}, {"G9", 0},
+                                                 {"H9", 0},   {"I9", 0},    {"J9", 12.5}, {"K9", 0}, {"L9", 0},
+                                                 {"M9", 0},   {"N9", 57.7}};
+  for (const auto& [cell, value] : row9) EXPECT_NEAR(page.Range(cell).Value().Number(), value, 1e-9) << cell;
+  EXPECT_NE(page.Range("D9").Formula().rfind('=', 0), 0u) << "the report's rate is in force: D holds the amount";
+  EXPECT_TRUE(page.Range("A10").Value().IsEmpty());
+  EXPECT_TRUE(page.Range("A23").Value().IsEmpty());
+
+  // The lunch has details: listed under meals and entertainment.
+  EXPECT_EQ(page.Range("A42").Value(), Day(1999, 3, 3));
+  EXPECT_EQ(page.Range("A42").NumberFormat(), "m/d/yy");
+  EXPECT_EQ(page.Range("B42").Value(), excel::Variant("Union Oyster House"));
+  EXPECT_EQ(page.Range("C42").Value(), excel::Variant("J. Doe, Acme deal"));
+  EXPECT_EQ(page.Range("H42").Value(), excel::Variant("Contract review"));
+  EXPECT_EQ(page.Range("K42").Value(), excel::Variant("Lunch with client"));
+  EXPECT_EQ(page.Range("N42").Value(), excel::Variant(12.5));
+  EXPECT_TRUE(page.Range("A43").Value().IsEmpty());
+  EXPECT_TRUE(page.Range("A58").Value().IsEmpty());  // the taxi is no "other" expense
+
+  // The mileage expense is travel.
+  EXPECT_EQ(page.Range("P2").Value(), Day(1999, 3, 3));
+  EXPECT_EQ(page.Range("Q2").Value(), excel::Variant("Client visit, Cambridge"));
+  EXPECT_TRUE(page.Range("P3").Value().IsEmpty());
+
+  // Header, rate from the report, totals and summary.
+  EXPECT_EQ(page.Range("C3").Value(), excel::Variant("Ann Smith"));
+  EXPECT_EQ(page.Range("L3").Value(), excel::Variant("Sales"));
+  EXPECT_EQ(page.Range("H5").Value(), excel::Variant("Boston"));
+  EXPECT_EQ(page.Range("L5").Value(), excel::Variant(250.0));
+  EXPECT_EQ(page.Range("C6").Value(), Day(1999, 3, 1));
+  EXPECT_EQ(page.Range("H6").Value(), Day(1999, 3, 3));  // the last day written on the page
+  EXPECT_GE(page.Range("H6").NumberFormat().size(), 12u);
+  EXPECT_EQ(page.Range("L6").Value(), excel::Variant(0.31));
+  EXPECT_EQ(page.Range("L1").Value(), excel::Variant("US Dollar"));
+  EXPECT_EQ(page.Range("C8").Value(), excel::Variant("Miles"));
+  EXPECT_NEAR(page.Range("N21").Value().Number(), 57.7, 1e-9);
+  EXPECT_NEAR(page.Range("C21").Value().Number(), 120, 1e-9);
+  EXPECT_NEAR(page.Range("N36").Value().Number(), 57.7, 1e-9);
+  EXPECT_NEAR(page.Range("N38").Value().Number(), 57.7 - 250, 1e-9);
+  EXPECT_NEAR(page.Range("N54").Value().Number(), 12.5, 1e-9);
+}
+
+TEST_F(MonthlyRunTest, LunchWithoutDetailsIsTotalledNotListed) {
+  ReportText report;
+  ExpenseLine lunch = Expense("3/5/99", "Lunch", "15.000000");
+  lunch.description = "Lunch";  // a description is no detail
+  ExpenseLine blanks = Expense("3/5/99", "Breakfast", "6.000000");
+  blanks.location = "   ";
+  report.expenses = {Line(lunch), Line(blanks)};
+
+  excel::Worksheet page = Run(report).Worksheets("Mar 1999");
+  EXPECT_EQ(page.Range("A9").Value(), Day(1999, 3, 5));
+  EXPECT_NEAR(page.Range("J9").Value().Number(), 15, 1e-9);
+  EXPECT_NEAR(page.Range("I9").Value().Number(), 6, 1e-9);
+  for (const char* cell : {"A42", "B42", "K42", "N42", "A58", "N58"}) EXPECT_TRUE(page.Range(cell).Value().IsEmpty()) << cell;
+}
+
+TEST_F(MonthlyRunTest, CompanyPaidDinnerGoesToTheCompanyBlock) {
+  ReportText report;
+  ExpenseLine lunch = Expense("3/6/99", "Lunch", "9.000000");
+  ExpenseLine dinner = Expense("3/6/99", "Dinner", "80.000000");
+  dinner.companyPaid = "1";
+  dinner.paid = "Corporate card";
+  dinner.location = "Chez Marie";
+  report.expenses = {Line(lunch), Line(dinner)};
+
+  excel::Worksheet page = Run(report).Worksheets("Mar 1999");
+  EXPECT_EQ(page.Range("A23").Value(), Day(1999, 3, 6));
+  EXPECT_NEAR(page.Range("K23").Value().Number(), 80, 1e-9);
+  EXPECT_NEAR(page.Range("J23").Value().Number(), 0, 1e-9);
+  EXPECT_EQ(page.Range("A9").Value(), Day(1999, 3, 6));
+  EXPECT_NEAR(page.Range("J9").Value().Number(), 9, 1e-9);
+  EXPECT_NEAR(page.Range("K9").Value().Number(), 0, 1e-9);
+  EXPECT_TRUE(page.Range("A24").Value().IsEmpty());
+  EXPECT_EQ(page.Range("B42").Value(), excel::Variant("Chez Marie"));  // listed as well, paid by whoever
+  EXPECT_NEAR(page.Range("N21").Value().Number(), 9, 1e-9);
+  EXPECT_NEAR(page.Range("N31").Value().Number(), 80, 1e-9);
+  EXPECT_NEAR(page.Range("N36").Value().Number(), 89, 1e-9);
+  EXPECT_NEAR(page.Range("N38").Value().Number(), 9 - 250, 1e-9);  // the company's share is not due
+}
+
+TEST_F(MonthlyRunTest, ThirteenDaysContinueOnASecondPage) {
+  ReportText report;
+  for (int day = 1; day <= 13; ++day) report.expenses.push_back(Line(Expense("3/" + std::to_string(day) + "/99", "Lodging", "100.000000")));
+
+  excel::Workbook book = Run(report);
+  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Mar 1999 -  2", "Mar 1999", "Template"}));
+  excel::Worksheet first = book.Worksheets("Mar 1999"), second = book.Worksheets("Mar 1999 -  2");
+  for (int day = 1; day <= 12; ++day)
+    EXPECT_EQ(first.Cells(8 + day, 1).Value(), Day(1999, 3, day)) << "row " << 8 + day;
+  EXPECT_NEAR(first.Range("N21").Value().Number(), 1200, 1e-9);
+  EXPECT_EQ(second.Range("A9").Value(), Day(1999, 3, 13));
+  EXPECT_NEAR(second.Range("H9").Value().Number(), 100, 1e-9);
+  EXPECT_TRUE(second.Range("A10").Value().IsEmpty());
+  EXPECT_EQ(first.Range("H6").Value(), Day(1999, 3, 12));
+  EXPECT_EQ(second.Range("H6").Value(), Day(1999, 3, 13));
+  // The header repeats, the cash advance does not.
+  EXPECT_EQ(second.Range("C3").Value(), excel::Variant("Ann Smith"));
+  EXPECT_EQ(second.Range("C6").Value(), Day(1999, 3, 1));
+  EXPECT_EQ(first.Range("L5").Value(), excel::Variant(250.0));
+  EXPECT_TRUE(second.Range("L5").Value().IsEmpty());
+  EXPECT_NEAR(second.Range("N38").Value().Number(), 100, 1e-9);
+}
+
+TEST_F(MonthlyRunTest, MarchThenApril) {
+  ReportText report;
+  ExpenseLine fares = Expense("3/30/99", "Fares", "220.000000");
+  fares.description = "Flight BOS-ORD";
+  report.expenses = {Line(Expense("3/29/99", "Phone", "4.000000")), Line(fares),
+                     Line(Expense("4/2/99", "Parking", "12.000000")), Line(Expense("4/2/99", "Supplies", "3.500000"))};
+
+  excel::Workbook book = Run(report);
+  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Apr 1999", "Mar 1999", "Template"}));
+  excel::Worksheet march = book.Worksheets("Mar 1999"), april = book.Worksheets("Apr 1999");
+  EXPECT_EQ(march.Range("H6").Value(), Day(1999, 3, 30));
+  EXPECT_EQ(april.Range("H6").Value(), Day(1999, 4, 2));
+  EXPECT_EQ(march.Range("A10").Value(), Day(1999, 3, 30));
+  EXPECT_NEAR(march.Range("G10").Value().Number(), 220, 1e-9);
+  EXPECT_EQ(march.Range("Q2").Value(), excel::Variant("Flight BOS-ORD"));
+  EXPECT_EQ(april.Range("A9").Value(), Day(1999, 4, 2));
+  EXPECT_NEAR(april.Range("E9").Value().Number(), 12, 1e-9);
+  EXPECT_NEAR(april.Range("M9").Value().Number(), 3.5, 1e-9);
+  EXPECT_TRUE(april.Range("A10").Value().IsEmpty());
+  EXPECT_TRUE(april.Range("P2").Value().IsEmpty());  // a new page starts its own travel list
+  EXPECT_EQ(april.Range("B58").Value(), excel::Variant("Supplies"));
+  EXPECT_TRUE(march.Range("A58").Value().IsEmpty());
+  EXPECT_TRUE(april.Range("L5").Value().IsEmpty());  // April is not the first page
+}
+
+TEST_F(MonthlyRunTest, FilledRateCellKeepsTheFormsMileageFormula) {
+  UseTemplate(MONTHLY_RATED_TEMPLATE_PATH);
+  ReportText report;
+  ExpenseLine own = Expense("3/8/99", "Mileage", "45.000000");  // at the handheld's 0.45
+  own.miles = "100.000000";
+  ExpenseLine pool = Expense("3/8/99", "Mileage", "22.500000");
+  pool.miles = "50.000000";
+  pool.companyPaid = "1";
+  report.expenses = {Line(own), Line(pool)};
+
+  excel::Worksheet page = Run(report).Worksheets("Mar 1999");
+  EXPECT_EQ(page.Range("L6").Value(), excel::Variant(0.31));
+  EXPECT_EQ(page.Range("D9").Formula(), "=C9*$L$6");
+  EXPECT_NEAR(page.Range("C9").Value().Number(), 100, 1e-9);
+  EXPECT_NEAR(page.Range("D9").Value().Number(), 31, 1e-9);
+  EXPECT_NEAR(page.Range("C23").Value().Number(), 50, 1e-9);
+  EXPECT_NEAR(page.Range("D23").Value().Number(), 22.5, 1e-9);  // the company's block keeps the amount
+  EXPECT_NE(page.Range("D23").Formula().rfind('=', 0), 0u);
+  EXPECT_NEAR(page.Range("N38").Value().Number(), 31 - 250, 1e-9);
+}
+
+TEST_F(MonthlyRunTest, DayThatSumsToZeroGetsNoRow) {
+  ReportText report;
+  ExpenseLine bought = Expense("3/7/99", "Supplies", "20.000000");
+  bought.description = "Toner";
+  ExpenseLine refund = Expense("3/7/99", "Supplies", "-20.000000");
+  refund.description = "Toner returned";
+  report.expenses = {Line(Expense("3/6/99", "Phone", "5.000000")), Line(bought), Line(refund),
+                     Line(Expense("3/9/99", "Taxi", "0.000000"))};
+
+  excel::Worksheet page = Run(report).Worksheets("Mar 1999");
+  EXPECT_EQ(page.Range("A9").Value(), Day(1999, 3, 6));
+  EXPECT_TRUE(page.Range("A10").Value().IsEmpty());
+  EXPECT_TRUE(page.Range("A23").Value().IsEmpty());
+  // Both lines of the day are still listed.
+  EXPECT_EQ(page.Range("B58").Value(), excel::Variant("Supplies, Toner"));
+  EXPECT_NEAR(page.Range("N59").Value().Number(), -20, 1e-9);
+  EXPECT_EQ(page.Range("H6").Value(), Day(1999, 3, 9));  // the last day finished, rows or not
+  EXPECT_NEAR(page.Range("N21").Value().Number(), 5, 1e-9);
+}
+
+TEST_F(MonthlyRunTest, DayFirstShortDate) {
+  ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "sShortDate", "dd/MM/yyyy"));
+  ReportText report;
+  report.headerValues[7] = "#01/03/1999 09:00:00 AM#";
+  report.headerValues[8] = "#05/03/1999 06:00:00 PM#";
+  ExpenseLine dinner = Expense("05/03/1999", "Dinner", "30.000000");
+  dinner.name = "Team";
+  ExpenseLine fuel = Expense("05/03/1999", "Fuel", "25.000000");
+  ExpenseLine tips = Expense("12/03/1999", "Tips", "2.000000");
+  report.expenses = {Line(dinner), Line(fuel), Line(tips)};
+
+  excel::Workbook book = Run(report);
+  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Mar 1999", "Template"}));
+  excel::Worksheet page = book.Worksheets("Mar 1999");
+  EXPECT_EQ(page.Range("C6").Value(), Day(1999, 3, 1));
+  EXPECT_EQ(page.Range("H6").Value(), Day(1999, 3, 12));
+  for (const char* cell : {"A9", "A42"}) {
+    EXPECT_EQ(page.Range(cell).Value(), Day(1999, 3, 5)) << cell;
+    EXPECT_EQ(page.Range(cell).NumberFormat(), "d/m/yy") << cell;
+  }
+  EXPECT_EQ(page.Range("A10").Value(), Day(1999, 3, 12));
+  EXPECT_EQ(page.Range("A10").NumberFormat(), "d/m/yy");
+  EXPECT_EQ(page.Range("A58").Value(), Day(1999, 3, 12));
+  EXPECT_EQ(page.Range("A58").NumberFormat(), "d/m/yy");
+  EXPECT_EQ(page.Range("P2").Value(), Day(1999, 3, 5));
+  EXPECT_NEAR(page.Range("E9").Value().Number(), 25, 1e-9);
+  EXPECT_NEAR(page.Range("K9").Value().Number(), 30, 1e-9);
+}
+
+TEST_F(MonthlyRunTest, FullEntertainmentListContinuesOnANewPage) {
+  ReportText report;
+  for (int i = 1; i <= 13; ++i) {
+    ExpenseLine e = Expense("3/2/99", "Entertainment", std::to_string(i) + ".000000");
+    e.description = "Guest " + std::to_string(i);
+    report.expenses.push_back(Line(e));
+  }
+  excel::Workbook book = Run(report);
+  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Mar 1999 -  2", "Mar 1999", "Template"}));
+  excel::Worksheet first = book.Worksheets("Mar 1999"), second = book.Worksheets("Mar 1999 -  2");
+  EXPECT_EQ(first.Range("K53").Value(), excel::Variant("Guest 12"));
+  EXPECT_EQ(second.Range("K42").Value(), excel::Variant("Guest 13"));
+  EXPECT_TRUE(second.Range("A43").Value().IsEmpty());
+  // The day is finished on the page in use: its row and latest date go to
+  // the second page. The first page was closed before any day was finished
+  // and keeps the report's latest date, not the unset day (30 Dec 1899).
+  EXPECT_TRUE(first.Range("A9").Value().IsEmpty());
+  EXPECT_EQ(second.Range("A9").Value(), Day(1999, 3, 2));
+  EXPECT_NEAR(second.Range("M9").Value().Number(), 91, 1e-9);
+  EXPECT_EQ(first.Range("H6").Value(), Day(1999, 3, 4));
+  EXPECT_EQ(second.Range("H6").Value(), Day(1999, 3, 2));
+}
+
+TEST_F(MonthlyRunTest, NoSelectedExpenseLeavesTheTemplateAlone) {
+  ReportText report;
+  ExpenseLine personal = Expense("3/2/99", "Lunch", "10.000000");
+  personal.type = "Personal";
+  report.expenses = {Line(personal)};
+  excel::Workbook book = Run(report);
+  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Template"}));
+  // The only sheet cannot be hidden: it stays in view, unfilled.
+  EXPECT_EQ(book.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
+  EXPECT_TRUE(book.Worksheets("Template").Range("C3").Value().IsEmpty());
+}
+
+}  // namespace
+}  // namespace script::test
