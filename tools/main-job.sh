@@ -1,9 +1,172 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds, installs Tallystrand into a
 # fresh prefix, writes the bundled sample handheld and runs one HotSync of it
-# unattended, ending in filled workbooks.
+# unattended. The conduit writes the transfer files and starts the receiver,
+# the receiver writes the report files and starts the selected script
+# (Monthly), and the script saves the filled workbooks. Waits until the
+# receiver and every script have ended, then lists what was made and shows
+# every logged message.
+#
+#   TALLYSTRAND_RUN_DIR     where the run goes (default ./tallystrand-run)
+#   TALLYSTRAND_JOB_TIMEOUT seconds to wait for the receiver and the scripts
+#                           (default 900)
+#   TALLYSTRAND_SCRIPT_PAUSE the receiver's pause after starting a script
+#                           (default 3 seconds here)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+run=${TALLYSTRAND_RUN_DIR:-$PWD/tallystrand-run}
+limit=${TALLYSTRAND_JOB_TIMEOUT:-900}
+pause=${TALLYSTRAND_SCRIPT_PAUSE:-3}
+# The prefix is given to each command of the run, never kept by this shell:
+# the processes of the run are the ones whose environment names it.
+export -n TALLYSTRAND_PREFIX 2>/dev/null || true
+unset TALLYSTRAND_PREFIX TALLYSTRAND_UNATTENDED TALLYSTRAND_SCRIPT_PAUSE
+
 bash "$here/tools/install-deps.sh"
 bash "$here/tools/build.sh" release
-echo "Built into $here/build/release"
+build=$here/build/release
+bin=$build/bin
+
+mkdir -p "$run"
+run=$(cd "$run" && pwd)
+prefix=$run/prefix
+handheld=$run/handheld
+# A fresh prefix and handheld each time: both are this job's own output.
+rm -rf -- "$prefix" "$handheld"
+
+in_prefix() { TALLYSTRAND_PREFIX="$prefix" "$@"; }
+
+echo "== Installing into the prefix $prefix"
+in_prefix "$bin/tallystrand-setup" "$build/stage"
+
+echo "== Writing the sample handheld into $handheld"
+"$bin/make-handheld" "$build/stage/sample/sample-handheld.json" "$handheld"
+
+# The display: the receiver has a window. Without a usable one, a virtual
+# screen of our own, kept until the end.
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+  display_file=$run/xvfb.display
+  : > "$display_file"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>"$run/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -s "$display_file" ]; then
+    echo "Cannot start Xvfb; see $run/xvfb.log" >&2
+    exit 1
+  fi
+  export DISPLAY=":$(head -n1 "$display_file")"
+  echo "== Virtual screen $DISPLAY"
+fi
+export GDK_BACKEND=x11 NO_AT_BRIDGE=1
+
+# Pids of this user's processes whose environment names this prefix.
+run_processes() {
+  local p pid
+  for p in /proc/[0-9]*; do
+    pid=${p#/proc/}
+    [ "$pid" = "$$" ] && continue
+    [ -O "$p" ] || continue
+    grep -qzxF "TALLYSTRAND_PREFIX=$prefix" "$p/environ" 2>/dev/null && echo "$pid"
+  done
+  return 0
+}
+names_of() {
+  local pid
+  for pid in "$@"; do
+    tr -d '\n' < "/proc/$pid/comm" 2>/dev/null && printf ' (%s)  ' "$pid"
+  done
+  echo
+}
+
+echo "== HotSync of the sample handheld (the receiver closes itself afterwards)"
+in_prefix "$bin/tallystrand-setup" --exit-receiver 1 >/dev/null
+set +e
+in_prefix env TALLYSTRAND_UNATTENDED=1 TALLYSTRAND_SCRIPT_PAUSE="$pause" \
+  "$bin/hotsync" --handheld "$handheld"
+hotsync_status=$?
+set -e
+
+echo "== Waiting (at most ${limit}s) for the receiver and the scripts"
+started=$SECONDS
+shown=-1
+while :; do
+  mapfile -t pids < <(run_processes)
+  [ ${#pids[@]} -eq 0 ] && break
+  if [ $((SECONDS - started)) -ge "$limit" ]; then
+    echo "Still running after ${limit}s, stopped: $(names_of "${pids[@]}")" >&2
+    kill -TERM "${pids[@]}" 2>/dev/null || true
+    sleep 3
+    mapfile -t pids < <(run_processes)
+    [ ${#pids[@]} -eq 0 ] || kill -KILL "${pids[@]}" 2>/dev/null || true
+    timed_out=1
+    break
+  fi
+  if [ $(( (SECONDS - started) / 15 )) -ne "$shown" ]; then
+    shown=$(( (SECONDS - started) / 15 ))
+    echo "   $((SECONDS - started))s: $(names_of "${pids[@]}")"
+  fi
+  sleep 1
+done
+echo "   all ended after $((SECONDS - started))s"
+in_prefix "$bin/tallystrand-setup" --exit-receiver 0 >/dev/null
+
+install=$prefix/drive_c/Program\ Files/Tallystrand
+reports=$install/Expense\ Reports
+echo
+echo "== What the run made"
+echo "Prefix:            $prefix"
+echo "Installation:      $install"
+echo "Start by hand:     $prefix/tallystrand-receiver"
+echo "Handheld:          $handheld"
+echo "Expense reports:   $reports"
+shopt -s nullglob
+made=("$reports"/*)
+for f in "${made[@]}"; do
+  printf '  %10d  %s\n' "$(stat -c %s "$f")" "${f##*/}"
+done
+workbooks=("$reports"/*.xlsx)
+pdfs=("$reports"/*.pdf)
+if [ ${#pdfs[@]} -gt 0 ] && command -v pdftoppm >/dev/null; then
+  png=$run/first-page
+  pdftoppm -png -r 80 -f 1 -l 1 -singlefile "${pdfs[0]}" "$png" && \
+    echo "First page of ${pdfs[0]##*/}: $png.png"
+fi
+
+for log in "$prefix/HotSync.log" "$prefix/messages.log"; do
+  echo
+  if [ -s "$log" ]; then
+    echo "== $log"
+    cat "$log"
+  else
+    echo "== $log: nothing logged"
+  fi
+done
+
+echo
+status=0
+if [ "$hotsync_status" -ne 0 ]; then
+  echo "The HotSync reported a failure (exit status $hotsync_status)." >&2
+  status=1
+fi
+if [ -n "${timed_out:-}" ]; then
+  status=1
+fi
+if [ ${#workbooks[@]} -eq 0 ]; then
+  echo "No workbook was saved." >&2
+  status=1
+else
+  echo "${#workbooks[@]} workbook(s) and ${#pdfs[@]} PDF(s) saved in $reports"
+fi
+exit $status
