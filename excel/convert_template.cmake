@@ -8,8 +8,10 @@ endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/out)
 get_filename_component(stem ${SOURCE} NAME_WE)
+string(REPLACE "%" "%25" profile_url "${WORK}/profile")
+string(REPLACE " " "%20" profile_url "${profile_url}")
 execute_process(
-  COMMAND ${SOFFICE} -env:UserInstallation=file://${WORK}/profile --headless --norestore
+  COMMAND ${SOFFICE} -env:UserInstallation=file://${profile_url} --headless --norestore
           --convert-to "xlt:MS Excel 97 Vorlage/Template" --outdir ${WORK}/out ${SOURCE}
   RESULT_VARIABLE rc
   OUTPUT_VARIABLE out
