@@ -3,6 +3,8 @@
 // the saved workbook read back through a second office.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -50,12 +52,17 @@ class MonthlyRunTest : public ScriptFixture {
   void UseTemplate(const char* hostPath) { WriteScriptsFile("Monthly.xlt", plat::test::ReadHostFile(hostPath)); }
 
   // Writes the report, runs the program on it and opens what it saved.
-  excel::Workbook Run(const ReportText& report, const std::string& title = "March report") {
+  excel::Workbook Run(const ReportText& report, bool expectFailure = false) {
+    const std::string title = "March report";
     WriteReportFile(title, report.Build());
     const std::string command = "cd '" + plat::HostPath(kInstallFolder + "Scripts") + "' && '" +
                                 MONTHLY_PROGRAM_PATH + "' " + title;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_TRUE(MessageTexts().empty()) << MessageTexts().front();
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), expectFailure ? 1 : 0) << command;
+    if (!expectFailure) {
+      EXPECT_TRUE(MessageTexts().empty()) << MessageTexts().front();
+    }
     const std::string saved = gState.BaseFolder + "Expense Reports\\" + title + " - Monthly";
     EXPECT_TRUE(plat::FileExists(saved + ".pdf"));
     reader_ = std::make_unique<excel::Application>();
@@ -329,6 +336,21 @@ TEST_F(MonthlyRunTest, NoSelectedExpenseLeavesTheTemplateAlone) {
   // The only sheet cannot be hidden: it stays in view, unfilled.
   EXPECT_EQ(book.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
   EXPECT_TRUE(book.Worksheets("Template").Range("C3").Value().IsEmpty());
+}
+
+TEST_F(MonthlyRunTest, FailurePartWayIsReportedAndWhatWasFilledIsSaved) {
+  // Out of date order, March would need a second page of the same name.
+  ReportText report;
+  report.expenses = {Line(Expense("3/2/99", "Taxi", "7.000000")), Line(Expense("4/1/99", "Taxi", "8.000000")),
+                     Line(Expense("3/3/99", "Taxi", "9.000000"))};
+  excel::Workbook book = Run(report, true);
+  const auto boxes = plat::test::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Error sending to Excel");
+  EXPECT_FALSE(boxes[0].text.empty());
+  EXPECT_EQ(SheetNames(book).size(), 4u);  // the unnamed copy stands in front
+  EXPECT_NEAR(book.Worksheets("Mar 1999").Range("E9").Value().Number(), 7, 1e-9);
+  EXPECT_NEAR(book.Worksheets("Apr 1999").Range("E9").Value().Number(), 8, 1e-9);
 }
 
 }  // namespace
