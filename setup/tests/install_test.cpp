@@ -238,6 +238,18 @@ TEST_F(InstallTest, ProgramInstallsAndSetsExitReceiver) {
   ASSERT_EQ(run("--exit-receiver 0", out), 0) << out;
   EXPECT_EQ(out, "1\n");
 
+  // The application menu entry goes where the desktop looks for it.
+  const std::string data = prefix.Host("data home");
+  ASSERT_EQ(run("--menu-entry " + setup::ShellQuote(stage_) + " XDG_DATA_HOME=x", out), 2) << "one folder only";
+  const std::string withData = "XDG_DATA_HOME=" + setup::ShellQuote(data) + " ";
+  const std::string line = withData + setup::ShellQuote(TS_SETUP_PROGRAM) + " --menu-entry " +
+                           setup::ShellQuote(stage_) + " >/dev/null";
+  ASSERT_EQ(std::system(line.c_str()), 0);
+  const std::string entry = ReadHostFile(data + "/applications/" + std::string(setup::kDesktopEntryFile));
+  EXPECT_NE(entry.find("\nExec=" + setup::DesktopExecQuote(prefix_ + "/tallystrand-receiver") + "\n"),
+            std::string::npos)
+      << entry;
+
   EXPECT_EQ(run("--exit-receiver yes", out), 2);
   EXPECT_EQ(run("--no-such-option", out), 2);
   EXPECT_EQ(run(setup::ShellQuote(prefix.Host("empty")), out), 1) << out;
