@@ -36,7 +36,10 @@ std::vector<std::string> Split(const std::string& line, char sep) {
 
 template <std::size_t N>
 void CopyText(char (&field)[N], const std::string& text) {
-  std::strncpy(field, text.c_str(), N - 1);
+  // fields are zero-filled by the caller; longer texts are cut to fit
+  const std::size_t n = std::min(text.size(), N - 1);
+  std::memcpy(field, text.data(), n);
+  field[n] = '\0';
 }
 
 }  // namespace
