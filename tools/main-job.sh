@@ -23,8 +23,15 @@ export -n TALLYSTRAND_PREFIX 2>/dev/null || true
 unset TALLYSTRAND_PREFIX TALLYSTRAND_UNATTENDED TALLYSTRAND_SCRIPT_PAUSE
 
 bash "$here/tools/install-deps.sh"
-bash "$here/tools/build.sh" release
 build=$here/build/release
+build_note=""
+if ! bash "$here/tools/build.sh" release; then
+  # A test that does not build must not stop the HotSync: build only what
+  # the installation and the run need, and say so at the end.
+  build_note="The full build failed (see above); the run used only the programs it needs."
+  echo "== $build_note" >&2
+  cmake --build "$build" -j "$(nproc)" --target ts_installable
+fi
 bin=$build/bin
 
 mkdir -p "$run"
@@ -156,6 +163,7 @@ done
 
 echo
 status=0
+[ -z "$build_note" ] || echo "$build_note" >&2
 if [ "$hotsync_status" -ne 0 ]; then
   echo "The HotSync reported a failure (exit status $hotsync_status)." >&2
   status=1
