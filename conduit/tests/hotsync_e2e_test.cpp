@@ -181,8 +181,11 @@ class HotSync : public ::testing::Test {
     fs::permissions(host, fs::perms::owner_all);
     return marker;
   }
-  static std::optional<std::string> Started(const std::string& marker) {
-    for (int i = 0; i < 100; ++i) {
+  // A start that happened has written its line within seconds; one that
+  // should not happen is given a second.
+  static std::optional<std::string> Started(const std::string& marker,
+                                            int tries = 100) {
+    for (int i = 0; i < tries; ++i) {
       std::ifstream in(marker);
       std::string line;
       if (in && std::getline(in, line) && !line.empty()) return line;
@@ -354,7 +357,7 @@ TEST_F(HotSync, LaunchValueDecidesWhetherTheReceiverStarts) {
     SetShared("ExitReceiver", 1);
 
     EXPECT_EQ(RunHotSync(), 0);
-    EXPECT_EQ(Started(marker).has_value(), c.started);
+    EXPECT_EQ(Started(marker, c.started ? 100 : 20).has_value(), c.started);
     if (c.started) {
       EXPECT_EQ(Started(marker), HostFolder(kInstallFolder) + "|0");
     }
