@@ -428,3 +428,33 @@ TEST_F(HotSync, ExitRequestIsWrittenBeforeAStartThatFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// hotsync --configure runs the dialog unattended and keeps what it reports.
+TEST_F(HotSync, ConfigurationIsSavedByTheHotSyncManager) {
+  struct Case {
+    const char* clicks;
+    std::optional<std::uint32_t> action, nextAction;
+  };
+  const Case cases[] = {
+      {"1007,1003,1", 6u, std::nullopt},   // permanent
+      {"1007,1", std::nullopt, 6u},        // next HotSync only
+      {"1007,2", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clicks);
+    plat::test::TestPrefix prefix;
+    SetUp();
+    plat::SetEnv("TALLYSTRAND_DIALOG_CLICKS", std::string(c.clicks));
+    EXPECT_EQ(Run(Binary("bin/hotsync") + " --configure"), 0);
+    plat::SetEnv("TALLYSTRAND_DIALOG_CLICKS", std::nullopt);
+    EXPECT_EQ(plat::RegGetDword(plat::RegRoot::LocalMachine, kConduitKey, "Action"), c.action);
+    const auto next = plat::RegGetDword(plat::RegRoot::LocalMachine, kConduitKey, "NextAction");
+    EXPECT_EQ(next.value_or(0), c.nextAction.value_or(0));
+    EXPECT_EQ(Shared("LaunchReceiver"), 1u);  // the dialog's first opening
+    EXPECT_EQ(Shared("ExitReceiver"), 0u);
+  }
+}
+
+}  // namespace
