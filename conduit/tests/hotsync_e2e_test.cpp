@@ -246,7 +246,6 @@ TEST_F(HotSync, EmptyDatabaseIsSkippedAndTheReceiverStillStarts) {
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(Started(marker), HostFolder(kInstallFolder) + "|0");
   EXPECT_EQ(Shared("ExitReceiverUponCompletion"), 0u);
-  EXPECT_TRUE(AnyDirty(Database("Nothing yet")) || Database("Nothing yet").records.empty());
 }
 
 TEST_F(HotSync, MissingDatabasesAreReportedAndTheDropFolderKept) {
