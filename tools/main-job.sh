@@ -147,7 +147,7 @@ workbooks=("$reports"/*.xlsx)
 pdfs=("$reports"/*.pdf)
 if [ ${#pdfs[@]} -gt 0 ] && command -v pdftoppm >/dev/null; then
   png=$run/first-page
-  pdftoppm -png -r 80 -f 1 -l 1 -singlefile "${pdfs[0]}" "$png" && \
+  pdftoppm -png -r 110 -f 1 -l 1 -singlefile "${pdfs[0]}" "$png" && \
     echo "First page of ${pdfs[0]##*/}: $png.png"
 fi
 
