@@ -222,6 +222,125 @@ TEST(TransferFile, ThreeExpensesRoundTrip) {
     EXPECT_EQ(data->expenses[0], nullptr);
 }
 
+// Every field of the three fixed records holds a value made from its number
+// in the layout (bytes k, 16-bit 0x0100 + k, 32-bit 0x03020100 + k, texts
+// the letter '@' + k at full width), and the expected bodies are built byte
+// by byte in layout order, independently of the writer and the reader.  A
+// field moved, or written at another width or order, shows here even when
+// writer and reader agree with each other.
+constexpr std::int16_t Short16(int k) { return static_cast<std::int16_t>(0x0100 + k); }
+constexpr std::int32_t Long32(int k) { return 0x03020100 + k; }
+std::string Letters(int k, std::size_t width) { return std::string(width, static_cast<char>('@' + k)); }
+
+template <std::size_t N>
+void FillLetters(char (&field)[N], int k) {
+    Fill(field, Letters(k, N - 1));
+}
+
+test::Bytes& Byte(test::Bytes& b, int k) { return b.Raw(std::string(1, static_cast<char>(k))); }
+
+TEST(TransferFile, BodiesFollowTheLayoutByteForByte) {
+    UserRecord u;
+    u.field1 = 1; u.field2 = 2; u.field3 = Short16(3); u.field4 = 4;
+    u.mileageRate = static_cast<std::uint32_t>(Long32(5)); u.flag = Long32(6); u.field7 = Long32(7);
+    FillLetters(u.field8, 8); FillLetters(u.field9, 9); FillLetters(u.userName, 10);
+    FillLetters(u.company, 11); FillLetters(u.department, 12); FillLetters(u.field13, 13);
+    FillLetters(u.address, 14); FillLetters(u.mailStop, 15); FillLetters(u.city, 16);
+    FillLetters(u.region, 17); FillLetters(u.postalCode, 18); FillLetters(u.companyPhone, 19);
+    FillLetters(u.directPhone, 20); FillLetters(u.employeeId, 21); FillLetters(u.field22, 22);
+    FillLetters(u.homeCurrencyName, 23); FillLetters(u.homeCurrencyPrefix, 24);
+    u.field25 = 25; u.field26 = 26; u.field27 = Short16(27); FillLetters(u.field28, 28);
+    u.field29 = 29; u.field30 = Long32(30); u.field31 = Long32(31);
+    u.field32 = Short16(32); u.field33 = Short16(33); u.field34 = Short16(34); u.field35 = 35;
+    FillLetters(u.field36, 36); FillLetters(u.field37, 37);
+
+    test::Bytes user;
+    Byte(user, 1); Byte(user, 2); user.Short(0x0103); Byte(user, 4);
+    user.Long(0x03020105).Long(0x03020106).Long(0x03020107);
+    const std::size_t userTexts[][2] = {{8, 22}, {9, 10}, {10, 30}, {11, 30}, {12, 14}, {13, 14},
+                                        {14, 20}, {15, 8}, {16, 20}, {17, 10}, {18, 15}, {19, 14},
+                                        {20, 14}, {21, 15}, {22, 39}, {23, 30}, {24, 4}};
+    for (const auto& [k, width] : userTexts)
+        user.Raw(Letters(static_cast<int>(k), width));
+    Byte(user, 25); Byte(user, 26); user.Short(0x011B).Raw(Letters(28, 32));
+    Byte(user, 29); user.Long(0x0302011E).Long(0x0302011F);
+    user.Short(0x0120).Short(0x0121).Short(0x0122); Byte(user, 35);
+    user.Raw(Letters(36, 20)).Raw(Letters(37, 54));
+    ASSERT_EQ(user.Str().size(), UserRecordLength);
+
+    ReportHeaderRecord h;
+    FillLetters(h.title, 1); FillLetters(h.location, 2); FillLetters(h.purpose, 3);
+    h.cashAdvance = static_cast<std::uint32_t>(Long32(4)); h.field5 = Long32(5); h.field6 = Long32(6);
+    h.submitted = 7; h.reimbursed = 8;
+    test::Bytes report;
+    report.Raw(Letters(1, 32)).Raw(Letters(2, 41)).Raw(Letters(3, 41));
+    report.Long(0x03020104).Long(0x03020105).Long(0x03020106);
+    Byte(report, 7); Byte(report, 8);
+    ASSERT_EQ(report.Str().size(), ReportHeaderRecordLength);
+
+    ExpenseRecord e;
+    std::int16_t* shorts2to13[] = {&e.second, &e.minute, &e.hour, &e.day, &e.month, &e.year,
+                                   &e.dayOfWeek, &e.categoryIndex, &e.field10, &e.expenseType,
+                                   &e.field12, &e.field13};
+    for (int k = 2; k <= 13; ++k)
+        *shorts2to13[k - 2] = Short16(k);
+    e.hasReceipt = 14; e.selected = 15; e.field16 = 16; e.companyPaid = 17;
+    std::int32_t* longs18to24[] = {&e.amount, &e.odometerStart, &e.odometerEnd, &e.field21,
+                                   &e.mileageRate, &e.field23, &e.field24};
+    for (int k = 18; k <= 24; ++k)
+        *longs18to24[k - 18] = Long32(k);
+    e.field25 = 25; e.exchangeRate = Long32(26); e.exchangeRateDecimals = 27;
+    e.field28 = 28; e.field29 = 29; e.field30 = 30; e.field31 = 31;
+    e.amountDecimals = Short16(32); e.field33 = Short16(33);
+    test::Bytes expense;
+    expense.Short(0);  // the expense index, field 1: the first expense
+    for (std::uint16_t k = 2; k <= 13; ++k)
+        expense.Short(static_cast<std::uint16_t>(0x0100 + k));
+    for (int k = 14; k <= 17; ++k)
+        Byte(expense, k);
+    for (std::uint32_t k = 18; k <= 24; ++k)
+        expense.Long(0x03020100u + k);
+    Byte(expense, 25); expense.Long(0x0302011A);
+    for (int k = 27; k <= 31; ++k)
+        Byte(expense, k);
+    expense.Short(0x0120).Short(0x0121);
+    ASSERT_EQ(expense.Str().size(), ExpenseRecordLength);
+
+    TempFolder dir;
+    RecordFile writer;
+    ASSERT_EQ(BeginTransferFile(writer, dir.File("f")), ErrNone);
+    ASSERT_EQ(WriteUserRecord(writer, u), ErrNone);
+    ASSERT_EQ(WriteReportHeaderRecord(writer, h), ErrNone);
+    ASSERT_EQ(WriteExpenseRecord(writer, 0, e), ErrNone);
+    ASSERT_EQ(WriteExpenseTextRecord(writer, 0, TextCurrencyPrefix, "US$"), ErrNone);
+    ASSERT_EQ(FinishTransferFile(writer), ErrNone);
+
+    test::Bytes whole;
+    whole.Header("TALLYSCND", "2", "1");
+    whole.Record(UserRecordType, UserRecordLength).Raw(user.Str());
+    whole.Record(ReportHeaderRecordType, ReportHeaderRecordLength).Raw(report.Str());
+    whole.Record(ExpenseRecordType, ExpenseRecordLength).Raw(expense.Str());
+    whole.Record(ExpenseTextRecordType, 8).Short(0).Short(1009).Raw(std::string("US$\0", 4));
+    whole.Marker();
+    EXPECT_EQ(test::ReadWholeFile(dir.File("f")), whole.Str());
+
+    // The reader puts every byte back into its field.
+    auto data = NewData();
+    RecordFile reader;
+    ASSERT_EQ(ReadTransferFile(reader, dir.File("f"), *data), ErrNone);
+    u.flag &= 1;
+    EXPECT_EQ(DumpUser(data->user), DumpUser(u));
+    EXPECT_EQ(DumpReport(data->report), DumpReport(h));
+    ASSERT_EQ(data->expenseCount, 1);
+    StoredExpense want;
+    want.record = e;
+    char prefix[] = "US$";
+    want.texts[TextCurrencyPrefix - FirstTextCode] = prefix;
+    EXPECT_EQ(DumpExpense(0, *data->expenses[0]), DumpExpense(0, want));
+    want.texts[TextCurrencyPrefix - FirstTextCode] = nullptr;
+    ReleaseTransferData(*data);
+}
+
 TEST(TransferFile, UserFlagKeepsBitZeroOnly) {
     TempFolder dir;
     RecordFile writer;
