@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/testing/test_prefix.h"
 #include "transfer/error_report.h"
@@ -75,11 +77,16 @@ TEST(DropFolder, PathAndFoldersMade) {
         bool tempExists;
         bool dropExists;
         const char* drop;
+        const char* host;  // inside the prefix
     } cases[] = {
-        {"nothing exists", nullptr, false, false, "C:\\WINDOWS\\TEMP\\ToTallystRcvr"},
-        {"only TEMP exists", nullptr, true, false, "C:\\WINDOWS\\TEMP\\ToTallystRcvr"},
-        {"both exist", nullptr, true, true, "C:\\WINDOWS\\TEMP\\ToTallystRcvr"},
-        {"other Windows folder", "D:\\WINNT", false, false, "D:\\WINNT\\TEMP\\ToTallystRcvr"},
+        {"nothing exists", nullptr, false, false, "C:\\WINDOWS\\TEMP\\ToTallystRcvr",
+         "drive_c/WINDOWS/TEMP/ToTallystRcvr"},
+        {"only TEMP exists", nullptr, true, false, "C:\\WINDOWS\\TEMP\\ToTallystRcvr",
+         "drive_c/WINDOWS/TEMP/ToTallystRcvr"},
+        {"both exist", nullptr, true, true, "C:\\WINDOWS\\TEMP\\ToTallystRcvr",
+         "drive_c/WINDOWS/TEMP/ToTallystRcvr"},
+        {"other Windows folder", "D:\\WINNT", false, false, "D:\\WINNT\\TEMP\\ToTallystRcvr",
+         "drive_d/WINNT/TEMP/ToTallystRcvr"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,6 +102,8 @@ TEST(DropFolder, PathAndFoldersMade) {
         EXPECT_EQ(GetDropFolder(), c.drop);
         EXPECT_TRUE(plat::FolderExists(windows + "\\TEMP"));
         EXPECT_TRUE(plat::FolderExists(c.drop));
+        EXPECT_TRUE(std::filesystem::is_directory(prefix.Host(c.host)));
+        EXPECT_EQ(plat::HostPath(c.drop), prefix.Host(c.host));
         EXPECT_EQ(GetDropFolder(ConduitStringTable()), c.drop);
     }
 }
@@ -119,10 +128,11 @@ TEST(ReceiverPlace, FolderProgramAndRegistration) {
         const char* systemRoot;
         const char* drive;
         const char* folder;
+        const char* host;
     } cases[] = {
-        {nullptr, "C:", "C:\\Program Files\\Tallystrand\\"},
-        {"C:\\WINNT", "C:", "C:\\Program Files\\Tallystrand\\"},
-        {"D:\\OS\\WINDOWS", "D:", "D:\\Program Files\\Tallystrand\\"},
+        {nullptr, "C:", "C:\\Program Files\\Tallystrand\\", "drive_c/Program Files/Tallystrand/"},
+        {"C:\\WINNT", "C:", "C:\\Program Files\\Tallystrand\\", "drive_c/Program Files/Tallystrand/"},
+        {"D:\\OS\\WINDOWS", "D:", "D:\\Program Files\\Tallystrand\\", "drive_d/Program Files/Tallystrand/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -132,6 +142,8 @@ TEST(ReceiverPlace, FolderProgramAndRegistration) {
         EXPECT_EQ(WindowsDrive(), c.drive);
         EXPECT_EQ(ReceiverInstallFolder(ConduitStringTable()), c.folder);
         EXPECT_EQ(ReceiverInstallFolder(StringTable{}), c.folder);  // built-in text
+        EXPECT_EQ(std::filesystem::path(plat::HostPath(c.folder)).lexically_normal(),
+                  std::filesystem::path(prefix.Host(c.host)).lexically_normal());
     }
     EXPECT_EQ(ReceiverProgramFileName(ConduitStringTable()), "Tallystrand Receiver.exe");
     EXPECT_EQ(ReceiverProgramFileName(StringTable{}), "Tallystrand Receiver.exe");
