@@ -45,9 +45,14 @@ bool SplitWords(std::string_view line, std::vector<std::string>& words,
 bool ParseNumber(const std::string& word, long long min, long long max,
                  long long& out) {
   if (word.empty() || word[0] == '"') return false;
+  // Decimal, or hexadecimal after "0x": a leading zero does not mean octal.
+  const bool negative = word[0] == '-';
+  const std::size_t digits = negative ? 1 : 0;
+  const bool hex = word.size() > digits + 2 && word[digits] == '0' &&
+                   (word[digits + 1] == 'x' || word[digits + 1] == 'X');
   errno = 0;
   char* end = nullptr;
-  const long long v = std::strtoll(word.c_str(), &end, 0);
+  const long long v = std::strtoll(word.c_str(), &end, hex ? 16 : 10);
   if (errno || *end || v < min || v > max) return false;
   out = v;
   return true;

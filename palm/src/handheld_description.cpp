@@ -28,6 +28,16 @@ struct DescriptionError : std::runtime_error {
   throw DescriptionError(path + ": " + what);
 }
 
+// A description text (UTF-8) in Windows-1252; refused when a character has
+// no Windows-1252 form or the text holds a NUL.
+std::string ToCp1252(const std::string& utf8, const std::string& path) {
+  std::string text = plat::Utf8ToCp1252(utf8);
+  if (std::count(text.begin(), text.end(), '?') != std::count(utf8.begin(), utf8.end(), '?'))
+    Fail(path, "holds a character that Windows-1252 cannot represent");
+  if (text.find('\0') != std::string::npos) Fail(path, "holds a NUL character");
+  return text;
+}
+
 // A decimal number as written: "12.50" is 1250 with 2 places.
 struct Decimal {
   std::int64_t mantissa = 0;
@@ -56,12 +66,7 @@ class Object {
     if (!Has(key)) return fallback;
     const json& v = At(key);
     if (!v.is_string()) Fail(Path(key), "expected a text in double quotes");
-    const std::string utf8 = v.get<std::string>();
-    std::string text = plat::Utf8ToCp1252(utf8);
-    if (std::count(text.begin(), text.end(), '?') != std::count(utf8.begin(), utf8.end(), '?'))
-      Fail(Path(key), "holds a character that Windows-1252 cannot represent");
-    if (text.find('\0') != std::string::npos) Fail(Path(key), "holds a NUL character");
-    return text;
+    return ToCp1252(v.get<std::string>(), Path(key));
   }
   std::string RequiredText(const std::string& key) const {
     if (!Has(key)) Fail(Path(key), "missing");
@@ -70,7 +75,7 @@ class Object {
   std::string FixedText(const std::string& key, std::size_t width) const {
     std::string t = Text(key);
     if (t.size() > width)
-      Fail(Path(key), "\"" + At(key).get<std::string>() + "\" is longer than " +
+      Fail(Path(key), "\"" + t + "\" is longer than " +
                           std::to_string(width) + " characters");
     return t;
   }
@@ -293,7 +298,10 @@ PdbRecord ReadExpense(const json& j, const std::string& path, const Preferences&
   } else if (hasOdometer) {
     // What the handheld computes: distance times rate, in cents, halves up.
     const std::int64_t tenths = std::abs(std::int64_t(e.odometerEnd) - e.odometerStart);
-    e.amount = std::int32_t((tenths * e.mileageRate + 50) / 100);
+    const std::int64_t cents = (tenths * e.mileageRate + 50) / 100;
+    if (cents > std::numeric_limits<std::int32_t>::max())
+      Fail(o.Path("odometer"), "the distance times the mileage rate is too large an amount");
+    e.amount = std::int32_t(cents);
     e.amountDecimals = 2;
   } else {
     Fail(o.Path("amount"), "missing (only an expense with odometer readings may leave it out)");
@@ -392,7 +400,7 @@ PdbDatabase ReadOtherDatabase(const json& j, const std::string& path, Context& c
   for (std::size_t i = 0; i < records.size(); ++i) {
     const std::string rpath = o.Path("records") + "[" + std::to_string(i) + "]";
     if (!records[i].is_string()) Fail(rpath, "expected the record's text");
-    const std::string text = plat::Utf8ToCp1252(records[i].get<std::string>());
+    const std::string text = ToCp1252(records[i].get<std::string>(), rpath);
     PdbRecord r;
     r.data.assign(text.begin(), text.end());
     r.data.push_back(0);

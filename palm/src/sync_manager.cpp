@@ -111,9 +111,12 @@ int32_t SmAttachHandheld(const char* hostFolder) {
     return SM_ERR_NOT_FOUND;
   }
 
+  // The non-throwing forms throughout: nothing may throw out of a C entry.
   std::vector<fs::path> files;
-  for (const fs::directory_entry& e : fs::directory_iterator(hostFolder, ec)) {
-    if (e.is_regular_file() && HasPdbExtension(e.path())) files.push_back(e.path());
+  for (fs::directory_iterator it(hostFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_regular_file(typeError) && HasPdbExtension(it->path()))
+      files.push_back(it->path());
   }
   if (ec) {
     s.attachError = std::string(hostFolder) + ": " + ec.message();

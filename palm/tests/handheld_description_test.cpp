@@ -138,6 +138,7 @@ TEST(HandheldDescription, BadDescriptionsNameTheField) {
       {"{" + user + R"(, "reports": [], "colour": 1})", "colour: unknown field"},
       {R"({"user": {"name": "A", "compnay": "x"}, "reports": []})", "user.compnay: unknown field"},
       {R"({"user": {"name": ")" + std::string(31, 'n') + R"("}, "reports": []})", "user.name: \"nnnn"},
+      {R"({"user": {"name": ")" + std::string(30, 'n') + R"(é"}, "reports": []})", "user.name: \"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\xE9\" is longer than 30"},
       {R"({"user": {"name": "A", "mileageRate": "0.3255"}, "reports": []})", "user.mileageRate: \"0.3255\" has more than 3 decimal places"},
       {R"({"user": {"name": "日本"}, "reports": []})", "user.name: holds a character that Windows-1252 cannot represent"},
       {"{" + user + R"(, "reports": [{"location": "x"}]})", "reports[0].title: missing"},
@@ -161,6 +162,8 @@ TEST(HandheldDescription, BadDescriptionsNameTheField) {
       {report("{" + ok + R"(, "amount": "1", "selected": 300})"), "expenses[0].selected: 300 is not between 0 and 255"},
       {report("{" + ok + R"(, "amount": "1", "description": ")" + std::string(15000, 'd') + "\"}"), "expenses[0]: the expense record would be"},
       {"{" + user + R"(, "reports": [], "otherDatabases": [{"name": "M", "type": "DAT", "creator": "memo"}]})", "otherDatabases[0].type: expected a 4-character code"},
+      {"{" + user + R"(, "reports": [], "otherDatabases": [{"name": "M", "type": "DATA", "creator": "memo", "records": ["ok", "日本"]}]})", "otherDatabases[0].records[1]: holds a character that Windows-1252 cannot represent"},
+      {report("{" + ok + R"(, "odometer": {"start": "0", "end": "99999999.9"}, "mileageRate": "999.999"})"), "expenses[0].odometer: the distance times the mileage rate is too large"},
   };
   for (const Case& c : cases) {
     std::vector<palm::PdbDatabase> dbs;

@@ -182,10 +182,16 @@ TEST_F(HotSyncTest, ConfigureSavesTheChoice) {
       {"6,1", 6u, std::nullopt},
       {"2,2", 6u, 2u},
       {"cancel", 6u, 2u},
+      {"6,2", 6u, 6u},
+      // A new default also replaces the one-time action shown in the dialog.
+      {"2,1", 2u, 0u},
   };
   for (const Case& c : cases) {
     ::setenv("RECORDING_CONDUIT_CHOICE", c.choice, 1);
     ASSERT_EQ(Run(Bin("hotsync") + " --configure"), 0) << err;
+    if (std::string(c.choice) == "cancel") {
+      EXPECT_NE(out.find("cancelled, nothing changed"), std::string::npos) << out;
+    }
     EXPECT_EQ(plat::RegGetDword(RegRoot::LocalMachine, kKey, "Action"), c.action) << c.choice;
     EXPECT_EQ(plat::RegGetDword(RegRoot::LocalMachine, kKey, "NextAction"), c.nextAction) << c.choice;
   }
@@ -193,11 +199,17 @@ TEST_F(HotSyncTest, ConfigureSavesTheChoice) {
   std::vector<std::string> cfg;
   for (const std::string& line : calls)
     if (line.rfind("CfgConduit", 0) == 0) cfg.push_back(line);
-  ASSERT_EQ(cfg.size(), 3u);
-  EXPECT_EQ(cfg[0], "CfgConduit type=0 size=352 version=1 blockSize=352 current=2 user=");
-  EXPECT_EQ(cfg[1], "CfgConduit type=0 size=352 version=1 blockSize=352 current=6 user=");
-  EXPECT_EQ(cfg[2], "CfgConduit type=0 size=352 version=1 blockSize=352 current=2 user=");
-  EXPECT_NE(out.find("cancelled, nothing changed"), std::string::npos) << out;
+  ASSERT_EQ(cfg.size(), 5u);
+  for (auto [i, current] : {std::pair{0, 2}, {1, 6}, {2, 2}, {3, 2}, {4, 6}})
+    EXPECT_EQ(cfg[i], "CfgConduit type=0 size=352 version=1 blockSize=352 current=" +
+                          std::to_string(current) + " user=");
+  // The third run was cancelled (checked on the registry above); the last
+  // made 2 the default for the next HotSync too.
+  ASSERT_EQ(Sync(), 0) << err;
+  std::string lastOpen;
+  for (const std::string& line : Calls())
+    if (line.rfind("OpenConduit", 0) == 0) lastOpen = line;
+  EXPECT_EQ(lastOpen.rfind("OpenConduit syncType=2 ", 0), 0u) << lastOpen;
 
   // Without CfgConduit the older ConfigureConduit is used.
   Register(Lib("libpalm_recording_conduit_lite.so"));
@@ -205,7 +217,7 @@ TEST_F(HotSyncTest, ConfigureSavesTheChoice) {
   plat::RegDeleteValue(RegRoot::LocalMachine, kKey, "NextAction");
   ASSERT_EQ(Run(Bin("hotsync") + " --configure"), 0) << err;
   EXPECT_EQ(plat::RegGetDword(RegRoot::LocalMachine, kKey, "NextAction"), 6u);
-  EXPECT_EQ(Calls().back(), std::string("ConfigureConduit action=6 key=") + kKey);
+  EXPECT_EQ(Calls().back(), std::string("ConfigureConduit action=2 key=") + kKey);
 }
 
 TEST_F(HotSyncTest, InfoPrintsNameVersionAndInformation) {

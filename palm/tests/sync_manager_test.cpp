@@ -288,9 +288,14 @@ TEST(FaultRules, ParsesRulesAndRefusesMalformedLines) {
   std::vector<palm::FaultRule> rules;
   std::string error;
   ASSERT_TRUE(palm::ParseFaultRules(
-      "  # comment \"unbalanced\n\nread-record * * 0x4003\r\nopen \"A B\" -1\n", rules, error))
+      "  # comment \"unbalanced\n\nread-record * * 0x4003\r\nopen \"A B\" -1\n"
+      "read-record R 010 0X10004403\n",
+      rules, error))
       << error;
-  ASSERT_EQ(rules.size(), 2u);
+  ASSERT_EQ(rules.size(), 3u);
+  // A leading zero is still decimal: index 10, not 8.
+  EXPECT_EQ(rules[2].index, 10u);
+  EXPECT_EQ(rules[2].result, std::int32_t(0x10004403));
   EXPECT_EQ(palm::FindFault(rules, "read-record", "x", 7), 0x4003);
   EXPECT_EQ(palm::FindFault(rules, "open", "A B"), -1);
   EXPECT_EQ(palm::FindFault(rules, "open", "A"), std::nullopt);
@@ -303,7 +308,8 @@ TEST(FaultRules, ParsesRulesAndRefusesMalformedLines) {
 
   for (const char* bad : {"frobnicate * 1", "open * 0", "open * 0x4003 extra words",
                           "open \"A B 1", "open * 1x", "close * 2 0x4003",
-                          "read-record * 70000 1", "open *"}) {
+                          "read-record * 70000 1", "open *", "open * 0x",
+                          "open * 08x"}) {
     EXPECT_FALSE(palm::ParseFaultRules(std::string("# ok\n") + bad, rules, error)) << bad;
     EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << bad << ": " << error;
   }

@@ -202,6 +202,10 @@ void SaveChoice(const ConduitEntry& c, const std::string& name, std::int32_t act
                 std::int32_t preference) {
   if (preference == HS_PREF_PERMANENT) {
     plat::RegSetDword(plat::RegRoot::LocalMachine, c.key, "Action", std::uint32_t(action));
+    // A pending one-time action would otherwise override the new default at
+    // the next HotSync, although the dialog showed it as the current action.
+    if (plat::RegGetDword(plat::RegRoot::LocalMachine, c.key, "NextAction").value_or(0) != 0)
+      plat::RegSetDword(plat::RegRoot::LocalMachine, c.key, "NextAction", 0);
     std::printf("%s: %s (action %d) from now on\n", Utf8(name).c_str(), ActionName(action).c_str(), action);
   } else if (preference == HS_PREF_TEMPORARY) {
     plat::RegSetDword(plat::RegRoot::LocalMachine, c.key, "NextAction", std::uint32_t(action));
