@@ -27,10 +27,23 @@ struct ComposeCase {
     std::optional<std::string> text;
 };
 
+// Each case composed, and shown through ReportError: the unattended box
+// lands in the message log, where its text must arrive whole (leading and
+// trailing spaces included).
 void CheckCases(const StringTable& table, const std::vector<ComposeCase>& cases) {
+    plat::test::TestPrefix prefix;
+    std::size_t shown = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE("code " + std::to_string(c.code) + " sync " + std::to_string(c.sync));
         EXPECT_EQ(ComposeErrorText(c.code, c.sync, table), c.text);
+        ReportError(c.code, c.sync, table);
+        const auto boxes = plat::test::MessageBoxes();
+        if (!c.text) {
+            EXPECT_EQ(boxes.size(), shown);
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), ++shown);
+        EXPECT_EQ(boxes.back().text, *c.text);
     }
 }
 
