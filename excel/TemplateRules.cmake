@@ -7,10 +7,12 @@
 # another office uses the same one). The result lands in
 # ${TS_STAGE_DIR}/<DESTINATION>/<OUTPUT> (DESTINATION defaults to "Scripts").
 # The source must have a worksheet named "Template".
-set(TS_TEMPLATE_CONVERTER ${CMAKE_CURRENT_LIST_DIR}/convert_template.cmake)
+# The rule may be called from any folder: the converter is found beside this
+# file, not through a variable of the including folder's scope.
 
 function(ts_build_template)
   cmake_parse_arguments(T "" "SOURCE;OUTPUT;DESTINATION;TARGET" "" ${ARGN})
+  set(converter ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/convert_template.cmake)
   if(NOT T_SOURCE OR NOT T_OUTPUT)
     message(FATAL_ERROR "ts_build_template needs SOURCE and OUTPUT")
   endif()
@@ -27,8 +29,8 @@ function(ts_build_template)
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${output}
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${T_TARGET}.work
             -DSOFFICE=${TS_OFFICE_PROGRAM_DIR}/soffice
-            -P ${TS_TEMPLATE_CONVERTER}
-    DEPENDS ${source} ${TS_TEMPLATE_CONVERTER}
+            -P ${converter}
+    DEPENDS ${source} ${converter}
     COMMENT "Building template ${T_DESTINATION}/${T_OUTPUT}")
   add_custom_target(${T_TARGET} ALL DEPENDS ${output})
 endfunction()
