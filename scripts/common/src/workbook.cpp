@@ -142,7 +142,8 @@ std::int16_t PutRowValue(const Value& v, std::int16_t r, std::int16_t b, std::in
   bool act;
   if (const auto* t = std::get_if<std::string>(&v)) act = !t->empty();
   else if (const auto* n = std::get_if<double>(&v)) act = *n != 0;
-  else act = IsDate(v);
+  else if (const auto* d = std::get_if<ScriptDate>(&v)) act = DateToSerial(*d) != 0;  // the zero date is 0
+  else act = false;
   if (act) {
     const std::int16_t column = CheckedInt16(b + k);
     ExcelApp().ActiveSheet().Rows(r).Columns(column).SetValue(ToVariant(v));

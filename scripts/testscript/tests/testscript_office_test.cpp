@@ -191,6 +191,19 @@ TEST_F(OfficeTest, RateCellCasesAndDateForms) {
   }
   EXPECT_EQ(page.Range("B3").NumberFormat(), "m/d/yy");  // a General cell gets the short date format
 
+  // Which text went in shows with a year past 2029: the short date "3/15/35"
+  // types as 1935, the long date keeps 2035.
+  struct FormCase { DateCellForm form; const char* cell; int year; };
+  for (const FormCase& c : {FormCase{DateCellForm::ByNumberFormat, "B7", 2035},
+                            FormCase{DateCellForm::ByNumberFormat, "B6", 1935},
+                            FormCase{DateCellForm::ShortDateOnly, "B7", 1935}}) {
+    gState.dateForm = c.form;
+    WriteCell(c.cell, Value(ScriptDate{2035, 3, 15}), page);
+    EXPECT_EQ(page.Range(c.cell).Value(), excel::Variant::Date(DateOf(c.year, 3, 15)))
+        << c.cell << (c.form == DateCellForm::ByNumberFormat ? " form A" : " form B");
+  }
+  gState.dateForm = DateCellForm::ByNumberFormat;
+
   // Writes the spreadsheet rejects are ignored; unset cells and values do nothing.
   WriteCell("NoSuchPlace", Value(std::string("x")), page);
   WriteCell(std::nullopt, Value(std::string("x")), page);
@@ -205,10 +218,16 @@ TEST_F(OfficeTest, RateCellCasesAndDateForms) {
   EXPECT_EQ(PutRowValue(Value(std::string()), 15, 3, 0), 16);
   EXPECT_EQ(PutRowValue(Value(std::string("kept")), 16, 2, 0), 17);
   EXPECT_EQ(PutRowValue(Value(7.5), 17, 3, 1), 18);
+  EXPECT_EQ(PutRowValue(Value(ScriptDate{}), 18, 3, 0), 19);  // the zero date is 0
+  EXPECT_EQ(PutRowValue(Value(ScriptDate{2000, 7, 11}), 19, 3, 0), 20);
+  EXPECT_EQ(PutRowValue(Value(EmptyValue{}), 20, 3, 0), 21);
   EXPECT_TRUE(page.Range("C14").Value().IsEmpty());
   EXPECT_TRUE(page.Range("C15").Value().IsEmpty());
   EXPECT_EQ(page.Range("B16").Value(), excel::Variant("kept"));
   EXPECT_EQ(page.Range("D17").Value(), excel::Variant(7.5));
+  EXPECT_TRUE(page.Range("C18").Value().IsEmpty());
+  EXPECT_EQ(page.Range("C19").Value(), excel::Variant::Date(DateOf(2000, 7, 11)));
+  EXPECT_EQ(page.Range("C20").Formula(), "=SUM(C14:C18)");  // the template's total stays
 }
 
 class UnattendedRunTest : public OfficeTest {

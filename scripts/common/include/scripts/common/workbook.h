@@ -55,8 +55,9 @@ void WriteHeaderFields(const excel::Worksheet& w);
 // The LatestDate cell of `page` gets d; nothing when there is no page yet.
 void WriteLatestDate(const ScriptDate& d, const std::optional<excel::Worksheet>& page);
 
-// Writes a non-empty text or a non-zero number into row r, column b + k of
-// the active sheet; returns r + 1 either way.
+// Writes a non-empty text or a non-zero number (a date other than the zero
+// date) into row r, column b + k of the active sheet; returns r + 1 either
+// way.
 std::int16_t PutRowValue(const Value& v, std::int16_t r, std::int16_t b, std::int16_t k);
 
 // A script value as a cell value (dates as date serials).
