@@ -8,9 +8,11 @@
 #include <wx/utils.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "message_log.h"
 #include "platform/encoding.h"
@@ -63,19 +65,35 @@ bool IsUnattended() {
   return (v != nullptr && std::strcmp(v, "1") == 0) || !HasDisplay();
 }
 
+// An X server that is not started with -noreset (Xvfb, as xvfb-run starts it)
+// resets whenever its last client disconnects, and refuses connections while
+// it does. With many short-lived programs on one display, a probe that opened
+// and closed its own connection could reset the server just before the
+// toolkit connected, or meet a reset another program's exit caused. So the
+// probe retries for a moment, and the connection it made is kept for the life
+// of the process: while it is open the server cannot reset under this
+// program. It is never used again (not even closed), so a server that goes
+// away later cannot end the program through Xlib's I/O error handler.
 bool HasDisplay() {
   // Asked once per DISPLAY value: opening a connection costs a round trip.
   static std::mutex mutex;
   static std::string askedFor;
   static bool answer = false;
   static bool asked = false;
+  static std::vector<Display*> held;  // one per DISPLAY value that answered
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') return false;
   std::lock_guard lock(mutex);
   if (asked && askedFor == display) return answer;
-  Display* d = XOpenDisplay(display);
+  constexpr int kAttempts = 20;
+  constexpr auto kPause = std::chrono::milliseconds(50);
+  Display* d = nullptr;
+  for (int attempt = 0; attempt < kAttempts && d == nullptr; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(kPause);
+    d = XOpenDisplay(display);
+  }
   answer = d != nullptr;
-  if (d != nullptr) XCloseDisplay(d);
+  if (d != nullptr) held.push_back(d);
   asked = true;
   askedFor = display;
   return answer;
