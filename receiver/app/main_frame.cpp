@@ -196,6 +196,13 @@ std::vector<std::string> CMainFrame::DescribeForTest() const {
       }
     }
   }
+  // Where the logo view is on the screen, so that a screenshot can be
+  // checked against the pictures.
+  if (const wxWindow* logo = FindWindow("logo")) {
+    const wxRect v = logo->GetScreenRect();
+    lines.push_back("view rect=" + std::to_string(v.x) + "," + std::to_string(v.y) + "," +
+                    std::to_string(v.width) + "x" + std::to_string(v.height));
+  }
   lines.push_back("display depth=" + std::to_string(wxDisplayDepth()) + " logo=" +
                   (wxDisplayDepth() <= 8 ? "small" : "large"));
   if (const wxStatusBar* status = GetStatusBar()) {

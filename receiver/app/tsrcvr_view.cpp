@@ -17,7 +17,8 @@ class LogoCanvas : public wxWindow {
   void DetachView() { view_ = nullptr; }
 
   LogoCanvas(wxWindow* parent, wxView* view)
-      : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE),
+      : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE,
+                 "logo"),
         view_(view) {
     Bind(wxEVT_PAINT, &LogoCanvas::OnPaint, this);
   }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -24,7 +26,8 @@ std::vector<std::string> Dump(int which = 0) {
       in = line == "step dump" && ++seen == which;
       continue;
     }
-    if (in && line.rfind("window rect=", 0) != 0 && line.rfind("display depth=", 0) != 0)
+    if (in && line.rfind("window rect=", 0) != 0 && line.rfind("view rect=", 0) != 0 &&
+        line.rfind("display depth=", 0) != 0)
       lines.push_back(line);
   }
   return lines;
@@ -153,6 +156,33 @@ TEST_F(Window, AboutBoxShowsItsTexts) {
                        "About box closed with OK"}));
 }
 
+// How many pixels of the w x h block at (x, y) of a screenshot differ, by more
+// than `fuzz` per cent, from the block at (px, py) of a logo picture; -1 when
+// the image tools fail. The pictures are read from the art folder.
+long DifferingPixels(const std::string& shot, int x, int y, const std::string& picture, int px,
+                     int py, int w, int h, int fuzz, const std::string& scratch) {
+  const char* source = std::getenv("TS_SOURCE_DIR");
+  if (!source) return -1;
+  const std::string art = std::string(source) + "/receiver/app/art/" + picture;
+  auto crop = [w, h](const std::string& from, int cx, int cy, const std::string& to) {
+    const std::string command = "convert '" + from + "' -crop " + std::to_string(w) + "x" +
+                                std::to_string(h) + "+" + std::to_string(cx) + "+" +
+                                std::to_string(cy) + " +repage -alpha off 'PNG24:" + to + "'";
+    return std::system(command.c_str()) == 0;
+  };
+  if (!crop(shot, x, y, scratch + "-shot.png") || !crop(art, px, py, scratch + "-art.png")) return -1;
+  const std::string command = "compare -metric AE -fuzz " + std::to_string(fuzz) + "% '" + scratch +
+                              "-shot.png' '" + scratch + "-art.png' null: 2>&1";
+  std::FILE* out = popen(command.c_str(), "r");
+  if (!out) return -1;
+  char text[256] = {};
+  const std::size_t n = std::fread(text, 1, sizeof text - 1, out);
+  pclose(out);
+  char* end = nullptr;
+  const double count = std::strtod(text, &end);
+  return n > 0 && end != text ? static_cast<long>(count) : -1;
+}
+
 // Screenshots for a person to look at: kept in the build tree.
 class Screens : public ::testing::TestWithParam<int> {};
 
@@ -169,19 +199,44 @@ TEST_P(Screens, MainWindowMenuAndAboutBox) {
   ASSERT_EQ(std::system(wm.c_str()), 0);
   RunOptions options;
   options.display = x.Display();
-  options.steps = "dump,wait:1500,mark:main,wait:1500,click-menu,mark:menu,wait:1500,dump,escape,"
+  options.steps = "wait:1500,dump,mark:main,wait:1500,click-menu,mark:menu,wait:1500,dump,escape,"
                   "mark:about,about:3000,close";
   ReceiverProcess receiver(install, options);
   const std::string tag = std::to_string(depth) + "bit";
+  std::string mainShot;
   for (const char* shot : {"main", "menu", "about"}) {
     ASSERT_TRUE(receiver.WaitForActivity(std::string("step mark:") + shot)) << shot;
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
-    EXPECT_NE(Screenshot(x.Display(), "receiver-" + tag + "-" + shot), "") << shot;
+    const std::string path = Screenshot(x.Display(), "receiver-" + tag + "-" + shot);
+    EXPECT_NE(path, "") << shot;
+    if (std::string(shot) == "main") mainShot = path;
   }
   const RunResult r = receiver.Wait();
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   EXPECT_EQ(Line("display depth="), depth <= 8 ? "display depth=8 logo=small"
                                                : "display depth=24 logo=large");
+  // What the screen shows in the view: the small picture at (25, 20) on the
+  // 8-bit screen, the large one from (-5, -24) on the deep one. Each block is
+  // checked against both pictures, so a wrong choice or place fails.
+  int vx = 0, vy = 0, vw = 0, vh = 0;
+  ASSERT_EQ(std::sscanf(Line("view rect=").c_str(), "view rect=%d,%d,%dx%d", &vx, &vy, &vw, &vh), 4);
+  ASSERT_GE(vh, 20 + 53);
+  ASSERT_FALSE(mainShot.empty());
+  const std::string scratch = prefix.Host("logo");
+  const int fuzz = depth <= 8 ? 25 : 3;  // 256 colours round the pictures' colours
+  const long smallBlock = 169 * 53;
+  const long smallHere = DifferingPixels(mainShot, vx + 25, vy + 20, "logo_small.xpm", 0, 0, 169, 53, fuzz, scratch);
+  const int lw = std::min(vw, 225), lh = std::min(vh, 109);
+  const long largeHere = DifferingPixels(mainShot, vx, vy, "logo_large.xpm", 5, 24, lw, lh, fuzz, scratch);
+  ASSERT_GE(smallHere, 0);
+  ASSERT_GE(largeHere, 0);
+  if (depth <= 8) {
+    EXPECT_LT(smallHere, smallBlock / 50) << "small logo not at (25, 20)";
+    EXPECT_GT(largeHere, lw * lh / 4) << "large logo on an 8-bit screen";
+  } else {
+    EXPECT_LT(largeHere, lw * lh / 50) << "large logo not at (-5, -24)";
+    EXPECT_GT(smallHere, smallBlock / 4) << "small logo on a deep screen";
+  }
   // The real click on "Scripts" filled the menu.
   const std::vector<std::string> opened = Dump(1);
   EXPECT_NE(std::find(opened.begin(), opened.end(), "  item 32777 \"Tradeledger\" unchecked"),
