@@ -1,6 +1,7 @@
 #include "receiver/core/app_exception.h"
 
 #include <sstream>
+#include <string>
 
 #include "platform/message_box.h"
 
@@ -35,11 +36,12 @@ std::string CAppException::GetMessageText() const {
 const char* CAppException::what() const noexcept { return m_What.c_str(); }
 
 void AppExceptionReport(const CAppException& e, std::ostream& out) {
+  // Numbers go in as text: a stream's locale may group digits ("12,345").
   out << "Exception in " << e.Location() << ".\n";
-  out << "Exception type " << e.Type() << '\n';
+  out << "Exception type " << std::to_string(e.Type()) << '\n';
   if (e.Message()) out << "Message: " << *e.Message() << '\n';
   if (e.Number() != CAppException::kNoNumber)
-    out << "Number: " << e.Number() << '\n';
+    out << "Number: " << std::to_string(e.Number()) << '\n';
 }
 
 std::string AppExceptionReportText(const CAppException& e) {

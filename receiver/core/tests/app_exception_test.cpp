@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
+#include <sstream>
+#include <string>
+
 #include "platform/testing/test_prefix.h"
 
 namespace {
@@ -51,6 +55,24 @@ TEST(AppException, ReportBlockAndMessageTextForEachConstructor) {
     EXPECT_EQ(AppExceptionReportText(c.exception), c.report);
     EXPECT_EQ(c.exception.GetMessageText(), c.messageText);
   }
+}
+
+// Digits grouped in threes with a comma, as some user locales do.
+struct Grouping : std::numpunct<char> {
+  char do_thousands_sep() const override { return ','; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(AppException, NumbersAreUngroupedWhateverTheStreamsLocale) {
+  std::ostringstream out;
+  out.imbue(std::locale(out.getloc(), new Grouping));
+  AppExceptionReport(CAppException(kLoc, std::int16_t{1234}, "m"), out);
+  AppExceptionReport(CAppException(kLoc, std::int32_t{-123456}, "m"), out);
+  EXPECT_EQ(out.str(),
+            "Exception in void CTsRcvrDoc::DisplayTransmission(void).\n"
+            "Exception type 1234\nMessage: m\n"
+            "Exception in void CTsRcvrDoc::DisplayTransmission(void).\n"
+            "Exception type 0\nMessage: m\nNumber: -123456\n");
 }
 
 TEST(AppException, NumberDefaultsToNoNumberAndTypeToZero) {

@@ -91,6 +91,20 @@ TEST_F(GoldenReport, ToolReportsImportAndWriteFailures) {
 
   EXPECT_EQ(RunTool(plat::HostPath(kTransfer), plat::HostPath("C:\\Nowhere"), out, err), 2);
   EXPECT_NE(err.find("C:\\Nowhere\\Boston Q3Client.txt"), std::string::npos) << err;
+
+  // A built-in category index out of the table: the lookup's report block.
+  fixture::Transfer bad;
+  fixture::SetText(bad.header.title, "Bad");
+  bad.expenses = {fixture::MakeExpense("Lunch", 2000, 7, 11)};
+  bad.expenses[0].record.categoryIndex = 20;
+  ASSERT_EQ(fixture::WriteTransfer(bad, "C:\\Drop\\Bad"), 0);
+  EXPECT_EQ(RunTool(plat::HostPath("C:\\Drop\\Bad"), plat::HostPath(support::kWorkFolder), out,
+                    err),
+            2);
+  EXPECT_EQ(err,
+            "Exception in const char* CUserInfo::GetCategoryDesc(int nCategory).\n"
+            "Exception type 0\nMessage: Invalid category index\n");
+  EXPECT_EQ(out, "");
 }
 
 }  // namespace

@@ -171,6 +171,25 @@ TEST(ReportSection, WritesFourteenKeyLines) {
   report.WriteToFile(nullptr);
 }
 
+TEST(ReportFileOutput, WithoutAFileNothingIsWrittenOrReplaced) {
+  std::string value = "a\n\"b\"";
+  WriteField(nullptr, "K", &value, "\n", true);
+  CExpenseReport report;
+  report.Location = value;
+  report.WriteToFile(nullptr);
+  CUserInfo user;
+  user.Name = value;
+  user.WriteToFile(nullptr);
+  CExpenseItem item;
+  item.Cat = 99;  // would throw if the line were written
+  item.Des = value;
+  EXPECT_NO_THROW(item.WriteToFile(nullptr, nullptr));
+  EXPECT_EQ(value, "a\n\"b\"");
+  EXPECT_EQ(report.Location, value);
+  EXPECT_EQ(user.Name, value);
+  EXPECT_EQ(item.Des, value);
+}
+
 CUserInfo SmallUser() {
   CUserInfo user;
   user.Name = "Pat";

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/testing/test_prefix.h"
+#include "receiver/core/report_file.h"
 #include "report_test_support.h"
 #include "transfer_fixture.h"
 
@@ -339,6 +343,50 @@ TEST_F(TransferImport, UserInformationAndLabels) {
   EXPECT_EQ(user_->PostalCodeLabel, "Zip Code");
   EXPECT_EQ(user_->ClassifyBy, "Client");
   EXPECT_EQ(user_->DistanceMultiplier, 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the body with the host's time zone set to US Eastern (daylight saving
+// from the first Sunday in April to the last Sunday in October, as in 2000).
+class EasternTime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* tz = std::getenv("TZ")) saved_ = tz;
+    setenv("TZ", "EST5EDT,M4.1.0,M10.5.0", 1);
+    tzset();
+  }
+  void TearDown() override {
+    if (saved_) setenv("TZ", saved_->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_F(EasternTime, HandheldDatesAreLocalTimeWithDaylightSavingAsTheDateHasIt) {
+  struct Case {
+    int year, month, day, hour, minute, second;
+    std::int32_t utc;     // seconds since 1970 UTC
+    const char* written;  // the report file's date field, default settings
+  } cases[] = {
+      {2000, 7, 11, 20, 37, 17, 963362237, "#7/11/00 8:37:17 PM#"},   // EDT, UTC-4
+      {2000, 1, 10, 20, 37, 17, 947554637, "#1/10/00 8:37:17 PM#"},   // EST, UTC-5
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    ts::ExpenseRecord record;
+    record.year = static_cast<std::int16_t>(c.year);
+    record.month = static_cast<std::int16_t>(c.month);
+    record.day = static_cast<std::int16_t>(c.day);
+    record.hour = static_cast<std::int16_t>(c.hour);
+    record.minute = static_cast<std::int16_t>(c.minute);
+    record.second = static_cast<std::int16_t>(c.second);
+    EXPECT_EQ(ExpenseTime(record), c.utc);
+    EXPECT_EQ(FormatDateField(c.utc, plat::RegionalSettings{}), c.written);
+  }
 }
 
 }  // namespace
