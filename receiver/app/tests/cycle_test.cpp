@@ -34,9 +34,10 @@ class Cycle : public ::testing::Test {
     EXPECT_FALSE(result.timedOut) << result.errorOutput;
     return result;
   }
-  std::vector<std::string> CalledTitles() const {
+  std::vector<std::string> CalledTitles() const { return CalledTitles(install_); }
+  static std::vector<std::string> CalledTitles(const ReceiverInstall& install) {
     std::vector<std::string> titles;
-    for (const auto& call : install_.ScriptCalls()) titles.push_back(call.size() > 3 ? call[3] : "?");
+    for (const auto& call : install.ScriptCalls()) titles.push_back(call.size() > 3 ? call[3] : "?");
     return titles;
   }
 
@@ -60,16 +61,31 @@ TEST_F(Cycle, EmptyDropFolderShowsTheWindowAndStaysOpenUntilClosed) {
 }
 
 TEST_F(Cycle, ExitOnCompletionClosesAtOnceAndResetsTheRequest) {
-  install_.AddScripts({"Monthly"});
-  install_.WriteTransfer("TripDB", {});
-  ts::WriteSharedValue(ts::ExitReceiverUponCompletionValue, 1);
-  const RunResult r = Run("", {}, 0.2);  // no close step: it must end by itself
-  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
-  EXPECT_EQ(ts::ReadSharedValue(ts::ExitReceiverUponCompletionValue), std::optional<std::uint32_t>(0));
-  EXPECT_EQ(install_.Reports(), (std::vector<std::string>{"Boston trip.txt"}));
-  EXPECT_EQ(CalledTitles(), (std::vector<std::string>{"Boston trip"}));
-  // Closing saved the settings, as a close by the user does.
-  EXPECT_NE(install_.ReadProfile().find("Script name=Monthly"), std::string::npos);
+  // With an empty drop folder and with one transfer file.
+  for (const bool withTransfer : {false, true}) {
+    plat::test::TestPrefix prefix;
+    ReceiverInstall install(prefix);
+    install.AddScripts({"Monthly"});
+    if (withTransfer) install.WriteTransfer("TripDB", {});
+    ts::WriteSharedValue(ts::ExitReceiverUponCompletionValue, 1);
+    RunOptions options;  // no close step: it must end by itself
+    options.display = x_.Display();
+    const RunResult r = RunReceiver(install, options);
+    EXPECT_FALSE(r.timedOut) << withTransfer;
+    EXPECT_EQ(r.exitCode, 0) << withTransfer << r.errorOutput;
+    EXPECT_EQ(ts::ReadSharedValue(ts::ExitReceiverUponCompletionValue), std::optional<std::uint32_t>(0))
+        << withTransfer;
+    EXPECT_THAT(Boxes(), IsEmpty()) << withTransfer;
+    if (withTransfer) {
+      EXPECT_EQ(install.Reports(), (std::vector<std::string>{"Boston trip.txt"}));
+      EXPECT_EQ(CalledTitles(install), (std::vector<std::string>{"Boston trip"}));
+    } else {
+      EXPECT_THAT(install.Reports(), IsEmpty());
+      EXPECT_THAT(install.ScriptCalls(), IsEmpty());
+    }
+    // Closing saved the settings, as a close by the user does.
+    EXPECT_NE(install.ReadProfile().find("Script name=Monthly"), std::string::npos) << withTransfer;
+  }
 }
 
 TEST_F(Cycle, SubFolderStaysAndAFileWithoutExpensesIsReportedAndDeleted) {
