@@ -120,6 +120,10 @@ std::int32_t ProfileFile::GetInt(std::string_view section, std::string_view key,
 
 bool ProfileFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) const {
+  // A line break would end the line early and turn the rest into lines of
+  // their own (a host file name may hold one), so such a value is refused.
+  for (std::string_view text : {section, key, value})
+    if (text.find_first_of("\r\n") != std::string_view::npos) return false;
   std::vector<std::string> lines;
   if (std::optional<std::string> bytes = ReadWhole(path_)) lines = SplitLines(*bytes);
 

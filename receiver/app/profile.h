@@ -30,7 +30,8 @@ class ProfileFile {
   std::int32_t GetInt(std::string_view section, std::string_view key,
                       std::int32_t defaultValue) const;
 
-  // False when the file cannot be written; callers may ignore that.
+  // False when the file cannot be written, or a name or the value holds a
+  // line break (nothing is written then); callers may ignore that.
   bool WriteString(std::string_view section, std::string_view key,
                    std::string_view value) const;
   bool WriteInt(std::string_view section, std::string_view key,

@@ -43,9 +43,15 @@ TEST(Profile, WritesReplaceInPlaceAppendToSectionOrAddSection) {
   EXPECT_EQ(p.GetInt("Scripts settings", "Added", 0), -4);
 }
 
-TEST(Profile, WriteFailsQuietlyWhenTheFolderIsMissing) {
+TEST(Profile, WriteFailsQuietlyWhenTheFolderIsMissingOrTheTextBreaksTheLine) {
   TestPrefix prefix;
   EXPECT_FALSE(ProfileFile("C:\\NoSuchFolder\\p.ini").WriteString("A", "B", "C"));
+  // A script file name with a line break must not add a section of its own.
+  WriteHostFile(prefix.Host("drive_c/p.ini"), "[Scripts settings]\r\nScript name=Old\r\n");
+  const ProfileFile p("C:\\p.ini");
+  EXPECT_FALSE(p.WriteString("Scripts settings", "Script name", "x\n[Excel settings]\nOpen Excel After Hotsync=9"));
+  EXPECT_FALSE(p.WriteString("Scripts settings", "Script\rname", "x"));
+  EXPECT_EQ(ReadHostFile(prefix.Host("drive_c/p.ini")), "[Scripts settings]\r\nScript name=Old\r\n");
 }
 
 TEST(ReceiverSettings, DefaultsThenSavedInOrderInTheWindowsFolder) {
