@@ -98,7 +98,13 @@ struct SpawnSetup {
 int StartProgram(std::string_view program, const std::vector<std::string>& args,
                  std::string_view workingFolder) {
   if (auto fake = FakeStartError()) return *fake;
-  const std::string hostProgram = HostPath(program);
+  // A relative program name is found from the starter's current folder, not
+  // from the working folder the child changes to before it runs.
+  std::string hostProgram = HostPath(program);
+  if (!hostProgram.empty() && hostProgram.front() != '/') {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) != nullptr) hostProgram = std::string(cwd) + "/" + hostProgram;
+  }
   std::string hostFolder;
   if (!workingFolder.empty()) {
     hostFolder = HostPath(workingFolder);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/testing/test_prefix.h"
 
@@ -104,6 +105,23 @@ TEST(Process, StartLeavesNoZombie) {
   while (ZombieChildren() > 0 && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(ZombieChildren(), 0);
+}
+
+TEST(Process, RelativeProgramIsFoundFromTheStartersFolder) {
+  plat::test::TestPrefix prefix;
+  std::filesystem::create_directories(prefix.Host("drive_c/Tools"));
+  std::filesystem::create_directories(prefix.Host("drive_c/Work"));
+  std::filesystem::copy_file(ProbeHostPath(), prefix.Host("drive_c/Tools/Probe.exe"));
+  const std::string report = prefix.Host("report.txt");
+  const std::filesystem::path saved = std::filesystem::current_path();
+  ASSERT_TRUE(plat::SetCurrentFolder("C:\\Tools"));
+  const int rc = plat::StartProgram("Probe.exe", {report}, "C:\\Work");
+  const int missing = plat::StartProgram("Nothing.exe", {}, "C:\\Work");
+  std::filesystem::current_path(saved);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(missing, plat::kErrorFileNotFound);
+  const std::string got = WaitForFile(report);
+  EXPECT_NE(got.find("cwd=" + prefix.Host("drive_c/Work") + "\n"), std::string::npos) << got;
 }
 
 TEST(Process, FailuresGiveThePlatformCodes) {
