@@ -2,6 +2,7 @@
 // do, and writes that keep every other line.
 #include <gtest/gtest.h>
 
+#include "platform/registry.h"
 #include "platform/testing/test_prefix.h"
 #include "receiver/app/profile.h"
 #include "receiver/app/receiver_settings.h"
@@ -70,6 +71,13 @@ TEST(ReceiverSettings, DefaultsThenSavedInOrderInTheWindowsFolder) {
   const rcvr::ReceiverSettings back = rcvr::LoadReceiverSettings();
   EXPECT_EQ(back.serialPort, 3);
   EXPECT_EQ(back.openExcelAfterHotsync, 0);
+
+  // The profile follows the Windows folder wherever the system has it.
+  ASSERT_TRUE(plat::RegSetString(plat::RegRoot::LocalMachine,
+                                 "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot",
+                                 "C:\\WINNT"));
+  EXPECT_EQ(rcvr::ReceiverProfilePath(), "C:\\WINNT\\Tallystrand Receiver.INI");
+  EXPECT_EQ(rcvr::LoadReceiverSettings().serialPort, 0);
 }
 
 }  // namespace
