@@ -8,7 +8,8 @@
 //               the open menu); "escape" closes it again
 //   pick:N      the menu command N, as a click on its entry does; an entry
 //               that is not in the menu is refused
-//   dump        the window, its menus and status bar into the message log
+//   dump        the window, its menus, status bar and the logo view's place on
+//               the screen into the message log
 //   log-profile the profile file's text (or "(none)") into the message log
 //   about[:MS]  the About box, kept up MS milliseconds
 //   wait:MS     a pause with the message loop running
