@@ -66,6 +66,16 @@ std::uint16_t TransferExpenses(TransferState& state, std::uint8_t db) {
   return written == 0 ? kNoRecords : 0;
 }
 
+// The drop folder, made when missing. GetDropFolder makes TEMP and the drop
+// folder below the Windows folder; a new prefix has no Windows folder yet
+// (an installed PC always has one), so it is made first, or the first
+// HotSync could create no transfer file.
+std::string DropFolder() {
+  const std::string windows = plat::WindowsFolder();
+  if (!plat::FolderExists(windows)) (void)plat::CreateFolderPath(windows);
+  return ts::GetDropFolder(ts::ConduitStringTable());
+}
+
 }  // namespace
 
 void ReadDatabaseList(TransferState& state) {
@@ -124,7 +134,7 @@ std::uint16_t ReadPreferences(TransferState& state) {
 }
 
 void EmptyDropFolder() {
-  const std::string folder = ts::GetDropFolder(ts::ConduitStringTable());
+  const std::string folder = DropFolder();
   for (const plat::FoundEntry& entry : plat::FindEntries(folder, "*"))
     plat::RemoveFile(entry.fullPath);
 }
@@ -135,7 +145,7 @@ std::uint16_t CreateTransferFile(TransferState& state,
                            strnlen(database.name, sizeof database.name));
   const std::optional<std::string> fileName = TransferFileName(dbName);
   if (!fileName) return ts::ErrOpen;
-  state.transferFile = ts::GetDropFolder(ts::ConduitStringTable()) + "\\" + *fileName;
+  state.transferFile = DropFolder() + "\\" + *fileName;
   state.transferFileCreated = true;
   const std::uint16_t code =
       ts::BeginTransferFile(state.writer, plat::HostPath(state.transferFile));

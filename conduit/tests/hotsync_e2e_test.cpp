@@ -229,6 +229,24 @@ TEST_F(HotSync, EveryExpenseDatabaseBecomesOneTransferFile) {
     EXPECT_FALSE(AnyDirty(Database(db))) << db;
 }
 
+// A prefix nobody has used yet has no Windows folder, no TEMP and no drop
+// folder: the first HotSync makes them all and writes its files.
+TEST_F(HotSync, FirstHotSyncOnAFreshPrefixMakesTheDropFolder) {
+  plat::test::TestPrefix fresh;
+  plat::RegSetString(plat::RegRoot::LocalMachine, kConduitKey, "Library",
+                     Binary("lib/libTallyCond.so"));
+  handheld_ = Here("handheld");
+  MakeHandheld(json::array({Report("Trip to Boston", 2)}));
+  ASSERT_FALSE(plat::FolderExists(plat::WindowsFolder()));
+
+  EXPECT_EQ(RunHotSync(), 0) << ReadText(Here("output.txt"));
+
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(DropFiles(), std::vector<std::string>{"TriptoBoston"});
+  EXPECT_EQ(Read("TriptoBoston").amounts, (std::vector<std::int32_t>{1025, 1125}));
+  EXPECT_EQ(LogEntries(), std::vector<std::string>{"Tallystrand [activity 20]"});
+}
+
 TEST_F(HotSync, NamesDifferingInSpacesGiveOneFile) {
   MakeHandheld(json::array({Report("A B", 1), Report("AB", 2)}));
   EXPECT_EQ(RunHotSync(), 0);
