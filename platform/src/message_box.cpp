@@ -85,7 +85,7 @@ bool HasDisplay() {
   if (display == nullptr || *display == '\0') return false;
   std::lock_guard lock(mutex);
   if (asked && askedFor == display) return answer;
-  constexpr int kAttempts = 20;
+  constexpr int kAttempts = 40;  // about two seconds
   constexpr auto kPause = std::chrono::milliseconds(50);
   Display* d = nullptr;
   for (int attempt = 0; attempt < kAttempts && d == nullptr; ++attempt) {
