@@ -326,6 +326,46 @@ TEST_F(MonthlyRunTest, FullEntertainmentListContinuesOnANewPage) {
   EXPECT_EQ(second.Range("H6").Value(), Day(1999, 3, 2));
 }
 
+TEST_F(MonthlyRunTest, NinthCompanyPaidDayContinuesOnASecondPage) {
+  ReportText report;
+  for (int day = 1; day <= 9; ++day) {
+    ExpenseLine hotel = Expense("3/" + std::to_string(day) + "/99", "Lodging", "100.000000");
+    hotel.companyPaid = "1";
+    report.expenses.push_back(Line(hotel));
+  }
+  excel::Workbook book = Run(report);
+  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Mar 1999 -  2", "Mar 1999", "Template"}));
+  excel::Worksheet first = book.Worksheets("Mar 1999"), second = book.Worksheets("Mar 1999 -  2");
+  for (int day = 1; day <= 8; ++day)
+    EXPECT_EQ(first.Cells(22 + day, 1).Value(), Day(1999, 3, day)) << "row " << 22 + day;
+  EXPECT_TRUE(first.Range("A9").Value().IsEmpty());  // the employee's block is not involved
+  EXPECT_EQ(second.Range("A23").Value(), Day(1999, 3, 9));
+  EXPECT_NEAR(second.Range("H23").Value().Number(), 100, 1e-9);
+  EXPECT_TRUE(second.Range("A24").Value().IsEmpty());
+  EXPECT_TRUE(second.Range("A9").Value().IsEmpty());
+  EXPECT_EQ(first.Range("H6").Value(), Day(1999, 3, 8));
+  EXPECT_EQ(second.Range("H6").Value(), Day(1999, 3, 9));
+}
+
+TEST_F(MonthlyRunTest, FullOtherExpensesListContinuesOnANewPage) {
+  ReportText report;
+  for (int i = 1; i <= 13; ++i) {
+    ExpenseLine e = Expense("3/2/99", "Supplies", std::to_string(i) + ".000000");
+    e.description = "Item " + std::to_string(i);
+    report.expenses.push_back(Line(e));
+  }
+  excel::Workbook book = Run(report);
+  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Mar 1999 -  2", "Mar 1999", "Template"}));
+  excel::Worksheet first = book.Worksheets("Mar 1999"), second = book.Worksheets("Mar 1999 -  2");
+  EXPECT_EQ(first.Range("B69").Value(), excel::Variant("Supplies, Item 12"));
+  EXPECT_EQ(second.Range("B58").Value(), excel::Variant("Supplies, Item 13"));
+  EXPECT_NEAR(second.Range("N58").Value().Number(), 13, 1e-9);
+  EXPECT_TRUE(second.Range("A59").Value().IsEmpty());
+  EXPECT_TRUE(first.Range("A42").Value().IsEmpty());  // supplies are no entertainment
+  EXPECT_EQ(second.Range("A9").Value(), Day(1999, 3, 2));
+  EXPECT_NEAR(second.Range("M9").Value().Number(), 91, 1e-9);
+}
+
 TEST_F(MonthlyRunTest, NoSelectedExpenseLeavesTheTemplateAlone) {
   ReportText report;
   ExpenseLine personal = Expense("3/2/99", "Lunch", "10.000000");
