@@ -213,8 +213,8 @@ TEST_P(Screens, MainWindowMenuAndAboutBox) {
   }
   const RunResult r = receiver.Wait();
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
-  EXPECT_EQ(Line("display depth="), depth <= 8 ? "display depth=8 logo=small"
-                                               : "display depth=24 logo=large");
+  EXPECT_EQ(Line("display depth="),
+            "display depth=" + std::to_string(depth) + (depth <= 8 ? " logo=small" : " logo=large"));
   // What the screen shows in the view: the small picture at (25, 20) on the
   // 8-bit screen, the large one from (-5, -24) on the deep one. Each block is
   // checked against both pictures, so a wrong choice or place fails.
@@ -223,7 +223,7 @@ TEST_P(Screens, MainWindowMenuAndAboutBox) {
   ASSERT_GE(vh, 20 + 53);
   ASSERT_FALSE(mainShot.empty());
   const std::string scratch = prefix.Host("logo");
-  const int fuzz = depth <= 8 ? 25 : 3;  // 256 colours round the pictures' colours
+  const int fuzz = depth <= 8 ? 25 : 3;  // fewer colours round the pictures' colours
   const long smallBlock = 169 * 53;
   const long smallHere = DifferingPixels(mainShot, vx + 25, vy + 20, "logo_small.xpm", 0, 0, 169, 53, fuzz, scratch);
   const int lw = std::min(vw, 225), lh = std::min(vh, 109);
@@ -245,6 +245,6 @@ TEST_P(Screens, MainWindowMenuAndAboutBox) {
   std::system(kill.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, Screens, ::testing::Values(24, 8));
+INSTANTIATE_TEST_SUITE_P(Depths, Screens, ::testing::Values(24, 16, 8));
 
 }  // namespace
