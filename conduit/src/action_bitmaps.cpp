@@ -53,8 +53,10 @@ void DrawCross(wxDC& dc, int x, int y) {
 wxBitmap LoadActionBitmap(int id) {
   wxBitmap bitmap(kWidth, kHeight);
   wxMemoryDC dc(bitmap);
-  // The dialog's own face colour, so the picture sits on the dialog.
-  dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+  // The background is masked out, so the picture sits on whatever face
+  // colour the dialog has (the toolkit's button face is a shade off it).
+  const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+  dc.SetBackground(wxBrush(face));
   dc.Clear();
   DrawHandheld(dc, 2, 3);
   DrawDesktop(dc, 40, 4);
@@ -66,6 +68,7 @@ wxBitmap LoadActionBitmap(int id) {
     DrawCross(dc, 28, 15);
   }
   dc.SelectObject(wxNullBitmap);
+  bitmap.SetMask(new wxMask(bitmap, face));
   return bitmap;
 }
 
