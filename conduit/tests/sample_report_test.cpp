@@ -107,6 +107,9 @@ TEST(SampleHandheld, ReportsMatchTheDescription) {
                       Quote(plat::HostPath(work)),
                   &reportPath),
               0);
+    // The report file is named after the title the conduit carried (the
+    // sample's titles hold nothing a file name would lose).
+    EXPECT_EQ(reportPath.substr(reportPath.rfind('/') + 1), title + ".txt");
     const std::string text = plat::Cp1252ToUtf8(ReadText(reportPath));
     std::vector<std::string> lines;
     std::istringstream in(text);
