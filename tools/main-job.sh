@@ -24,13 +24,11 @@ unset TALLYSTRAND_PREFIX TALLYSTRAND_UNATTENDED TALLYSTRAND_SCRIPT_PAUSE
 
 bash "$here/tools/install-deps.sh"
 build=$here/build/release
-build_note=""
+# A build that fails stops the job: a HotSync with programs of an earlier
+# build, or without the tests that did not build, would pass for a good run.
 if ! bash "$here/tools/build.sh" release; then
-  # A test that does not build must not stop the HotSync: build only what
-  # the installation and the run need, and say so at the end.
-  build_note="The full build failed (see above); the run used only the programs it needs."
-  echo "== $build_note" >&2
-  cmake --build "$build" -j "$(nproc)" --target ts_installable
+  echo "The build failed (see above); nothing was installed or run." >&2
+  exit 1
 fi
 bin=$build/bin
 
@@ -62,7 +60,10 @@ trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
   display_file=$run/xvfb.display
   : > "$display_file"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>"$run/xvfb.log" &
+  # -noreset: a server that resets when its last client leaves refuses
+  # connections for a moment, and the HotSync's programs come and go.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    3>"$display_file" 2>"$run/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$display_file" ] && break
@@ -74,6 +75,10 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
     exit 1
   fi
   export DISPLAY=":$(head -n1 "$display_file")"
+  if ! xdpyinfo >/dev/null 2>&1; then
+    echo "The virtual screen $DISPLAY does not answer; see $run/xvfb.log" >&2
+    exit 1
+  fi
   echo "== Virtual screen $DISPLAY"
 fi
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1
@@ -163,7 +168,6 @@ done
 
 echo
 status=0
-[ -z "$build_note" ] || echo "$build_note" >&2
 if [ "$hotsync_status" -ne 0 ]; then
   echo "The HotSync reported a failure (exit status $hotsync_status)." >&2
   status=1
