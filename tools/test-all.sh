@@ -17,7 +17,7 @@ run_suite() {
   bash "$here/tools/build.sh" "$kind"
   echo "== $kind: ctest"
   (cd "$here/build/$kind" &&
-     xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+     xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
        ctest --output-on-failure -j "$(nproc)" --timeout 900)
 }
 
