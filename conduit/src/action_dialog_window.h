@@ -15,7 +15,7 @@ class ActionDialogWindow : public wxDialog {
   // Builds the controls and runs the opening steps over `settings`.
   explicit ActionDialogWindow(HotSyncActionSettings& settings);
 
-  // The control with a dialog control id (action_settings.h). The toolkit
+  // The control with a dialog control id (hotsync_action_settings.h). The toolkit
   // takes window ids below 32767 only, so Help (57670) is its wxID_HELP.
   wxWindow* Control(int controlId) const;
   static int WindowId(int controlId);

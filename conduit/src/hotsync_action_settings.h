@@ -1,7 +1,7 @@
 // What the "Change HotSync Action" dialog edits, apart from its controls:
 // the action, the receiver's launch and exit values and the set-as-default
 // choice, with the registry reads on opening and the writes on OK. The
-// toolkit dialog (config_dialog.h) and the unattended run both drive it.
+// toolkit dialog (action_dialog_window.h) and the unattended run both drive it.
 #pragma once
 
 #include <cstdint>
