@@ -29,6 +29,9 @@ std::optional<std::uint32_t> Shared(const char* name) {
 class DialogWindow : public ::testing::Test {
  protected:
   void SetUp() override {
+    // No accessibility bridge: it would reach for a session bus and keep
+    // memory the leak checker reports, and the tests need none of it.
+    plat::SetEnv("NO_AT_BRIDGE", "1");
     if (!plat::EnsureToolkit()) GTEST_SKIP() << "no display";
     // A failed toolkit check fails the test instead of opening a box.
     wxSetAssertHandler([](const wxString& file, int line, const wxString&,
