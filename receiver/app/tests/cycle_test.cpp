@@ -91,7 +91,7 @@ TEST_F(Cycle, ExitOnCompletionClosesAtOnceAndResetsTheRequest) {
 TEST_F(Cycle, SubFolderStaysAndAFileWithoutExpensesIsReportedAndDeleted) {
   install_.AddScripts({"Monthly"});
   fs::create_directories(install_.DropFolder() + "/Sub");
-  install_.WriteTransfer("Empty", TransferSpec{"Nothing", false, {}});
+  install_.WriteTransfer("Empty", TransferPlan{"Nothing", false, {}});
   const RunResult r = Run();
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   const std::vector<std::string> boxes = Boxes();
@@ -105,8 +105,8 @@ TEST_F(Cycle, SubFolderStaysAndAFileWithoutExpensesIsReportedAndDeleted) {
 
 TEST_F(Cycle, TwoFilesGiveTwoReportsAndTwoRunsOneAfterTheOther) {
   install_.AddScripts({"Monthly", "Septora"});
-  install_.WriteTransfer("A", TransferSpec{"Alpha trip"});
-  install_.WriteTransfer("B", TransferSpec{"NY/Boston"});
+  install_.WriteTransfer("A", TransferPlan{"Alpha trip"});
+  install_.WriteTransfer("B", TransferPlan{"NY/Boston"});
   const RunResult r = Run("close", {}, 1.0);
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   EXPECT_THAT(Boxes(), IsEmpty());
@@ -147,8 +147,8 @@ TEST_F(Cycle, AutomaticReportsOnlyWhenOpenExcelIsExactlyOne) {
 
 TEST_F(Cycle, SubmittedReportIsWrittenButNotHandedToTheScript) {
   install_.AddScripts({"Monthly"});
-  install_.WriteTransfer("A", TransferSpec{"Done already", true});
-  install_.WriteTransfer("B", TransferSpec{"Still open"});
+  install_.WriteTransfer("A", TransferPlan{"Done already", true});
+  install_.WriteTransfer("B", TransferPlan{"Still open"});
   Run();
   EXPECT_EQ(install_.Reports(), (std::vector<std::string>{"Done already.txt", "Still open.txt"}));
   EXPECT_EQ(CalledTitles(), (std::vector<std::string>{"Still open"}));
@@ -188,8 +188,8 @@ TEST_F(Cycle, FreeSpaceOf20MillionBytesPassesOneByteLessEndsTheProgram) {
 
 TEST_F(Cycle, ScriptStartFailureEndsTheCycleAndLeavesTheTransferFiles) {
   install_.AddScripts({"Monthly"});
-  install_.WriteTransfer("A", TransferSpec{"First"});
-  install_.WriteTransfer("B", TransferSpec{"Second"});
+  install_.WriteTransfer("A", TransferPlan{"First"});
+  install_.WriteTransfer("B", TransferPlan{"Second"});
   const RunResult r = Run("dump,close", {{"TALLYSTRAND_FAKE_START_ERROR", "8"}});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{
@@ -204,8 +204,8 @@ TEST_F(Cycle, ScriptStartFailureEndsTheCycleAndLeavesTheTransferFiles) {
 TEST_F(Cycle, ScriptRemovedAfterStartIsReportedNotFoundWithNumber2) {
   install_.AddScripts({"Monthly"});
   plat::test::WriteHostFile(install_.ScriptsFolder() + "/remove-self", "");
-  install_.WriteTransfer("A", TransferSpec{"First"});
-  install_.WriteTransfer("B", TransferSpec{"Second"});
+  install_.WriteTransfer("A", TransferPlan{"First"});
+  install_.WriteTransfer("B", TransferPlan{"Second"});
   Run("close", {}, 0.5);
   EXPECT_EQ(CalledTitles(), (std::vector<std::string>{"First"}));
   EXPECT_EQ(Boxes(), (std::vector<std::string>{
@@ -218,11 +218,11 @@ TEST_F(Cycle, ScriptRemovedAfterStartIsReportedNotFoundWithNumber2) {
 
 TEST_F(Cycle, ExceptionWhileWritingAReportLeavesThatFileAndTheLaterOnes) {
   install_.AddScripts({"Monthly"});
-  install_.WriteTransfer("A", TransferSpec{"First"});
-  TransferSpec bad{"Broken"};
+  install_.WriteTransfer("A", TransferPlan{"First"});
+  TransferPlan bad{"Broken"};
   bad.expenses[0].categoryIndex = 99;  // a built-in category with no such index
   install_.WriteTransfer("B", bad);
-  install_.WriteTransfer("C", TransferSpec{"Third"});
+  install_.WriteTransfer("C", TransferPlan{"Third"});
   Run();
   const std::vector<std::string> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
@@ -238,7 +238,7 @@ TEST_F(Cycle, AReportFileThatCannotBeMadeGetsTheFileErrorBox) {
   install_.AddScripts({"Monthly"});
   fs::create_directories(install_.ReportsFolder() + "/Boston trip.txt");  // a folder in its way
   install_.WriteTransfer("A", {});
-  install_.WriteTransfer("B", TransferSpec{"Later"});
+  install_.WriteTransfer("B", TransferPlan{"Later"});
   const RunResult r = Run();
   EXPECT_EQ(r.exitCode, 0);
   const std::vector<std::string> boxes = Boxes();

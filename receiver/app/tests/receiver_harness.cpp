@@ -108,7 +108,7 @@ void ReceiverInstall::AddScripts(const std::vector<std::string>& names) const {
                   fs::copy_options::overwrite_existing);
 }
 
-void ReceiverInstall::WriteTransfer(const std::string& fileName, const TransferSpec& spec) const {
+void ReceiverInstall::WriteTransfer(const std::string& fileName, const TransferPlan& plan) const {
   fs::create_directories(DropFolder());
   ts::RecordFile file;
   const std::string path = DropFolder() + "/" + fileName;
@@ -119,11 +119,11 @@ void ReceiverInstall::WriteTransfer(const std::string& fileName, const TransferS
   CopyText(user.homeCurrencyPrefix, "$");
   ts::WriteUserRecord(file, user);
   ts::ReportHeaderRecord header;
-  CopyText(header.title, spec.title);
-  header.submitted = spec.submitted ? 1 : 0;
+  CopyText(header.title, plan.title);
+  header.submitted = plan.submitted ? 1 : 0;
   ts::WriteReportHeaderRecord(file, header);
   std::int16_t index = 0;
-  for (const Expense& e : spec.expenses) {
+  for (const Expense& e : plan.expenses) {
     ts::ExpenseRecord record;
     record.year = 2000;
     record.month = 7;

@@ -35,7 +35,7 @@ struct Expense {
   std::int16_t day = 11;
 };
 
-struct TransferSpec {
+struct TransferPlan {
   std::string title = "Boston trip";
   bool submitted = false;
   std::vector<Expense> expenses{Expense{}};
@@ -55,7 +55,7 @@ class ReceiverInstall {
 
   // Copies the recording test script into Scripts under each name + ".exe".
   void AddScripts(const std::vector<std::string>& names) const;
-  void WriteTransfer(const std::string& fileName, const TransferSpec& spec) const;
+  void WriteTransfer(const std::string& fileName, const TransferPlan& plan) const;
   void WriteProfile(const std::string& text) const;
   std::string ReadProfile() const;  // "" when there is none
 
