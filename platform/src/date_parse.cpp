@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "calendar.h"
+#include "picture_fields.h"
 #include "platform/regional.h"
 #include "text_fold.h"
 
@@ -82,28 +83,9 @@ bool IsDayWord(const std::string& w) {
 // True when the day comes before the year in the picture (quoted text and
 // day names ignored); nullopt when it holds not both.
 std::optional<bool> DayBeforeYear(std::string_view picture) {
-  std::size_t day = std::string::npos, year = std::string::npos;
-  char quote = 0;
-  for (std::size_t i = 0; i < picture.size();) {
-    const char c = picture[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-      ++i;
-      continue;
-    }
-    if (c == '\'' || c == '"') {
-      quote = c;
-      ++i;
-      continue;
-    }
-    std::size_t run = 1;
-    while (i + run < picture.size() && picture[i + run] == c) ++run;
-    if (c == 'd' && run <= 2 && day == std::string::npos) day = i;
-    if (c == 'y' && year == std::string::npos) year = i;
-    i += run;
-  }
-  if (day == std::string::npos || year == std::string::npos) return std::nullopt;
-  return day < year;
+  const detail::PictureFields f = detail::FindPictureFields(picture);
+  if (f.day == std::string::npos || f.year == std::string::npos) return std::nullopt;
+  return f.day < f.year;
 }
 
 int FullYear(const Token& t) {

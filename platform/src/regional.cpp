@@ -3,6 +3,7 @@
 #include <string>
 
 #include "calendar.h"
+#include "picture_fields.h"
 #include "platform/registry.h"
 
 namespace plat {
@@ -39,30 +40,7 @@ RegionalSettings LoadRegionalSettings() {
 }
 
 DateOrder ShortDateOrder(const RegionalSettings& settings) {
-  // Position of the first day (d or dd, not a day name), month and year
-  // picture outside quotes.
-  std::size_t day = std::string::npos, month = std::string::npos, year = std::string::npos;
-  const std::string& p = settings.shortDate;
-  char quote = 0;
-  for (std::size_t i = 0; i < p.size();) {
-    const char c = p[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-      ++i;
-      continue;
-    }
-    if (c == '\'' || c == '"') {
-      quote = c;
-      ++i;
-      continue;
-    }
-    std::size_t run = 1;
-    while (i + run < p.size() && p[i + run] == c) ++run;
-    if (c == 'd' && run <= 2 && day == std::string::npos) day = i;
-    if (c == 'M' && month == std::string::npos) month = i;
-    if (c == 'y' && year == std::string::npos) year = i;
-    i += run;
-  }
+  const auto [day, month, year] = detail::FindPictureFields(settings.shortDate);
   if (year != std::string::npos && (day == std::string::npos || year < day) &&
       (month == std::string::npos || year < month))
     return DateOrder::YearMonthDay;
