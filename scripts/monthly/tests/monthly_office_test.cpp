@@ -13,17 +13,7 @@
 #include "platform/testing/test_prefix.h"
 #include "report_builder.h"
 #include "script_fixture.h"
-
-namespace excel {
-void PrintTo(const Variant& v, std::ostream* os) {
-  switch (v.kind()) {
-    case Variant::Kind::Empty: *os << "(empty)"; break;
-    case Variant::Kind::Text: *os << '"' << v.Text() << '"'; break;
-    case Variant::Kind::Date: *os << "date " << v.Number(); break;
-    default: *os << v.Number(); break;
-  }
-}
-}  // namespace excel
+#include "variant_printer.h"
 
 namespace script::test {
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "report_builder.h"
 #include "script_fixture.h"
+#include "variant_printer.h"
 #include "scripts/common/report_reader.h"
 #include "scripts/common/run_script.h"
 #include "scripts/common/workbook.h"
@@ -67,17 +68,6 @@ class OfficeTest : public ScriptFixture {
 
 }  // namespace
 }  // namespace script::test
-
-namespace excel {
-void PrintTo(const Variant& v, std::ostream* os) {
-  switch (v.kind()) {
-    case Variant::Kind::Empty: *os << "(empty)"; break;
-    case Variant::Kind::Text: *os << '"' << v.Text() << '"'; break;
-    case Variant::Kind::Date: *os << "date " << v.Number(); break;
-    default: *os << v.Number(); break;
-  }
-}
-}  // namespace excel
 
 namespace script::test {
 namespace {
