@@ -92,7 +92,8 @@ bool SameCurrency(const std::string& a, const std::string& b);
 
 class ForeignRateList {
  public:
-  explicit ForeignRateList(std::string firstCurrency = "") : firstCurrency_(std::move(firstCurrency)) {}
+  ForeignRateList() = default;
+  explicit ForeignRateList(std::string firstCurrency) : firstCurrency_(std::move(firstCurrency)) {}
   bool TakeNewPair(const std::string& currency, double rate);
   std::size_t size() const { return pairs_.size(); }
 
@@ -130,7 +131,8 @@ class DetailList {
 class WeekSum {
  public:
   enum class Kind { Fixed4, Double };
-  explicit WeekSum(Kind kind = Kind::Fixed4) : kind_(kind) {}
+  WeekSum() = default;  // fixed point
+  explicit WeekSum(Kind kind) : kind_(kind) {}
   // Fixed4: the amount rounded to 4 places (ties to even), then added;
   // a sum beyond the fixed-point range throws ScriptError("Overflow").
   void Add(double amount);
@@ -138,7 +140,7 @@ class WeekSum {
   bool IsZero() const { return Value() == 0; }
 
  private:
-  Kind kind_;
+  Kind kind_ = Kind::Fixed4;
   std::int64_t fixed4_ = 0;
   double double_ = 0;
 };
