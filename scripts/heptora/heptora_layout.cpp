@@ -40,6 +40,11 @@ long AmountRow(const std::string& category, bool companyPaid) {
   return companyPaid ? kCompanyMiscellaneousRow : kReimbursableMiscellaneousRow;
 }
 
+void DayTotals::Clear() {
+  for (long row = kFirstGroupRow; row <= kLastGroupRow; ++row)
+    At(row).fill(script::WeekSum(row == kDistanceRow ? script::WeekSum::Kind::Double : script::WeekSum::Kind::Fixed4));
+}
+
 bool IsOtherCategory(const std::string& category) {
   const std::string name = script::RTrim(category);
   return name == "Miscellaneous" ||

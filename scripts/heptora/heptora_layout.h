@@ -3,7 +3,10 @@
 // the rows and columns of the lists. Rows and columns are 1-based.
 #pragma once
 
+#include <array>
 #include <string>
+
+#include "scripts/common/weekly.h"
 
 namespace heptora {
 
@@ -35,6 +38,21 @@ bool IsOtherCategory(const std::string& category);
 // An expense that goes into the mileage log: "Mileage" whatever its case,
 // blanks removed at both ends.
 bool IsMileageLogCategory(const std::string& category);
+
+// The sums of the expenses placed on a sheet, per grid row and day position
+// (1 to 7): money in 4-place fixed point, the distance in double precision.
+class DayTotals {
+ public:
+  DayTotals() { Clear(); }
+  void Clear();
+  void Add(long row, int position, double value) { At(row)[position - 1].Add(value); }
+  const script::WeekSum& Sum(long row, int position) const { return sums_[row - kFirstGroupRow][position - 1]; }
+
+ private:
+  static constexpr long kRows = kLastGroupRow - kFirstGroupRow + 1;
+  std::array<script::WeekSum, kDaysPerWeek>& At(long row) { return sums_[row - kFirstGroupRow]; }
+  std::array<std::array<script::WeekSum, kDaysPerWeek>, kRows> sums_;
+};
 
 // Columns of the detail lists.
 namespace col {

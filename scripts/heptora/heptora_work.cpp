@@ -1,6 +1,5 @@
 #include "heptora_work.h"
 
-#include <array>
 #include <optional>
 #include <string>
 
@@ -14,25 +13,6 @@ namespace heptora {
 using namespace script;
 
 namespace {
-
-constexpr long kGroupRows = kLastGroupRow - kFirstGroupRow + 1;
-
-// The sums of the expenses placed on the current sheet, per grid row and day
-// position: money in 4-place fixed point, the distance in double precision.
-class DayTotals {
- public:
-  DayTotals() { Clear(); }
-  void Clear() {
-    for (long row = kFirstGroupRow; row <= kLastGroupRow; ++row)
-      At(row).fill(WeekSum(row == kDistanceRow ? WeekSum::Kind::Double : WeekSum::Kind::Fixed4));
-  }
-  void Add(long row, int position, double value) { At(row)[position - 1].Add(value); }
-  const WeekSum& Sum(long row, int position) const { return sums_[row - kFirstGroupRow][position - 1]; }
-
- private:
-  std::array<WeekSum, kDaysPerWeek>& At(long row) { return sums_[row - kFirstGroupRow]; }
-  std::array<std::array<WeekSum, kDaysPerWeek>, kGroupRows> sums_;
-};
 
 // What the script keeps while it fills the week sheets; fresh for every run.
 struct HeptoraState {

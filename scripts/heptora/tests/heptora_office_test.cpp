@@ -314,10 +314,13 @@ TEST_F(HeptoraRunTest, DayFirstShortDate) {
             (std::vector<std::string>{"Week 10 -  2, 1999", "Week 12, 1999", "Week 10, 1999", "Template"}));
   ExpectDateRow(book.Worksheets("Week 10, 1999"), 1999, 3, 1, "ddd d/m");
   ExpectDateRow(book.Worksheets("Week 10 -  2, 1999"), 1999, 3, 1, "ddd d/m");
+  // A list date takes the system's short date format.
+  EXPECT_EQ(book.Worksheets("Week 10, 1999").Range("F38").NumberFormat(), "dd/mm/yyyy");
   ExpectCells(book, {
       {"Week 10, 1999", "G21", Number(7)},
       {"Week 10, 1999", "A38", Text("Miscellaneous, Courier")},
       {"Week 10, 1999", "F38", Day(1999, 3, 4)},
+      {"Week 10, 1999", "H1", Day(1999, 3, 7)},
       {"Week 12, 1999", "D11", Number(8)},
       {"Week 10 -  2, 1999", "H11", Number(3)},
       {"Week 10 -  2, 1999", "G21", kEmpty},
@@ -325,11 +328,21 @@ TEST_F(HeptoraRunTest, DayFirstShortDate) {
 }
 
 // Weeks from Sunday: Thursday is the fifth day, and Sunday 7 March starts
-// week 11.
-TEST_F(HeptoraRunTest, WeeksFromSunday) {
-  UseOptions("FirstDayOfWeek=SUNDAY\r\n");
+// week 11. Amounts as entered, in the currency of the expense.
+TEST_F(HeptoraRunTest, WeeksFromSundayInForeignAmounts) {
+  UseOptions("FirstDayOfWeek=SUNDAY\r\nUseWhichCurrency=FOREIGN\r\n");
   ReportText report;
-  report.expenses = {Expense("3/4/99", "Taxi", "12.000000").Build(), Expense("3/7/99", "Taxi", "8.000000").Build()};
+  std::vector<ExpenseLine> e;
+  e.push_back(Expense("3/4/99", "Taxi", "12.000000"));
+  e.push_back(InCurrency(Expense("3/7/99", "Taxi", "0.100000"), "Euro", "0.900000"));
+  e.push_back(InCurrency(Expense("3/7/99", "Taxi", "0.200000"), "Euro", "0.900000"));
+  for (const char* miles : {"0.100000", "0.200000"}) {
+    ExpenseLine drive = Expense("3/8/99", "Mileage", "0.050000");
+    drive.miles = miles;
+    e.push_back(drive);
+  }
+  e.push_back(Expense("3/9/99", "Phone", "10.005000"));
+  for (const ExpenseLine& line : e) report.expenses.push_back(line.Build());
 
   excel::Workbook book = Run(report);
   EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Week 11, 1999", "Week 10, 1999", "Template"}));
@@ -338,7 +351,11 @@ TEST_F(HeptoraRunTest, WeeksFromSunday) {
   ExpectCells(book, {
       {"Week 10, 1999", "H11", Number(12)},
       {"Week 10, 1999", "G11", kEmpty},
-      {"Week 11, 1999", "D11", Number(8)},
+      {"Week 11, 1999", "F14", Number(10.005)},
+      {"Week 11, 1999", "E6", Number(0.1)},
+      {"Week 11, 1999", "A50", Text("Euro")},
+      {"Week 11, 1999", "D11", Number(0.3)},
+      {"Week 11, 1999", "E5", Number(0.3)},
   });
 }
 

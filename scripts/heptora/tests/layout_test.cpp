@@ -49,5 +49,27 @@ TEST(HeptoraLayout, CategoryReachesItsRowsAndLists) {
   }
 }
 
+// The distance adds up in double precision, money in 4-place fixed point
+// with each amount rounded to 4 places first.
+TEST(HeptoraLayout, DayTotalsKeepTheirPrecision) {
+  DayTotals totals;
+  for (double v : {0.1, 0.2}) {
+    totals.Add(kDistanceRow, 1, v);
+    totals.Add(kMileageAmountRow, 1, v);
+  }
+  for (int i = 0; i < 3; ++i) {
+    totals.Add(21, 7, 0.00004);
+    totals.Add(20, 7, 0.00006);
+  }
+  EXPECT_EQ(totals.Sum(kDistanceRow, 1).Value(), 0.1 + 0.2);
+  EXPECT_EQ(totals.Sum(kMileageAmountRow, 1).Value(), 0.3);
+  EXPECT_TRUE(totals.Sum(21, 7).IsZero());
+  EXPECT_EQ(totals.Sum(20, 7).Value(), 0.0003);
+  EXPECT_TRUE(totals.Sum(20, 6).IsZero());
+  totals.Clear();
+  EXPECT_TRUE(totals.Sum(kDistanceRow, 1).IsZero());
+  EXPECT_TRUE(totals.Sum(20, 7).IsZero());
+}
+
 }  // namespace
 }  // namespace heptora
