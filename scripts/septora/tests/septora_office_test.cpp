@@ -4,41 +4,22 @@
 // share a workbook share one run, to keep office starts few.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <memory>
-
-#include "excel/excel.h"
 #include "platform/registry.h"
 #include "platform/testing/test_prefix.h"
-#include "report_builder.h"
-#include "script_fixture.h"
+#include "script_run.h"
 #include "variant_printer.h"
 
 namespace script::test {
 namespace {
 
-excel::Variant Day(int y, int m, int d) { return excel::Variant::Date(excel::DateSerial({y, m, d})); }
-
-std::vector<std::string> SheetNames(const excel::Workbook& book) {
-  std::vector<std::string> names;
-  for (long i = 1; i <= book.WorksheetCount(); ++i) names.push_back(book.Worksheets(i).Name());
-  return names;
-}
-
 double Number(const excel::Worksheet& sheet, const char* cell) { return sheet.Range(cell).Value().Number(); }
 
-class SeptoraRunTest : public ScriptFixture {
+class SeptoraRunTest : public ScriptRunFixture {
  protected:
   void SetUp() override {
-    ScriptFixture::SetUp();
+    ScriptRunFixture::SetUp();
     WriteScriptsFile("Septora.xlt", plat::test::ReadHostFile(SEPTORA_TEMPLATE_PATH));
     UseOptions("");
-  }
-  void TearDown() override {
-    reader_.reset();
-    ScriptFixture::TearDown();
   }
 
   // The shipped options file with `firstLines` in front (the first line
@@ -47,31 +28,10 @@ class SeptoraRunTest : public ScriptFixture {
     WriteScriptsFile("Septora.dat", firstLines + plat::test::ReadHostFile(SEPTORA_OPTIONS_PATH));
   }
 
-  // Writes the report, runs the program on it and opens what it saved.
-  excel::Workbook Run(const ReportText& report) {
-    const std::string title = "Week report";
-    WriteReportFile(title, report.Build());
-    const std::string command = "cd '" + plat::HostPath(kInstallFolder + "Scripts") + "' && '" +
-                                SEPTORA_PROGRAM_PATH + "' " + title;
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status)) << command;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << command;
-    EXPECT_TRUE(MessageTexts().empty()) << MessageTexts().front();
-    const std::string saved = gState.BaseFolder + "Expense Reports\\" + title + " - Septora";
-    EXPECT_TRUE(plat::FileExists(saved + ".pdf"));
-    reader_ = std::make_unique<excel::Application>();
-    return reader_->Workbooks().Open(saved + ".xlsx");
-  }
-
+  excel::Workbook Run(const ReportText& report) { return RunProgram(SEPTORA_PROGRAM_PATH, "Septora", "Week report", report); }
   static ExpenseLine Expense(const std::string& date, const std::string& category, const std::string& amount) {
-    ExpenseLine e;
-    e.date = "#" + date + " 10:00:00 AM#";
-    e.category = category;
-    e.amount = amount;
-    return e;
+    return ExpenseOn(date, category, amount);
   }
-
-  std::unique_ptr<excel::Application> reader_;
 };
 
 // Weeks across a new year, one week with most of the routing rules, a week
