@@ -4,10 +4,7 @@
 // slow, so each run carries several cases on weeks of their own.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <memory>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -16,13 +13,12 @@
 #include "platform/registry.h"
 #include "platform/testing/test_prefix.h"
 #include "report_builder.h"
-#include "script_fixture.h"
+#include "script_run.h"
 #include "variant_printer.h"
 
 namespace script::test {
 namespace {
 
-excel::Variant Day(int y, int m, int d) { return excel::Variant::Date(excel::DateSerial({y, m, d})); }
 excel::Variant Text(const char* t) { return excel::Variant(t); }
 excel::Variant Number(double n) { return excel::Variant(n); }
 const excel::Variant kEmpty;
@@ -34,22 +30,14 @@ struct CellCase {
   excel::Variant expected;
 };
 
-std::vector<std::string> SheetNames(const excel::Workbook& book) {
-  std::vector<std::string> names;
-  for (long i = 1; i <= book.WorksheetCount(); ++i) names.push_back(book.Worksheets(i).Name());
-  return names;
-}
+const std::string kTitle = "Weekly report";
 
-class HeptoraRunTest : public ScriptFixture {
+class HeptoraRunTest : public ScriptRunFixture {
  protected:
   void SetUp() override {
-    ScriptFixture::SetUp();
+    ScriptRunFixture::SetUp();
     WriteScriptsFile("Heptora.xlt", plat::test::ReadHostFile(HEPTORA_TEMPLATE_PATH));
     UseOptions("");
-  }
-  void TearDown() override {
-    reader_.reset();
-    ScriptFixture::TearDown();
   }
 
   // The shipped options, after lines of the test's own (the first valid
@@ -58,25 +46,12 @@ class HeptoraRunTest : public ScriptFixture {
     WriteScriptsFile("Heptora.dat", firstLines + plat::test::ReadHostFile(HEPTORA_OPTIONS_PATH));
   }
 
-  // Writes the report, runs the program on it and opens what it saved.
-  excel::Workbook Run(const ReportText& report) {
-    const std::string title = "Weekly report";
-    WriteReportFile(title, report.Build());
-    const std::string command = "cd '" + plat::HostPath(kInstallFolder + "Scripts") + "' && '" +
-                                HEPTORA_PROGRAM_PATH + "' " + title;
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status)) << command;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << command;
-    EXPECT_TRUE(MessageTexts().empty()) << MessageTexts().front();
-    saved_ = gState.BaseFolder + "Expense Reports\\" + title + " - Heptora";
-    EXPECT_TRUE(plat::FileExists(saved_ + ".pdf"));
-    reader_ = std::make_unique<excel::Application>();
-    return reader_->Workbooks().Open(saved_ + ".xlsx");
-  }
+  excel::Workbook Run(const ReportText& report) { return RunProgram(HEPTORA_PROGRAM_PATH, "Heptora", kTitle, report); }
 
   // Pages of the saved PDF.
   long PdfPages() const {
-    const std::string pdf = plat::test::ReadHostFile(plat::HostPath(saved_ + ".pdf"));
+    const std::string saved = gState.BaseFolder + "Expense Reports\\" + kTitle + " - Heptora.pdf";
+    const std::string pdf = plat::test::ReadHostFile(plat::HostPath(saved));
     static const std::regex kPage("/Type\\s*/Page[^s]");
     return std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), kPage), std::sregex_iterator());
   }
@@ -101,13 +76,6 @@ class HeptoraRunTest : public ScriptFixture {
     }
   }
 
-  static ExpenseLine Expense(const std::string& date, const std::string& category, const std::string& amount) {
-    ExpenseLine e;
-    e.date = "#" + date + " 10:00:00 AM#";
-    e.category = category;
-    e.amount = amount;
-    return e;
-  }
   static ExpenseLine CompanyPaid(ExpenseLine e) {
     e.companyPaid = "1";
     e.paid = "Corporate card";
@@ -118,9 +86,6 @@ class HeptoraRunTest : public ScriptFixture {
     e.rate = rate;
     return e;
   }
-
-  std::unique_ptr<excel::Application> reader_;
-  std::string saved_;
 };
 
 // Month-first short date, weeks from Monday: one week per case.
@@ -128,27 +93,27 @@ TEST_F(HeptoraRunTest, WeeksOfOneReport) {
   ReportText report;
   std::vector<ExpenseLine> e;
   // Week 10: a single expense on Thursday 4 March 1999.
-  e.push_back(Expense("3/4/99", "Taxi", "12.000000"));
+  e.push_back(ExpenseOn("3/4/99", "Taxi", "12.000000"));
   // Week 11: the toll spellings in both blocks, company-paid tips, a lunch
   // without details beside one with them, lower-case mileage, a zero amount.
-  e.push_back(Expense("3/8/99", "Toll", "3.000000"));
-  e.push_back(Expense("3/8/99", "Tolls", "4.000000"));
-  e.push_back(CompanyPaid(Expense("3/9/99", "Toll", "5.000000")));
-  e.push_back(CompanyPaid(Expense("3/9/99", "Tolls", "6.000000")));
-  e.push_back(CompanyPaid(Expense("3/10/99", "Tips", "2.000000")));
-  ExpenseLine plainLunch = Expense("3/10/99", "Lunch", "15.000000");
+  e.push_back(ExpenseOn("3/8/99", "Toll", "3.000000"));
+  e.push_back(ExpenseOn("3/8/99", "Tolls", "4.000000"));
+  e.push_back(CompanyPaid(ExpenseOn("3/9/99", "Toll", "5.000000")));
+  e.push_back(CompanyPaid(ExpenseOn("3/9/99", "Tolls", "6.000000")));
+  e.push_back(CompanyPaid(ExpenseOn("3/10/99", "Tips", "2.000000")));
+  ExpenseLine plainLunch = ExpenseOn("3/10/99", "Lunch", "15.000000");
   plainLunch.description = "Lunch";  // a description is no detail
   e.push_back(plainLunch);
-  ExpenseLine clientLunch = CompanyPaid(Expense("3/10/99", "Lunch", "20.000000"));
+  ExpenseLine clientLunch = CompanyPaid(ExpenseOn("3/10/99", "Lunch", "20.000000"));
   clientLunch.description = "Client lunch";
   clientLunch.location = "Chez Marie";
   clientLunch.name = " J. Doe ";
   clientLunch.detail = "Contract review";
   e.push_back(clientLunch);
-  ExpenseLine lowerMileage = Expense("3/11/99", "mileage", "10.000000");
+  ExpenseLine lowerMileage = ExpenseOn("3/11/99", "mileage", "10.000000");
   lowerMileage.miles = "20.000000";
   e.push_back(lowerMileage);
-  ExpenseLine mileage = Expense("3/11/99", "Mileage", "31.000000");
+  ExpenseLine mileage = ExpenseOn("3/11/99", "Mileage", "31.000000");
   mileage.miles = "100.000000";
   mileage.od1 = "1000.000000";
   mileage.od2 = "1100.000000";
@@ -156,26 +121,26 @@ TEST_F(HeptoraRunTest, WeeksOfOneReport) {
   mileage.location = "Springfield";
   mileage.description = "Client visit";
   e.push_back(mileage);
-  ExpenseLine nothing = Expense("3/12/99", "Miscellaneous", "0.000000");
+  ExpenseLine nothing = ExpenseOn("3/12/99", "Miscellaneous", "0.000000");
   nothing.description = "Voided";
   e.push_back(nothing);
   // Week 12: two rates of one currency, the same pair again in another case,
   // the first currency in another case.
-  e.push_back(InCurrency(Expense("3/15/99", "Lunch", "9.000000"), "Euro", "0.900000"));
-  e.push_back(InCurrency(Expense("3/16/99", "Dinner", "19.000000"), "Euro", "0.950000"));
-  e.push_back(InCurrency(Expense("3/17/99", "Lunch", "9.000000"), "euro", "0.900000"));
-  e.push_back(InCurrency(Expense("3/17/99", "Phone", "5.000000"), "us dollar", "1.000000"));
+  e.push_back(InCurrency(ExpenseOn("3/15/99", "Lunch", "9.000000"), "Euro", "0.900000"));
+  e.push_back(InCurrency(ExpenseOn("3/16/99", "Dinner", "19.000000"), "Euro", "0.950000"));
+  e.push_back(InCurrency(ExpenseOn("3/17/99", "Lunch", "9.000000"), "euro", "0.900000"));
+  e.push_back(InCurrency(ExpenseOn("3/17/99", "Phone", "5.000000"), "us dollar", "1.000000"));
   // Week 13: 27 other expenses; the 27th starts a second sheet, which shows
   // no rate listed before.
   for (int i = 1; i <= 27; ++i) {
-    ExpenseLine item = Expense("3/22/99", "Miscellaneous", "1.000000");
+    ExpenseLine item = ExpenseOn("3/22/99", "Miscellaneous", "1.000000");
     item.description = "Item " + std::to_string(i);
     e.push_back(item);
   }
-  e.push_back(InCurrency(Expense("3/23/99", "Lunch", "9.000000"), "Euro", "0.900000"));
+  e.push_back(InCurrency(ExpenseOn("3/23/99", "Lunch", "9.000000"), "Euro", "0.900000"));
   // Week 53 of 1999 and week 1 of 2000: the same seven days on two sheets.
-  e.push_back(Expense("12/31/99", "Lodging", "100.000000"));
-  e.push_back(Expense("1/1/00", "Lodging", "90.000000"));
+  e.push_back(ExpenseOn("12/31/99", "Lodging", "100.000000"));
+  e.push_back(ExpenseOn("1/1/00", "Lodging", "90.000000"));
   for (const ExpenseLine& line : e) report.expenses.push_back(line.Build());
 
   excel::Workbook book = Run(report);
@@ -304,10 +269,10 @@ TEST_F(HeptoraRunTest, DayFirstShortDate) {
   ReportText report;
   report.headerValues[7] = "#01/03/1999 09:00:00 AM#";
   report.headerValues[8] = "#15/03/1999 06:00:00 PM#";
-  ExpenseLine misc = Expense("04/03/1999", "Miscellaneous", "7.000000");
+  ExpenseLine misc = ExpenseOn("04/03/1999", "Miscellaneous", "7.000000");
   misc.description = "Courier";
-  report.expenses = {misc.Build(), Expense("15/03/1999", "Taxi", "8.000000").Build(),
-                     Expense("05/03/1999", "Taxi", "3.000000").Build()};
+  report.expenses = {misc.Build(), ExpenseOn("15/03/1999", "Taxi", "8.000000").Build(),
+                     ExpenseOn("05/03/1999", "Taxi", "3.000000").Build()};
 
   excel::Workbook book = Run(report);
   EXPECT_EQ(SheetNames(book),
@@ -333,15 +298,15 @@ TEST_F(HeptoraRunTest, WeeksFromSundayInForeignAmounts) {
   UseOptions("FirstDayOfWeek=SUNDAY\r\nUseWhichCurrency=FOREIGN\r\n");
   ReportText report;
   std::vector<ExpenseLine> e;
-  e.push_back(Expense("3/4/99", "Taxi", "12.000000"));
-  e.push_back(InCurrency(Expense("3/7/99", "Taxi", "0.100000"), "Euro", "0.900000"));
-  e.push_back(InCurrency(Expense("3/7/99", "Taxi", "0.200000"), "Euro", "0.900000"));
+  e.push_back(ExpenseOn("3/4/99", "Taxi", "12.000000"));
+  e.push_back(InCurrency(ExpenseOn("3/7/99", "Taxi", "0.100000"), "Euro", "0.900000"));
+  e.push_back(InCurrency(ExpenseOn("3/7/99", "Taxi", "0.200000"), "Euro", "0.900000"));
   for (const char* miles : {"0.100000", "0.200000"}) {
-    ExpenseLine drive = Expense("3/8/99", "Mileage", "0.050000");
+    ExpenseLine drive = ExpenseOn("3/8/99", "Mileage", "0.050000");
     drive.miles = miles;
     e.push_back(drive);
   }
-  e.push_back(Expense("3/9/99", "Phone", "10.005000"));
+  e.push_back(ExpenseOn("3/9/99", "Phone", "10.005000"));
   for (const ExpenseLine& line : e) report.expenses.push_back(line.Build());
 
   excel::Workbook book = Run(report);
@@ -361,7 +326,7 @@ TEST_F(HeptoraRunTest, WeeksFromSundayInForeignAmounts) {
 
 TEST_F(HeptoraRunTest, NoSelectedExpenseLeavesTheTemplateAlone) {
   ReportText report;
-  ExpenseLine personal = Expense("3/2/99", "Lunch", "10.000000");
+  ExpenseLine personal = ExpenseOn("3/2/99", "Lunch", "10.000000");
   personal.type = "Personal";
   report.expenses = {personal.Build()};
   excel::Workbook book = Run(report);
