@@ -138,15 +138,32 @@ TEST_F(HeptoraRunTest, WeeksOfOneReport) {
     e.push_back(item);
   }
   e.push_back(InCurrency(ExpenseOn("3/23/99", "Lunch", "9.000000"), "Euro", "0.900000"));
+  // Weeks 14 to 16: the 33rd meal, the 32nd mileage line and the 26th rate
+  // each start a second sheet of their week.
+  for (int i = 1; i <= 33; ++i) {
+    ExpenseLine meal = ExpenseOn("3/29/99", "Entertainment", "2.000000");
+    meal.description = "Meal " + std::to_string(i);
+    e.push_back(meal);
+  }
+  for (int i = 1; i <= 32; ++i) {
+    ExpenseLine drive = ExpenseOn("4/6/99", "Mileage", "3.100000");
+    drive.miles = "10.000000";
+    drive.description = "Drive " + std::to_string(i);
+    e.push_back(drive);
+  }
+  for (int i = 1; i <= 26; ++i)
+    e.push_back(InCurrency(ExpenseOn("4/14/99", "Phone", "1.000000"), "Pound", std::to_string(i) + ".000000"));
   // Week 53 of 1999 and week 1 of 2000: the same seven days on two sheets.
   e.push_back(ExpenseOn("12/31/99", "Lodging", "100.000000"));
   e.push_back(ExpenseOn("1/1/00", "Lodging", "90.000000"));
   for (const ExpenseLine& line : e) report.expenses.push_back(line.Build());
 
   excel::Workbook book = Run(report);
-  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Week 1, 2000", "Week 53, 1999", "Week 13 -  2, 1999",
-                                                        "Week 13, 1999", "Week 12, 1999", "Week 11, 1999",
-                                                        "Week 10, 1999", "Template"}));
+  EXPECT_EQ(SheetNames(book),
+            (std::vector<std::string>{"Week 1, 2000", "Week 53, 1999", "Week 16 -  2, 1999", "Week 16, 1999",
+                                      "Week 15 -  2, 1999", "Week 15, 1999", "Week 14 -  2, 1999", "Week 14, 1999",
+                                      "Week 13 -  2, 1999", "Week 13, 1999", "Week 12, 1999", "Week 11, 1999",
+                                      "Week 10, 1999", "Template"}));
   EXPECT_NE(book.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
   // One printed page per sheet; the saved PDF holds the hidden template too.
   EXPECT_EQ(PdfPages(), book.WorksheetCount());
@@ -252,6 +269,31 @@ TEST_F(HeptoraRunTest, WeeksOfOneReport) {
       {"Week 13 -  2, 1999", "E16", Number(10)},
       {"Week 13 -  2, 1999", "A50", kEmpty},
       {"Week 13 -  2, 1999", "B2", Text("Ann Smith")},
+
+      // Meals: rows 44 to 47, then 88 to 115.
+      {"Week 14, 1999", "A47", Text("Meal 4")},
+      {"Week 14, 1999", "A87", Text("Description, place")},
+      {"Week 14, 1999", "A88", Text("Meal 5")},
+      {"Week 14, 1999", "A115", Text("Meal 32")},
+      {"Week 14, 1999", "J115", Number(2)},
+      {"Week 14, 1999", "D19", Number(64)},
+      {"Week 14 -  2, 1999", "A44", Text("Meal 33")},
+      {"Week 14 -  2, 1999", "A45", kEmpty},
+      {"Week 14 -  2, 1999", "D19", Number(2)},
+      // Mileage: rows 5 to 35.
+      {"Week 15, 1999", "Q35", Text("Drive 31")},
+      {"Week 15, 1999", "E5", Number(310)},
+      {"Week 15, 1999", "E6", Number(96.1)},
+      {"Week 15 -  2, 1999", "Q5", Text("Drive 32")},
+      {"Week 15 -  2, 1999", "M6", kEmpty},
+      {"Week 15 -  2, 1999", "E5", Number(10)},
+      // Rates: rows 50 to 74.
+      {"Week 16, 1999", "C74", Number(25)},
+      {"Week 16, 1999", "F14", Number(3.82)},  // 1/1 + 1/2 + ... + 1/25, each to the cent
+      {"Week 16 -  2, 1999", "A50", Text("Pound")},
+      {"Week 16 -  2, 1999", "C50", Number(26)},
+      {"Week 16 -  2, 1999", "A51", kEmpty},
+      {"Week 16 -  2, 1999", "F14", Number(0.04)},
 
       // Friday 31 December 1999 and Saturday 1 January 2000.
       {"Week 53, 1999", "H13", Number(100)},
