@@ -144,7 +144,7 @@ shopt -s nullglob
 
 # The script the receiver ran: "Script name" of its profile.
 profile=$prefix/drive_c/WINDOWS/Tallystrand\ Receiver.INI
-receiver_script=$(sed -n 's/^Script name=\(.*\)$/\1/p' "$profile" 2>/dev/null | tr -d '\r' | head -n1)
+receiver_script=$(sed -n 's/^Script name=\(.*\)$/\1/p' "$profile" 2>/dev/null | tr -d '\r' | head -n1 || true)
 installed=()
 for exe in "$scripts_folder"/*.exe; do
   name=${exe##*/}
@@ -161,7 +161,7 @@ for script in "${installed[@]}"; do
   for report in "$reports"/*.txt; do
     title=${report##*/}
     title=${title%.txt}
-    submitted=$(sed -n 's/^Submitted, *\([-0-9]*\).*/\1/p' "$report" | head -n1)
+    submitted=$(sed -n 's/^Submitted, *\([-0-9]*\).*/\1/p' "$report" | head -n1 || true)
     if [ -n "$submitted" ] && [ "$submitted" != "0" ]; then
       echo "   $script: skipped \"$title\" (submitted)"
       continue
