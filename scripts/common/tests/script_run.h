@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "excel/excel.h"
+#include "platform/testing/test_prefix.h"
 #include "report_builder.h"
 #include "script_fixture.h"
 
@@ -61,6 +64,14 @@ class ScriptRunFixture : public ScriptFixture {
     EXPECT_TRUE(plat::FileExists(saved + ".pdf"));
     reader_ = std::make_unique<excel::Application>();
     return reader_->Workbooks().Open(saved + ".xlsx");
+  }
+
+  // Pages of the "<title> - <scriptName>.pdf" the run saved.
+  static long SavedPdfPages(const std::string& scriptName, const std::string& title) {
+    const std::string saved = gState.BaseFolder + "Expense Reports\\" + title + " - " + scriptName + ".pdf";
+    const std::string pdf = plat::test::ReadHostFile(plat::HostPath(saved));
+    static const std::regex kPage("/Type\\s*/Page[^s]");
+    return std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), kPage), std::sregex_iterator());
   }
 
   std::unique_ptr<excel::Application> reader_;

@@ -89,6 +89,10 @@ TEST_F(SeptoraRunTest, WeeksRoutingOverflowAndARecurringWeek) {
                                                         "Week 10, 1999", "Week 1, 1999", "Week 53, 1998",
                                                         "Template"}));
   EXPECT_NE(book.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
+  // One printed page per week sheet (the office may print the hidden
+  // template as one more).
+  const long weekSheets = book.WorksheetCount() - 1, pages = SavedPdfPages("Septora", "Week report");
+  EXPECT_TRUE(pages == weekSheets || pages == weekSheets + 1) << pages << " pages for " << weekSheets << " week sheets";
 
   // One calendar week, two week numbers: each sheet ends on 3 January.
   excel::Worksheet w53 = book.Worksheets("Week 53, 1998"), w1 = book.Worksheets("Week 1, 1999");
