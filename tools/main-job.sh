@@ -4,8 +4,11 @@
 # unattended. The conduit writes the transfer files and starts the receiver,
 # the receiver writes the report files and starts the selected script
 # (Monthly), and the script saves the filled workbooks. Waits until the
-# receiver and every script have ended, then lists what was made and shows
-# every logged message.
+# receiver and every script have ended, then runs every other installed
+# script (Scripts/*.exe) unattended on each report file that is not marked
+# submitted, as the receiver would have, so that the run ends with the
+# sample's workbooks of every layout. Lists what was made, renders the first
+# page of each PDF and shows every logged message.
 #
 #   TALLYSTRAND_RUN_DIR     where the run goes (default ./tallystrand-run)
 #   TALLYSTRAND_JOB_TIMEOUT seconds to wait for the receiver and the scripts
@@ -136,6 +139,47 @@ in_prefix "$bin/tallystrand-setup" --exit-receiver 0 >/dev/null
 
 install=$prefix/drive_c/Program\ Files/Tallystrand
 reports=$install/Expense\ Reports
+scripts_folder=$install/Scripts
+shopt -s nullglob
+
+# The script the receiver ran: "Script name" of its profile.
+profile=$prefix/drive_c/WINDOWS/Tallystrand\ Receiver.INI
+receiver_script=$(sed -n 's/^Script name=\(.*\)$/\1/p' "$profile" 2>/dev/null | tr -d '\r' | head -n1 || true)
+installed=()
+for exe in "$scripts_folder"/*.exe; do
+  name=${exe##*/}
+  installed+=("${name%.exe}")
+done
+echo
+echo "== Installed scripts: ${installed[*]:-none} (the receiver ran ${receiver_script:-none})"
+# Every other script on every report the receiver would hand to a script:
+# those not marked submitted. Each run from the Scripts folder with the
+# report title as its argument, as the receiver starts it.
+failed_runs=()
+for script in "${installed[@]}"; do
+  [ "$script" = "$receiver_script" ] && continue
+  for report in "$reports"/*.txt; do
+    title=${report##*/}
+    title=${title%.txt}
+    submitted=$(sed -n 's/^Submitted, *\([-0-9]*\).*/\1/p' "$report" | head -n1 || true)
+    if [ -n "$submitted" ] && [ "$submitted" != "0" ]; then
+      echo "   $script: skipped \"$title\" (submitted)"
+      continue
+    fi
+    left=$((limit - (SECONDS - started)))
+    [ "$left" -lt 30 ] && left=30
+    echo "   $script: \"$title\""
+    set +e
+    (cd "$scripts_folder" && in_prefix env TALLYSTRAND_UNATTENDED=1 \
+       timeout -k 5 "$left" "./$script.exe" "$title")
+    script_status=$?
+    set -e
+    if [ "$script_status" -ne 0 ]; then
+      echo "   $script on \"$title\" ended with status $script_status" >&2
+      failed_runs+=("$script: $title")
+    fi
+  done
+done
 echo
 echo "== What the run made"
 echo "Prefix:            $prefix"
@@ -143,17 +187,22 @@ echo "Installation:      $install"
 echo "Start by hand:     $prefix/tallystrand-receiver"
 echo "Handheld:          $handheld"
 echo "Expense reports:   $reports"
-shopt -s nullglob
 made=("$reports"/*)
 for f in "${made[@]}"; do
   printf '  %10d  %s\n' "$(stat -c %s "$f")" "${f##*/}"
 done
 workbooks=("$reports"/*.xlsx)
 pdfs=("$reports"/*.pdf)
+# The first page of every saved PDF, as a picture beside the run.
+pages=$run/first-pages
+rm -rf -- "$pages"
 if [ ${#pdfs[@]} -gt 0 ] && command -v pdftoppm >/dev/null; then
-  png=$run/first-page
-  pdftoppm -png -r 110 -f 1 -l 1 -singlefile "${pdfs[0]}" "$png" && \
-    echo "First page of ${pdfs[0]##*/}: $png.png"
+  mkdir -p "$pages"
+  echo "First pages:"
+  for pdf in "${pdfs[@]}"; do
+    png=$pages/$(basename "$pdf" .pdf)
+    pdftoppm -png -r 110 -f 1 -l 1 -singlefile "$pdf" "$png" && echo "  $png.png"
+  done
 fi
 
 for log in "$prefix/HotSync.log" "$prefix/messages.log"; do
@@ -175,6 +224,17 @@ fi
 if [ -n "${timed_out:-}" ]; then
   status=1
 fi
+if [ ${#failed_runs[@]} -gt 0 ]; then
+  echo "Script runs that failed: ${failed_runs[*]}" >&2
+  status=1
+fi
+for script in "${installed[@]}"; do
+  saved=("$reports"/*" - $script.xlsx")
+  if [ ${#saved[@]} -eq 0 ]; then
+    echo "No workbook of $script was saved." >&2
+    status=1
+  fi
+done
 if [ ${#workbooks[@]} -eq 0 ]; then
   echo "No workbook was saved." >&2
   status=1

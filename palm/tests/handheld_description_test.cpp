@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <map>
 #include <set>
 #include <fstream>
 #include <sstream>
@@ -202,6 +204,7 @@ TEST(HandheldDescription, TheSampleCoversEveryKindOfExpense) {
   bool foreign = false, companyPaid = false, personal = false, deductible = false,
        notSelected = false, odometer = false, withGuests = false;
   int submitted = 0;
+  std::map<std::string, std::set<std::uint32_t>> rates;  // per foreign currency
   for (const palm::PdbDatabase& db : dbs) {
     if (db.type != palm::kExpenseDbType) continue;
     submitted += (*db.appInfo)[palm::header::kSubmitted];
@@ -212,6 +215,7 @@ TEST(HandheldDescription, TheSampleCoversEveryKindOfExpense) {
       ASSERT_EQ(texts.size(), 12u);
       categories.insert(texts[2]);
       foreign |= texts[10] != "US Dollar" && palm::Get32(&e[64]) != 0;
+      if (texts[10] != "US Dollar" && palm::Get32(&e[64]) != 0) rates[texts[10]].insert(palm::Get32(&e[64]));
       companyPaid |= e[33] == 1;
       personal |= palm::Get16(&e[24]) == 2;
       deductible |= palm::Get16(&e[24]) == 1;
@@ -226,6 +230,8 @@ TEST(HandheldDescription, TheSampleCoversEveryKindOfExpense) {
                         "Shipping", "Car Wash"})
     EXPECT_TRUE(categories.count(c)) << c;
   EXPECT_TRUE(foreign && companyPaid && personal && deductible && notSelected && odometer && withGuests);
+  // A weekly layout lists each rate a currency was used at.
+  EXPECT_TRUE(std::any_of(rates.begin(), rates.end(), [](const auto& r) { return r.second.size() >= 2; }));
   EXPECT_EQ(submitted, 1);
 }
 

@@ -3,72 +3,33 @@
 // the saved workbook read back through a second office.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <memory>
-
-#include "excel/excel.h"
 #include "platform/registry.h"
 #include "platform/testing/test_prefix.h"
-#include "report_builder.h"
-#include "script_fixture.h"
+#include "script_run.h"
 #include "variant_printer.h"
 
 namespace script::test {
 namespace {
 
-excel::Variant Day(int y, int m, int d) { return excel::Variant::Date(excel::DateSerial({y, m, d})); }
-
-// Sheet names of a workbook, in tab order.
-std::vector<std::string> SheetNames(const excel::Workbook& book) {
-  std::vector<std::string> names;
-  for (long i = 1; i <= book.WorksheetCount(); ++i) names.push_back(book.Worksheets(i).Name());
-  return names;
-}
-
-class MonthlyRunTest : public ScriptFixture {
+class MonthlyRunTest : public ScriptRunFixture {
  protected:
   void SetUp() override {
-    ScriptFixture::SetUp();
+    ScriptRunFixture::SetUp();
     UseTemplate(MONTHLY_TEMPLATE_PATH);
     WriteScriptsFile("Monthly.dat", plat::test::ReadHostFile(MONTHLY_OPTIONS_PATH));
-  }
-  void TearDown() override {
-    reader_.reset();
-    ScriptFixture::TearDown();
   }
 
   void UseTemplate(const char* hostPath) { WriteScriptsFile("Monthly.xlt", plat::test::ReadHostFile(hostPath)); }
 
   // Writes the report, runs the program on it and opens what it saved.
   excel::Workbook Run(const ReportText& report, bool expectFailure = false) {
-    const std::string title = "March report";
-    WriteReportFile(title, report.Build());
-    const std::string command = "cd '" + plat::HostPath(kInstallFolder + "Scripts") + "' && '" +
-                                MONTHLY_PROGRAM_PATH + "' " + title;
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status)) << command;
-    EXPECT_EQ(WEXITSTATUS(status), expectFailure ? 1 : 0) << command;
-    if (!expectFailure) {
-      EXPECT_TRUE(MessageTexts().empty()) << MessageTexts().front();
-    }
-    const std::string saved = gState.BaseFolder + "Expense Reports\\" + title + " - Monthly";
-    EXPECT_TRUE(plat::FileExists(saved + ".pdf"));
-    reader_ = std::make_unique<excel::Application>();
-    return reader_->Workbooks().Open(saved + ".xlsx");
+    return RunProgram(MONTHLY_PROGRAM_PATH, "Monthly", "March report", report, expectFailure);
   }
 
   static std::string Line(ExpenseLine e) { return e.Build(); }
   static ExpenseLine Expense(const std::string& date, const std::string& category, const std::string& amount) {
-    ExpenseLine e;
-    e.date = "#" + date + " 10:00:00 AM#";
-    e.category = category;
-    e.amount = amount;
-    return e;
+    return ExpenseOn(date, category, amount);
   }
-
-  std::unique_ptr<excel::Application> reader_;
 };
 
 TEST_F(MonthlyRunTest, ThreeExpensesOfOneDay) {

@@ -1,0 +1,154 @@
+#include "scripts/common/weekly.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "scripts/common/item_reader.h"
+#include "scripts/common/report_reader.h"
+#include "scripts/common/workbook.h"
+
+namespace script {
+
+namespace {
+
+int Mod7(long n) { return static_cast<int>(((n % 7) + 7) % 7); }
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+// ---- week arithmetic
+
+ScriptDate AddDays(const ScriptDate& d, long days) { return SerialToDate(DateToSerial(d) + days); }
+
+int DayPosition(const ScriptDate& d, int firstDay) { return Mod7(Weekday(d) - firstDay) + 1; }
+
+int WeekNumber(const ScriptDate& d, int firstDay) {
+  const ScriptDate newYear{d.year, 1, 1};
+  const int lead = Mod7(Weekday(newYear) - firstDay);  // days of the first week before 1 January
+  return static_cast<int>((DateToSerial(d) - DateToSerial(newYear) + lead) / 7) + 1;
+}
+
+ScriptDate WeekEndingDate(const ScriptDate& d, int firstDay) { return AddDays(d, 7 - DayPosition(d, firstDay)); }
+
+int DayOfPosition(int position, int firstDay) { return Mod7(firstDay + position - 2) + 1; }
+
+const char* DayCaption(int day) {
+  static const char* const kCaptions[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+  if (day < 1 || day > 7) throw std::out_of_range("day number");
+  return kCaptions[day - 1];
+}
+
+int FirstDayOfWeek() { return gState.FirstDayOfWeek.value_or(2); }
+
+// ---- week sheets
+
+std::string WeekSheetName(int week, int seq, int year) {
+  std::string name = "Week " + std::to_string(week);
+  if (seq > 1) name += " -  " + std::to_string(seq);
+  return name + ", " + std::to_string(year);
+}
+
+std::string WeekSheetNamer::Next(int week, int year, const std::function<bool(const std::string&)>& taken) {
+  sheetSeq_ = week == sheetWeekNo_ ? sheetSeq_ + 1 : 1;
+  sheetWeekNo_ = week;
+  std::string name = WeekSheetName(week, sheetSeq_, year);
+  while (taken(name)) name = WeekSheetName(week, ++sheetSeq_, year);
+  return name;
+}
+
+excel::Worksheet StartWeekSheet(WeekSheetNamer& namer, const ScriptDate& d, int firstDay) {
+  excel::Worksheet sheet = CopyTemplateSheet();
+  const excel::Workbook book = ReportWorkbook();
+  const auto taken = [&](const std::string& name) {
+    try {
+      book.Worksheets(name);
+      return true;
+    } catch (const excel::ExcelError&) {
+      return false;
+    }
+  };
+  sheet.SetName(namer.Next(WeekNumber(d, firstDay), d.year, taken));
+  return sheet;
+}
+
+// ---- exchange rates
+
+std::string FirstCurrencyName() { return gState.Currencies.empty() ? "" : Trim(gState.Currencies.front().name); }
+
+bool SameCurrency(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+}
+
+bool ForeignRateList::TakeNewPair(const std::string& currency, double rate) {
+  if (SameCurrency(currency, firstCurrency_)) return false;
+  for (const auto& [name, listed] : pairs_)
+    if (SameCurrency(name, currency) && listed == rate) return false;
+  pairs_.emplace_back(currency, rate);
+  return true;
+}
+
+// ---- detail lists
+
+int DetailList::Capacity() const {
+  int rows = 0;
+  for (const Part& p : parts_) rows += p.rows;
+  return rows;
+}
+
+long DetailList::RowOf(int n) const {
+  for (const Part& p : parts_) {
+    if (n <= p.rows) return p.firstRow + n - 1;
+    n -= p.rows;
+  }
+  throw std::out_of_range("detail list entry");
+}
+
+long DetailList::NextRow(const std::function<void()>& overflow) {
+  if (Full()) {
+    overflow();
+    if (Full()) throw std::logic_error("a detail list overflow must clear the list");
+  }
+  return RowOf(++used_);
+}
+
+// ---- day sums
+
+void WeekSum::Add(double amount) {
+  if (kind_ == Kind::Double) {
+    double_ += amount;
+    return;
+  }
+  const auto fixed = RoundToFixed4(amount);
+  std::int64_t sum = 0;
+  if (!fixed || __builtin_add_overflow(fixed4_, *fixed, &sum)) throw ScriptError("Overflow");
+  fixed4_ = sum;
+}
+
+double WeekSum::Value() const {
+  return kind_ == Kind::Double ? double_ : static_cast<double>(fixed4_) / 10000.0;
+}
+
+// ---- the week loop
+
+void PlaceExpensesByWeek(int firstDay, const WeekCallbacks& callbacks) {
+  if (ReadNextSelectedExpense()) {
+    int runningWeek = 0;
+    for (;;) {
+      const ScriptDate d = gState.expense.ExpenseDate;
+      const int week = WeekNumber(d, firstDay);
+      if (week != runningWeek) {
+        if (runningWeek != 0) callbacks.finishWeek();
+        callbacks.startWeek(d);
+        runningWeek = week;
+      }
+      callbacks.placeExpense();
+      if (!ReadNextSelectedExpense() || gState.ReadFailed) break;
+    }
+    callbacks.finishWeek();
+  }
+  CloseReportFile();
+}
+
+}  // namespace script

@@ -1,0 +1,80 @@
+// A report script's program run as the receiver runs it (from the Scripts
+// folder, the report title on its command line, unattended), and what it
+// saved opened again through a second office, for tests that check the
+// saved workbook.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "excel/excel.h"
+#include "platform/testing/test_prefix.h"
+#include "report_builder.h"
+#include "script_fixture.h"
+
+namespace script::test {
+
+inline excel::Variant Day(int y, int m, int d) { return excel::Variant::Date(excel::DateSerial({y, m, d})); }
+
+// Sheet names of a workbook, in tab order.
+inline std::vector<std::string> SheetNames(const excel::Workbook& book) {
+  std::vector<std::string> names;
+  for (long i = 1; i <= book.WorksheetCount(); ++i) names.push_back(book.Worksheets(i).Name());
+  return names;
+}
+
+// A plain business expense at 10 AM of a date in the report's short date.
+inline ExpenseLine ExpenseOn(const std::string& date, const std::string& category, const std::string& amount) {
+  ExpenseLine e;
+  e.date = "#" + date + " 10:00:00 AM#";
+  e.category = category;
+  e.amount = amount;
+  return e;
+}
+
+class ScriptRunFixture : public ScriptFixture {
+ protected:
+  void TearDown() override {
+    reader_.reset();
+    ScriptFixture::TearDown();
+  }
+
+  // Writes the report under `title`, runs `program` on it, expects its exit
+  // status (0: a completed run that showed no message) and opens the
+  // "<title> - <scriptName>.xlsx" it saved.
+  excel::Workbook RunProgram(const std::string& program, const std::string& scriptName, const std::string& title,
+                             const ReportText& report, bool expectFailure = false) {
+    WriteReportFile(title, report.Build());
+    const std::string command = "cd '" + plat::HostPath(kInstallFolder + "Scripts") + "' && '" + program + "' " + title;
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), expectFailure ? 1 : 0) << command;
+    if (!expectFailure) {
+      EXPECT_TRUE(MessageTexts().empty()) << MessageTexts().front();
+    }
+    const std::string saved = gState.BaseFolder + "Expense Reports\\" + title + " - " + scriptName;
+    EXPECT_TRUE(plat::FileExists(saved + ".pdf"));
+    reader_ = std::make_unique<excel::Application>();
+    return reader_->Workbooks().Open(saved + ".xlsx");
+  }
+
+  // Pages of the "<title> - <scriptName>.pdf" the run saved.
+  static long SavedPdfPages(const std::string& scriptName, const std::string& title) {
+    const std::string saved = gState.BaseFolder + "Expense Reports\\" + title + " - " + scriptName + ".pdf";
+    const std::string pdf = plat::test::ReadHostFile(plat::HostPath(saved));
+    static const std::regex kPage("/Type\\s*/Page[^s]");
+    return std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), kPage), std::sregex_iterator());
+  }
+
+  std::unique_ptr<excel::Application> reader_;
+};
+
+}  // namespace script::test

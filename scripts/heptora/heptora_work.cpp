@@ -1,0 +1,143 @@
+#include "heptora_work.h"
+
+#include <optional>
+#include <string>
+
+#include "heptora_layout.h"
+#include "scripts/common/report_reader.h"
+#include "scripts/common/weekly.h"
+#include "scripts/common/workbook.h"
+
+namespace heptora {
+
+using namespace script;
+
+namespace {
+
+// What the script keeps while it fills the week sheets; fresh for every run.
+struct HeptoraState {
+  std::optional<excel::Worksheet> currentSheet;  // always the active sheet
+  ScriptDate currentDate;
+  bool monthFirst = true;
+  int firstDay = 2;
+  ForeignRateList foreignRates;
+  WeekSheetNamer namer;
+  DetailList otherRows{{38, 3}, {61, 23}};
+  DetailList entertainmentRows{{44, 4}, {88, 28}};
+  DetailList rateRows{{50, 25}};
+  DetailList mileageRows{{5, 31}};
+  DayTotals totals;
+};
+
+HeptoraState h;
+
+void SetCell(long row, long column, const excel::Variant& value) {
+  h.currentSheet->Rows(row).Columns(column).SetValue(value);
+}
+
+void SetDateCell(long row, long column, const ScriptDate& d) { SetCell(row, column, excel::Variant(ShortDateText(d))); }
+
+void StartSheet(const ScriptDate& d) {
+  h.currentSheet = StartWeekSheet(h.namer, d, h.firstDay);
+  WriteHeaderFields(*h.currentSheet);
+  h.otherRows.Clear();
+  h.entertainmentRows.Clear();
+  h.rateRows.Clear();
+  h.mileageRows.Clear();
+  h.totals.Clear();
+}
+
+// The dates of the week ending on `weekEnding` in row 4, then every non-zero
+// day total into its cell; a zero total leaves the form's cell as it is.
+void WriteWeekGrid(const ScriptDate& weekEnding) {
+  excel::Block dates(1);
+  for (int i = 0; i < kDaysPerWeek; ++i)
+    dates[0].push_back(ToVariant(Value(AddDays(weekEnding, i - (kDaysPerWeek - 1)))));
+  excel::Range first = h.currentSheet->Cells(kDateRow, kFirstDayColumn);
+  excel::Range dateRow = ExcelApp().Range(first, h.currentSheet->Cells(kDateRow, kFirstDayColumn + kDaysPerWeek - 1));
+  first.SetValues(dates);
+  dateRow.SetNumberFormat(h.monthFirst ? "ddd m/d" : "ddd d/m");
+
+  for (long row = kFirstGroupRow; row <= kLastGroupRow; ++row) {
+    if (row == kUnusedGroupRow) continue;
+    for (int position = 1; position <= kDaysPerWeek; ++position) {
+      const WeekSum& sum = h.totals.Sum(row, position);
+      if (!sum.IsZero()) SetCell(row, kFirstDayColumn + position - 1, excel::Variant(sum.Value()));
+    }
+  }
+}
+
+void FinishSheet() { WriteWeekGrid(WeekEndingDate(h.currentDate, h.firstDay)); }
+
+// A full list closes the sheet with what it holds so far and goes on on a
+// new sheet of the same week.
+void Overflow() {
+  FinishSheet();
+  StartSheet(h.currentDate);
+}
+
+void PlaceExpense() {
+  Expense& e = gState.expense;
+  h.currentDate = e.ExpenseDate;
+  const double amount = ExpenseAmount();
+
+  if (IsOtherCategory(e.Category)) {
+    const long row = h.otherRows.NextRow(Overflow);
+    SetCell(row, col::A, excel::Variant(AppendWithComma(e.Category, std::optional<std::string>(e.Description))));
+    SetCell(row, col::E, excel::Variant(amount));
+    SetDateCell(row, col::F, e.ExpenseDate);
+  }
+  if (IsEntertainmentDetail()) {
+    const long row = h.entertainmentRows.NextRow(Overflow);
+    SetCell(row, col::A, excel::Variant(AppendWithComma(e.Description, std::optional<std::string>(e.DetailLocation))));
+    SetCell(row, col::D, excel::Variant(Trim(e.DetailName)));
+    SetCell(row, col::G, excel::Variant(Trim(e.DetailDescription)));
+    SetCell(row, col::J, excel::Variant(amount));
+    SetDateCell(row, col::K, e.ExpenseDate);
+  }
+  if (h.foreignRates.TakeNewPair(e.Currency, e.ExchangeRate)) {
+    const long row = h.rateRows.NextRow(Overflow);
+    SetCell(row, col::A, excel::Variant(e.Currency));
+    SetCell(row, col::C, excel::Variant(e.ExchangeRate));
+  }
+  if (IsMileageLogCategory(e.Category)) {
+    const long row = h.mileageRows.NextRow(Overflow);
+    SetDateCell(row, col::M, e.ExpenseDate);
+    SetCell(row, col::N, excel::Variant(e.OdometerStart));
+    SetCell(row, col::O, excel::Variant(e.OdometerEnd));
+    SetCell(row, col::P, excel::Variant(e.Miles));
+    SetCell(row, col::Q, excel::Variant(AppendWithComma(e.DetailLocation, std::optional<std::string>(e.Description))));
+    SetCell(row, col::T, excel::Variant(e.RatePerMile));
+    SetCell(row, col::U, excel::Variant(amount));
+  }
+
+  const int position = DayPosition(h.currentDate, h.firstDay);
+  const long row = AmountRow(e.Category, e.CompanyPaid);
+  if (row == kMileageAmountRow) h.totals.Add(kDistanceRow, position, e.Miles);
+  h.totals.Add(row, position, amount);
+}
+
+}  // namespace
+
+const ScriptInfo& Info() {
+  static const ScriptInfo info{"Heptora", "Tallystrand Heptora Weekly Report", "Heptora.dat", "Heptora.xlt",
+                               DateCellForm::ByNumberFormat};
+  return info;
+}
+
+void FillWorkbook() {
+  h = HeptoraState{};
+  // The sheet handle must not outlive the office it belongs to.
+  struct ReleaseSheet {
+    ~ReleaseSheet() { h = HeptoraState{}; }
+  } releaseSheet;
+  h.monthFirst = IsMonthFirstDateOrder();
+  h.firstDay = FirstDayOfWeek();
+
+  OpenReportFile();
+  h.foreignRates = ForeignRateList(FirstCurrencyName());
+  PlaceExpensesByWeek(h.firstDay, {StartSheet, FinishSheet, PlaceExpense});
+  HideTemplateSheet();
+}
+
+}  // namespace heptora

@@ -1,0 +1,5 @@
+#include "heptora_work.h"
+
+int main(int argc, char** argv) {
+  return script::RunReportScript(argc, argv, heptora::Info(), heptora::FillWorkbook);
+}
