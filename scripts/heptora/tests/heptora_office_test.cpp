@@ -165,10 +165,8 @@ TEST_F(HeptoraRunTest, WeeksOfOneReport) {
                                       "Week 13 -  2, 1999", "Week 13, 1999", "Week 12, 1999", "Week 11, 1999",
                                       "Week 10, 1999", "Template"}));
   EXPECT_NE(book.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
-  // One printed page per week sheet. The saved PDF may carry one more page:
-  // the spreadsheet layer exports the hidden template sheet as well.
-  const long weekSheets = book.WorksheetCount() - 1, pages = PdfPages();
-  EXPECT_TRUE(pages == weekSheets || pages == weekSheets + 1) << pages << " pages for " << weekSheets << " week sheets";
+  // One printed page per week sheet; the hidden template is not printed.
+  EXPECT_EQ(PdfPages(), book.WorksheetCount() - 1);
 
   ExpectDateRow(book.Worksheets("Week 10, 1999"), 1999, 3, 1, "ddd m/d");
   ExpectDateRow(book.Worksheets("Week 11, 1999"), 1999, 3, 8, "ddd m/d");
