@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/regional.h"
+#include "scripts/common/report_reader.h"
 #include "scripts/common/workbook.h"
 
 namespace script {
@@ -83,6 +85,19 @@ void WriteRowCells(const excel::Worksheet& page, long row, const std::vector<Row
     run.push_back(std::move(*value));
   }
   flushRun();
+}
+
+std::string ValueText(const Value& v) {
+  if (const auto* t = std::get_if<std::string>(&v)) return *t;
+  if (const auto* n = std::get_if<double>(&v)) return plat::FormatGeneralNumber(*n, Regional());
+  if (const auto* d = std::get_if<ScriptDate>(&v)) return ShortDateText(*d);
+  return "";
+}
+
+std::string DistanceOrPaymentText(const Expense& e) {
+  constexpr int kSlotMileageLabelShort = 32;
+  if (e.Category != "Mileage") return e.PaymentType;
+  return plat::FormatGeneralNumber(e.Miles, Regional()) + " " + ValueText(gState.HeaderValues[kSlotMileageLabelShort]);
 }
 
 }  // namespace script

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/registry.h"
+#include "script_fixture.h"
 #include "scripts/common/list_pages.h"
 
 namespace script {
@@ -88,6 +90,33 @@ TEST(ListPagesTest, NoPageMeansFull) {
   EXPECT_EQ(placer.StartPage(), "Expenses");
   EXPECT_FALSE(placer.PageFull());
   EXPECT_EQ(placer.Rows(), 0);
+}
+
+using DistanceTextTest = test::ScriptFixture;
+
+TEST_F(DistanceTextTest, MileageShowsDistanceAndShortLabelOthersThePaymentMethod) {
+  ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "sDecimal", ","));
+  gState.HeaderValues[32] = std::string("mi");
+  Expense e;
+  e.PaymentType = "Visa";
+  e.Miles = 125.5;
+  struct Case {
+    const char* category;
+    double miles;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Mileage", 125.5, "125,5 mi"}, {"Mileage", 120, "120 mi"}, {"Mileage", 0, "0 mi"},
+      {"mileage", 125.5, "Visa"},     {"Mileage ", 125.5, "Visa"}, {"Taxi", 125.5, "Visa"},
+  };
+  for (const Case& c : cases) {
+    e.Category = c.category;
+    e.Miles = c.miles;
+    EXPECT_EQ(DistanceOrPaymentText(e), c.text) << "'" << c.category << "' " << c.miles;
+  }
+  gState.HeaderValues[32] = EmptyValue{};  // a report without a label
+  e.Category = "Mileage";
+  EXPECT_EQ(DistanceOrPaymentText(e), "125,5 ");
 }
 
 }  // namespace

@@ -110,4 +110,14 @@ struct RowCell {
 // columns as one block write. A failed write of the spreadsheet is not caught here.
 void WriteRowCells(const excel::Worksheet& page, long row, const std::vector<RowCell>& cells);
 
+// The payment or distance column of the lists: for an expense of category
+// "Mileage" (exactly) its distance in the system's number format, a blank
+// and the report's short distance label (header slot 32), as "120 mi"; for
+// any other its payment method.
+std::string DistanceOrPaymentText(const Expense& e);
+
+// A header value as text: a text as it is, a number in the system's number
+// format, a date as the short date, nothing as "".
+std::string ValueText(const Value& v);
+
 }  // namespace script
