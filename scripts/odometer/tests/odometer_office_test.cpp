@@ -73,6 +73,9 @@ struct RunCase {
   std::string optionsFirstLines = "";  // put in front of the installed options
 };
 
+// Failure messages name the case.
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
 const RunCase kCases[] = {
     {"EightySixTripsFillOneSheet", [] { return Trips(86); },
      [](const excel::Workbook& book) {
