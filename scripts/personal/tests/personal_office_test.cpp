@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -20,6 +21,19 @@ namespace {
 
 excel::Variant Day(int y, int m, int d) { return excel::Variant::Date(excel::DateSerial({y, m, d})); }
 excel::Variant Text(const char* t) { return excel::Variant(t); }
+
+// The text of one page of a saved PDF ("" when there is no such page).
+std::string PdfPageText(const std::string& platformPath, int page) {
+  const std::string command = "pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                              plat::HostPath(platformPath) + "' - 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "";
+  std::string text;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+  pclose(pipe);
+  return text;
+}
 
 std::vector<std::string> SheetNames(const excel::Workbook& book) {
   std::vector<std::string> names;
@@ -49,7 +63,8 @@ class PersonalRunTest : public ScriptFixture {
     EXPECT_EQ(WEXITSTATUS(status), 0) << command;
     EXPECT_TRUE(MessageTexts().empty()) << MessageTexts().front();
     const std::string saved = gState.BaseFolder + "Expense Reports\\" + title + " - Personal";
-    EXPECT_TRUE(plat::FileExists(saved + ".pdf"));
+    pdf_ = saved + ".pdf";
+    EXPECT_TRUE(plat::FileExists(pdf_));
     reader_ = std::make_unique<excel::Application>();
     return reader_->Workbooks().Open(saved + ".xlsx");
   }
@@ -66,6 +81,7 @@ class PersonalRunTest : public ScriptFixture {
   }
 
   std::unique_ptr<excel::Application> reader_;
+  std::string pdf_;  // the saved printout
 };
 
 // Eighty-nine expenses: the first five show each column's rules, the rest
@@ -151,6 +167,19 @@ TEST_F(PersonalRunTest, EightyNineExpensesFillAPageAndStartTheNext) {
   EXPECT_NEAR(first.Range("D10").Value().Number(), 88, 1e-9);
   EXPECT_NEAR(second.Range("L107").Value().Number(), 89, 1e-9);
   EXPECT_NEAR(second.Range("D10").Value().Number(), 1, 1e-9);
+
+  // Printed: each part of a page on a sheet of paper of its own, the newest
+  // page first, the hidden template not at all.
+  const std::string printed[] = {PdfPageText(pdf_, 1), PdfPageText(pdf_, 2), PdfPageText(pdf_, 3),
+                                 PdfPageText(pdf_, 4)};
+  EXPECT_NE(printed[0].find("Expense 89"), std::string::npos) << printed[0];
+  EXPECT_NE(printed[2].find("Expense 40"), std::string::npos) << printed[2];
+  EXPECT_EQ(printed[2].find("Expense 41"), std::string::npos) << printed[2];
+  EXPECT_NE(printed[3].find("Expense 41"), std::string::npos) << printed[3];
+  EXPECT_NE(printed[3].find("Expense 88"), std::string::npos) << printed[3];
+  EXPECT_NE(printed[3].find("Total of this page"), std::string::npos) << printed[3];
+  EXPECT_TRUE(PdfPageText(pdf_, 5).empty());
+  for (const std::string& page : printed) EXPECT_EQ(page.find("list: Template"), std::string::npos) << page;
 }
 
 // A system whose short date starts with the day and whose decimal separator
