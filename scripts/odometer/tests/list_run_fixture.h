@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -37,6 +38,12 @@ inline ExpenseLine Expense(const std::string& date, const std::string& category,
   e.amount = amount;
   return e;
 }
+
+// What one printed page of the saved PDF shows and must not show.
+struct PrintedPage {
+  int number;
+  std::vector<std::string> shows, lacks = {};
+};
 
 class ListRunFixture : public ScriptFixture {
  protected:
@@ -75,12 +82,38 @@ class ListRunFixture : public ScriptFixture {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     for (const std::string& text : MessageTexts()) ADD_FAILURE() << "message shown: " << text;
     const std::string saved = gState.BaseFolder + "Expense Reports\\" + title + " - " + scriptName_;
-    EXPECT_TRUE(plat::FileExists(saved + ".pdf"));
+    pdf_ = saved + ".pdf";
+    EXPECT_TRUE(plat::FileExists(pdf_));
     reader_ = std::make_unique<excel::Application>();
     return reader_->Workbooks().Open(saved + ".xlsx");
   }
 
+  // The saved PDF has `pageCount` pages, with the texts given on them.
+  void ExpectPrinted(int pageCount, const std::vector<PrintedPage>& pages) const {
+    EXPECT_FALSE(PdfPageText(pageCount).empty()) << "page " << pageCount << " missing";
+    EXPECT_TRUE(PdfPageText(pageCount + 1).empty()) << "more than " << pageCount << " pages";
+    for (const PrintedPage& page : pages) {
+      const std::string text = PdfPageText(page.number);
+      for (const std::string& t : page.shows) EXPECT_NE(text.find(t), std::string::npos) << t << " on page " << page.number;
+      for (const std::string& t : page.lacks) EXPECT_EQ(text.find(t), std::string::npos) << t << " on page " << page.number;
+    }
+  }
+
+  // The text of one page of the saved PDF ("" when there is no such page).
+  std::string PdfPageText(int page) const {
+    const std::string command = "pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                " '" + plat::HostPath(pdf_) + "' - 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "";
+    std::string text;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    pclose(pipe);
+    return text;
+  }
+
  private:
+  std::string pdf_;
   std::string program_, scriptName_, templateName_, templatePath_, optionsName_, optionsPath_;
   std::unique_ptr<excel::Application> reader_;
 };

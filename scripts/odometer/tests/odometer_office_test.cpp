@@ -71,6 +71,8 @@ struct RunCase {
   std::function<void(const excel::Workbook&)> check;
   std::vector<std::pair<const char*, const char*>> regional = {};
   std::string optionsFirstLines = "";  // put in front of the installed options
+  int printedPages = 0;                 // checked when not 0
+  std::vector<PrintedPage> printed = {};
 };
 
 // Failure messages name the case.
@@ -94,7 +96,11 @@ const RunCase kCases[] = {
        ExpectNumber(log, "E107", TripMiles(1, 86));
        ExpectNumber(log, "J107", TripMiles(1, 86) * 0.31);
        ExpectNumber(log, "C9", 86);
-     }},
+     },
+     {}, "", 2,
+     // Each part on its own printed page; the hidden template is not printed.
+     {{1, {"Vehicle Mileage Log", "Trip 37", "Subtotal, page 1"}, {"Trip 38"}},
+      {2, {"continued", "Trip 38", "Trip 86", "Total of this log sheet", "Driver's signature"}, {"Trip 37 "}}}},
     {"EightySeventhTripStartsASecondSheet", [] { return Trips(87); },
      [](const excel::Workbook& book) {
        EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Odometer- 2", "Odometer", "Template"}));
@@ -108,7 +114,8 @@ const RunCase kCases[] = {
        // The header on every sheet, the cash advance nowhere (not mapped).
        EXPECT_EQ(second.Range("C3").Value(), Text("Ann Smith"));
        EXPECT_EQ(second.Range("H6").Value(), Day(1999, 3, 4));
-     }},
+     },
+     {}, "", 4, {{1, {"Trip 87"}}, {3, {"Trip 1 "}}}},  // printed in tab order
     {"ReportWithoutMileageGetsOneEmptySheet", [] {
        ReportText report;
        report.expenses = NotTrips();
@@ -212,6 +219,7 @@ TEST_P(OdometerRunTest, SavedWorkbook) {
   if (!c.optionsFirstLines.empty())
     WriteScriptsFile("Odometer.dat", c.optionsFirstLines + plat::test::ReadHostFile(ODOMETER_OPTIONS_PATH));
   c.check(Run(c.report()));
+  if (c.printedPages) ExpectPrinted(c.printedPages, c.printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OdometerRunTest, ::testing::ValuesIn(kCases),

@@ -64,6 +64,8 @@ struct RunCase {
   std::function<ReportText()> report;
   std::function<void(const excel::Workbook&)> check;
   std::vector<std::pair<const char*, const char*>> regional = {};
+  int printedPages = 0;  // checked when not 0
+  std::vector<PrintedPage> printed = {};
 };
 
 // Failure messages name the case.
@@ -109,7 +111,11 @@ const RunCase kCases[] = {
        ExpectNumber(list, "K108", 2);
        ExpectNumber(list, "L108", ReimbursedSum(1, 88));
        ExpectNumber(list, "L12", ReimbursedSum(1, 88) - 250);
-     }},
+     },
+     {}, 2,
+     // Each part on its own printed page; the hidden template is not printed.
+     {{1, {"Business Expense List", "Last expense on this sheet", "Item 40", "Subtotal, page 1"}, {"Item 41"}},
+      {2, {"continued", "Item 41", "Item 88", "Total of this sheet", "Employee signature"}, {"Item 40 "}}}},
     {"EightyNinthExpenseStartsASecondSheet", [] { return Items(89); },
      [](const excel::Workbook& book) {
        EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Expense Report- 2", "Expense Report", "Template"}));
@@ -127,7 +133,8 @@ const RunCase kCases[] = {
        ExpectNumber(first, "H8", 250);
        EXPECT_TRUE(second.Range("H8").Value().IsEmpty());
        ExpectNumber(second, "L12", 89);
-     }},
+     },
+     {}, 4, {{1, {"Item 89"}}, {3, {"Item 1 "}}}},  // printed in tab order
     {"NoSelectedExpenseLeavesTheTemplateAlone", [] {
        ReportText report;
        ExpenseLine personal = Item(5);
@@ -176,6 +183,7 @@ TEST_P(TradeledgerRunTest, SavedWorkbook) {
   const RunCase& c = GetParam();
   for (const auto& [name, value] : c.regional) SetRegional(name, value);
   c.check(Run(c.report()));
+  if (c.printedPages) ExpectPrinted(c.printedPages, c.printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TradeledgerRunTest, ::testing::ValuesIn(kCases),
