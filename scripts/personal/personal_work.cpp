@@ -20,18 +20,11 @@ void WriteReportTitle(const excel::Worksheet& page) { WriteCell(std::string(kRep
 void PlacePersonalRow(ListPages& pages) {
   const long row = pages.NextRow();
   const Expense& e = gState.expense;
-  WriteRowCells(pages.Page(), row,
-                {{2, Value(e.TrailingText)},
-                 {3, Value(e.Category)},
-                 {4, Value(e.Description)},
-                 {5, Value(e.Folder)},
-                 {6, Value(DistanceOrPaymentText(e))},
-                 {7, Value(e.DetailLocation)},
-                 {8, Value(e.DetailName)},
-                 {10, Value(e.DetailDescription)},
-                 {11, Value(DeductibleMark(e.ExpenseType))},
-                 {12, Value(ExpenseAmount())},
-                 {13, Value(e.ExpenseDate)}});
+  std::vector<RowCell> cells = ListTextCells(e);
+  cells.push_back({11, Value(DeductibleMark(e.ExpenseType))});
+  cells.push_back({12, Value(ExpenseAmount())});
+  cells.push_back({13, Value(e.ExpenseDate)});
+  WriteRowCells(pages.Page(), row, cells);
 }
 
 }  // namespace

@@ -100,4 +100,10 @@ std::string DistanceOrPaymentText(const Expense& e) {
   return plat::FormatGeneralNumber(e.Miles, Regional()) + " " + ValueText(gState.HeaderValues[kSlotMileageLabelShort]);
 }
 
+std::vector<RowCell> ListTextCells(const Expense& e) {
+  return {{2, Value(e.TrailingText)},      {3, Value(e.Category)},       {4, Value(e.Description)},
+          {5, Value(e.Folder)},            {6, Value(DistanceOrPaymentText(e))}, {7, Value(e.DetailLocation)},
+          {8, Value(e.DetailName)},        {10, Value(e.DetailDescription)}};
+}
+
 }  // namespace script

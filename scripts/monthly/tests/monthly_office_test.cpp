@@ -12,20 +12,12 @@
 #include "platform/registry.h"
 #include "platform/testing/test_prefix.h"
 #include "report_builder.h"
+#include "saved_workbook.h"
 #include "script_fixture.h"
 #include "variant_printer.h"
 
 namespace script::test {
 namespace {
-
-excel::Variant Day(int y, int m, int d) { return excel::Variant::Date(excel::DateSerial({y, m, d})); }
-
-// Sheet names of a workbook, in tab order.
-std::vector<std::string> SheetNames(const excel::Workbook& book) {
-  std::vector<std::string> names;
-  for (long i = 1; i <= book.WorksheetCount(); ++i) names.push_back(book.Worksheets(i).Name());
-  return names;
-}
 
 class MonthlyRunTest : public ScriptFixture {
  protected:

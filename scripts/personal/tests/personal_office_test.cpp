@@ -5,7 +5,6 @@
 
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -13,33 +12,14 @@
 #include "platform/registry.h"
 #include "platform/testing/test_prefix.h"
 #include "report_builder.h"
+#include "saved_workbook.h"
 #include "script_fixture.h"
 #include "variant_printer.h"
 
 namespace script::test {
 namespace {
 
-excel::Variant Day(int y, int m, int d) { return excel::Variant::Date(excel::DateSerial({y, m, d})); }
 excel::Variant Text(const char* t) { return excel::Variant(t); }
-
-// The text of one page of a saved PDF ("" when there is no such page).
-std::string PdfPageText(const std::string& platformPath, int page) {
-  const std::string command = "pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
-                              plat::HostPath(platformPath) + "' - 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  std::string text;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-  pclose(pipe);
-  return text;
-}
-
-std::vector<std::string> SheetNames(const excel::Workbook& book) {
-  std::vector<std::string> names;
-  for (long i = 1; i <= book.WorksheetCount(); ++i) names.push_back(book.Worksheets(i).Name());
-  return names;
-}
 
 class PersonalRunTest : public ScriptFixture {
  protected:

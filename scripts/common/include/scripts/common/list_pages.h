@@ -116,6 +116,11 @@ void WriteRowCells(const excel::Worksheet& page, long row, const std::vector<Row
 // any other its payment method.
 std::string DistanceOrPaymentText(const Expense& e);
 
+// The texts of an expense as the lists show them, columns B to H and J:
+// trailing text, category, description, folder, DistanceOrPaymentText,
+// place, companions, details.
+std::vector<RowCell> ListTextCells(const Expense& e);
+
 // A header value as text: a text as it is, a number in the system's number
 // format, a date as the short date, nothing as "".
 std::string ValueText(const Value& v);
