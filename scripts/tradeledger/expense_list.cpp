@@ -47,16 +47,10 @@ const ListLayout& Layout() {
 }
 
 std::vector<RowCell> ListRowCells(const Expense& e, double amount) {
-  return {{2, Value(e.TrailingText)},
-          {3, Value(e.Category)},
-          {4, Value(e.Description)},
-          {5, Value(e.Folder)},
-          {6, Value(DistanceOrPaymentText(e))},
-          {7, Value(e.DetailLocation)},
-          {8, Value(e.DetailName)},
-          {10, Value(e.DetailDescription)},
-          {e.CompanyPaid ? kCompanyPaidColumn : kReimbursedColumn, Value(amount)},
-          {kDateColumn, Value(e.ExpenseDate)}};
+  std::vector<RowCell> cells = ListTextCells(e);  // B to H and J
+  cells.push_back({e.CompanyPaid ? kCompanyPaidColumn : kReimbursedColumn, Value(amount)});
+  cells.push_back({kDateColumn, Value(e.ExpenseDate)});
+  return cells;
 }
 
 const char* DateColumnFormat(bool monthFirst) { return monthFirst ? "m/d/yy" : "d/m/yy"; }

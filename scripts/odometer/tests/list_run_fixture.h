@@ -1,33 +1,37 @@
 // A list script run as the receiver runs it (from the Scripts folder of a
 // private installation, the report title on its command line, unattended),
-// and the workbook it saved opened again through a second office.
+// and the workbook it saved opened again through a second office. Each test
+// is a case of a table: the report, the settings, the checks on the saved
+// workbook and on its printed pages.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "excel/excel.h"
 #include "platform/registry.h"
 #include "report_builder.h"
+#include "saved_workbook.h"
 #include "script_fixture.h"
 #include "variant_printer.h"
 
 namespace script::test {
 
-inline excel::Variant Day(int y, int m, int d) { return excel::Variant::Date(excel::DateSerial({y, m, d})); }
+inline excel::Variant Text(const char* t) { return excel::Variant(t); }
 
-// Sheet names of a workbook, in tab order.
-inline std::vector<std::string> SheetNames(const excel::Workbook& book) {
-  std::vector<std::string> names;
-  for (long i = 1; i <= book.WorksheetCount(); ++i) names.push_back(book.Worksheets(i).Name());
-  return names;
+inline void ExpectNumber(const excel::Worksheet& sheet, const char* cell, double expected) {
+  const excel::Variant v = sheet.Range(cell).Value();
+  ASSERT_TRUE(v.IsNumber()) << cell << " holds " << ::testing::PrintToString(v);
+  EXPECT_NEAR(v.Number(), expected, 1e-9) << cell;
 }
 
 // An expense of the report on `date` (the file's date text) of `category`.
@@ -45,7 +49,21 @@ struct PrintedPage {
   std::vector<std::string> shows, lacks = {};
 };
 
-class ListRunFixture : public ScriptFixture {
+struct ListRunCase {
+  const char* name;
+  std::function<ReportText()> report;
+  std::function<void(const excel::Workbook&)> check;
+  std::vector<std::pair<const char*, const char*>> regional = {};  // values of the regional settings
+  std::string optionsFirstLines = "";                              // put in front of the installed options
+  int printedPages = 0;                                            // checked when not 0
+  std::vector<PrintedPage> printed = {};
+};
+
+// Failure messages and test names name the case.
+inline void PrintTo(const ListRunCase& c, std::ostream* os) { *os << c.name; }
+inline std::string CaseName(const ::testing::TestParamInfo<ListRunCase>& info) { return info.param.name; }
+
+class ListRunFixture : public ScriptFixture, public ::testing::WithParamInterface<ListRunCase> {
  protected:
   // The program, its script name, its template and options as installed.
   ListRunFixture(std::string program, std::string scriptName, std::string templateName, std::string templatePath,
@@ -60,17 +78,22 @@ class ListRunFixture : public ScriptFixture {
   void SetUp() override {
     ScriptFixture::SetUp();
     WriteScriptsFile(templateName_, plat::test::ReadHostFile(templatePath_));
-    WriteScriptsFile(optionsName_, plat::test::ReadHostFile(optionsPath_));
   }
   void TearDown() override {
     reader_.reset();
     ScriptFixture::TearDown();
   }
 
-  static void SetRegional(const char* name, const char* value) {
-    ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", name, value));
+  // Runs the case's report with its settings and applies its checks.
+  void RunCase(const ListRunCase& c) {
+    for (const auto& [name, value] : c.regional)
+      ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", name, value));
+    WriteScriptsFile(optionsName_, c.optionsFirstLines + plat::test::ReadHostFile(optionsPath_));
+    c.check(Run(c.report()));
+    if (c.printedPages) ExpectPrinted(c.printedPages, c.printed);
   }
 
+ private:
   // Writes the report, runs the program on it, checks that it ended well
   // without a message, and opens what it saved.
   excel::Workbook Run(const ReportText& report) {
@@ -90,31 +113,17 @@ class ListRunFixture : public ScriptFixture {
 
   // The saved PDF has `pageCount` pages, with the texts given on them.
   void ExpectPrinted(int pageCount, const std::vector<PrintedPage>& pages) const {
-    EXPECT_FALSE(PdfPageText(pageCount).empty()) << "page " << pageCount << " missing";
-    EXPECT_TRUE(PdfPageText(pageCount + 1).empty()) << "more than " << pageCount << " pages";
+    EXPECT_FALSE(PdfPageText(pdf_, pageCount).empty()) << "page " << pageCount << " missing";
+    EXPECT_TRUE(PdfPageText(pdf_, pageCount + 1).empty()) << "more than " << pageCount << " pages";
     for (const PrintedPage& page : pages) {
-      const std::string text = PdfPageText(page.number);
+      const std::string text = PdfPageText(pdf_, page.number);
       for (const std::string& t : page.shows) EXPECT_NE(text.find(t), std::string::npos) << t << " on page " << page.number;
       for (const std::string& t : page.lacks) EXPECT_EQ(text.find(t), std::string::npos) << t << " on page " << page.number;
     }
   }
 
-  // The text of one page of the saved PDF ("" when there is no such page).
-  std::string PdfPageText(int page) const {
-    const std::string command = "pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                                " '" + plat::HostPath(pdf_) + "' - 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    std::string text;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    pclose(pipe);
-    return text;
-  }
-
- private:
-  std::string pdf_;
   std::string program_, scriptName_, templateName_, templatePath_, optionsName_, optionsPath_;
+  std::string pdf_;
   std::unique_ptr<excel::Application> reader_;
 };
 

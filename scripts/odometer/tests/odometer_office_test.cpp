@@ -2,7 +2,6 @@
 // case checked on the workbook it saved, read back through a second office.
 #include <cstdio>
 #include <functional>
-#include <numeric>
 
 #include "list_run_fixture.h"
 
@@ -57,28 +56,7 @@ ReportText Trips(int count) {
   return report;
 }
 
-excel::Variant Text(const char* t) { return excel::Variant(t); }
-
-void ExpectNumber(const excel::Worksheet& sheet, const char* cell, double expected) {
-  const excel::Variant v = sheet.Range(cell).Value();
-  ASSERT_TRUE(v.IsNumber()) << cell << " holds " << ::testing::PrintToString(v);
-  EXPECT_NEAR(v.Number(), expected, 1e-9) << cell;
-}
-
-struct RunCase {
-  const char* name;
-  std::function<ReportText()> report;
-  std::function<void(const excel::Workbook&)> check;
-  std::vector<std::pair<const char*, const char*>> regional = {};
-  std::string optionsFirstLines = "";  // put in front of the installed options
-  int printedPages = 0;                 // checked when not 0
-  std::vector<PrintedPage> printed = {};
-};
-
-// Failure messages name the case.
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
-
-const RunCase kCases[] = {
+const ListRunCase kCases[] = {
     {"EightySixTripsFillOneSheet", [] { return Trips(86); },
      [](const excel::Workbook& book) {
        EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Odometer", "Template"}));
@@ -206,24 +184,16 @@ const RunCase kCases[] = {
      {{"sShortDate", "d/M/yy"}}},
 };
 
-class OdometerRunTest : public ListRunFixture, public ::testing::WithParamInterface<RunCase> {
+class OdometerRunTest : public ListRunFixture {
  protected:
   OdometerRunTest()
       : ListRunFixture(ODOMETER_PROGRAM_PATH, "Odometer", "Odometer.xlt", ODOMETER_TEMPLATE_PATH, "Odometer.dat",
                        ODOMETER_OPTIONS_PATH) {}
 };
 
-TEST_P(OdometerRunTest, SavedWorkbook) {
-  const RunCase& c = GetParam();
-  for (const auto& [name, value] : c.regional) SetRegional(name, value);
-  if (!c.optionsFirstLines.empty())
-    WriteScriptsFile("Odometer.dat", c.optionsFirstLines + plat::test::ReadHostFile(ODOMETER_OPTIONS_PATH));
-  c.check(Run(c.report()));
-  if (c.printedPages) ExpectPrinted(c.printedPages, c.printed);
-}
+TEST_P(OdometerRunTest, SavedWorkbook) { RunCase(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OdometerRunTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OdometerRunTest, ::testing::ValuesIn(kCases), CaseName);
 
 }  // namespace
 }  // namespace script::test

@@ -51,27 +51,7 @@ double ReimbursedSum(int from, int to) {
   return sum;
 }
 
-excel::Variant Text(const char* t) { return excel::Variant(t); }
-
-void ExpectNumber(const excel::Worksheet& sheet, const char* cell, double expected) {
-  const excel::Variant v = sheet.Range(cell).Value();
-  ASSERT_TRUE(v.IsNumber()) << cell << " holds " << ::testing::PrintToString(v);
-  EXPECT_NEAR(v.Number(), expected, 1e-9) << cell;
-}
-
-struct RunCase {
-  const char* name;
-  std::function<ReportText()> report;
-  std::function<void(const excel::Workbook&)> check;
-  std::vector<std::pair<const char*, const char*>> regional = {};
-  int printedPages = 0;  // checked when not 0
-  std::vector<PrintedPage> printed = {};
-};
-
-// Failure messages name the case.
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
-
-const RunCase kCases[] = {
+const ListRunCase kCases[] = {
     {"EightyEightExpensesFillOneSheet", [] { return Items(88); },
      [](const excel::Workbook& book) {
        EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Expense Report", "Template"}));
@@ -112,7 +92,7 @@ const RunCase kCases[] = {
        ExpectNumber(list, "L108", ReimbursedSum(1, 88));
        ExpectNumber(list, "L12", ReimbursedSum(1, 88) - 250);
      },
-     {}, 2,
+     {}, "", 2,
      // Each part on its own printed page; the hidden template is not printed.
      {{1, {"Business Expense List", "Last expense on this sheet", "Item 40", "Subtotal, page 1"}, {"Item 41"}},
       {2, {"continued", "Item 41", "Item 88", "Total of this sheet", "Employee signature"}, {"Item 40 "}}}},
@@ -134,7 +114,7 @@ const RunCase kCases[] = {
        EXPECT_TRUE(second.Range("H8").Value().IsEmpty());
        ExpectNumber(second, "L12", 89);
      },
-     {}, 4, {{1, {"Item 89"}}, {3, {"Item 1 "}}}},  // printed in tab order
+     {}, "", 4, {{1, {"Item 89"}}, {3, {"Item 1 "}}}},  // printed in tab order
     {"NoSelectedExpenseLeavesTheTemplateAlone", [] {
        ReportText report;
        ExpenseLine personal = Item(5);
@@ -172,22 +152,16 @@ const RunCase kCases[] = {
      {{"sShortDate", "d/M/yy"}, {"sDecimal", ","}, {"sThousand", "."}}},
 };
 
-class TradeledgerRunTest : public ListRunFixture, public ::testing::WithParamInterface<RunCase> {
+class TradeledgerRunTest : public ListRunFixture {
  protected:
   TradeledgerRunTest()
       : ListRunFixture(TRADELEDGER_PROGRAM_PATH, "Tradeledger", "Tradeledger.xlt", TRADELEDGER_TEMPLATE_PATH,
                        "Business.dat", TRADELEDGER_OPTIONS_PATH) {}
 };
 
-TEST_P(TradeledgerRunTest, SavedWorkbook) {
-  const RunCase& c = GetParam();
-  for (const auto& [name, value] : c.regional) SetRegional(name, value);
-  c.check(Run(c.report()));
-  if (c.printedPages) ExpectPrinted(c.printedPages, c.printed);
-}
+TEST_P(TradeledgerRunTest, SavedWorkbook) { RunCase(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TradeledgerRunTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TradeledgerRunTest, ::testing::ValuesIn(kCases), CaseName);
 
 }  // namespace
 }  // namespace script::test
