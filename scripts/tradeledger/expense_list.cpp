@@ -30,8 +30,7 @@ struct PendingRows {
 
   void Send(const excel::Worksheet& page, bool monthFirst) {
     if (rows.empty()) return;
-    const std::string column(1, static_cast<char>('A' + kDateColumn - 1));
-    page.Range(column + std::to_string(first) + ":" + column + std::to_string(last))
+    ExcelApp().Range(page.Cells(first, kDateColumn), page.Cells(last, kDateColumn))
         .SetNumberFormat(DateColumnFormat(monthFirst));
     for (std::size_t i = 0; i < rows.size(); ++i) WriteRowCells(page, first + static_cast<long>(i), rows[i]);
     WriteCell(std::string(kLastDateName), Value(lastDate), page);  // failures ignored
