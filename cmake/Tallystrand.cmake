@@ -81,3 +81,27 @@ function(ts_stage)
     configure_file(${f} "${TS_STAGE_DIR}/${S_DESTINATION}/${fname}" COPYONLY)
   endforeach()
 endfunction()
+
+# ts_add_report_script(NAME PROGRAM Monthly SOURCES work.cpp MAIN main.cpp
+#                      TEMPLATE Monthly.fods OPTIONS Monthly.dat)
+# A report script: the library ts_NAME_work of its own routines (for its
+# tests), the program "Scripts\<PROGRAM>.exe" (target NAME) staged beside its
+# template "<PROGRAM>.xlt" built from TEMPLATE (target NAME_template) and its
+# options file.
+function(ts_add_report_script name)
+  cmake_parse_arguments(R "" "PROGRAM;MAIN;TEMPLATE;OPTIONS" "SOURCES" ${ARGN})
+  add_library(ts_${name}_work STATIC ${R_SOURCES})
+  target_include_directories(ts_${name}_work PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(ts_${name}_work PUBLIC ts_script_common)
+
+  add_executable(${name} ${R_MAIN})
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME "${R_PROGRAM}.exe")
+  target_link_libraries(${name} PRIVATE ts_${name}_work)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TS_STAGE_DIR}/Scripts
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${name}> ${TS_STAGE_DIR}/Scripts/
+    COMMENT "Staging Scripts/${R_PROGRAM}.exe")
+
+  ts_build_template(SOURCE ${R_TEMPLATE} OUTPUT ${R_PROGRAM}.xlt DESTINATION Scripts TARGET ${name}_template)
+  ts_stage(FILES ${R_OPTIONS} DESTINATION Scripts)
+endfunction()

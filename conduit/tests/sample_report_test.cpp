@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -136,12 +137,16 @@ TEST(SampleHandheld, ReportsMatchTheDescription) {
                                 e["category"].get<std::string>() + "\", ";
       const std::string amount =
           e.contains("amount") ? ", " + Fixed(e["amount"]) + ", " : std::string();
+      // The expense type as the scripts select by it ("Deductible").
+      std::string type = e.value("type", "business");
+      type[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])));
+      const std::string typeField = ", \"" + type + "\", ";
       bool found = false;
       for (std::size_t i = 0; i < lines.size() && !found; ++i)
         if (!used[i] && lines[i].rfind(start, 0) == 0 &&
-            lines[i].find(amount) != std::string::npos)
+            lines[i].find(amount) != std::string::npos && lines[i].find(typeField) != std::string::npos)
           used[i] = found = true;
-      EXPECT_TRUE(found) << start << amount;
+      EXPECT_TRUE(found) << start << amount << typeField;
     }
   }
 }

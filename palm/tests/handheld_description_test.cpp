@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <algorithm>
 #include <map>
@@ -184,7 +185,7 @@ std::string SampleText() {
 
 TEST(HandheldDescription, TheSampleRoundTripsThroughAHandheldFolder) {
   const std::vector<palm::PdbDatabase> dbs = Describe(SampleText());
-  ASSERT_EQ(dbs.size(), 6u);
+  ASSERT_EQ(dbs.size(), 7u);
   TempFolder dir;
   std::ofstream(dir / "faults") << "# keep me\n";
   std::ofstream(dir / "db009.pdb") << "an old database";
@@ -233,6 +234,30 @@ TEST(HandheldDescription, TheSampleCoversEveryKindOfExpense) {
   // A weekly layout lists each rate a currency was used at.
   EXPECT_TRUE(std::any_of(rates.begin(), rates.end(), [](const auto& r) { return r.second.size() >= 2; }));
   EXPECT_EQ(submitted, 1);
+}
+
+// The personal lists need a report of a person's own expenses: deductible
+// and not, with trips driven for them.
+TEST(HandheldDescription, TheSampleHasAPersonalReport) {
+  const std::vector<palm::PdbDatabase> dbs = Describe(SampleText());
+  const auto db = std::find_if(dbs.begin(), dbs.end(),
+                               [](const palm::PdbDatabase& d) { return d.name == "Personal March 2026"; });
+  ASSERT_NE(db, dbs.end());
+  int deductible = 0, personal = 0, trips = 0;
+  for (const palm::PdbRecord& r : db->records) {
+    const Bytes& e = r.data;
+    const std::uint16_t type = palm::Get16(&e[24]);
+    EXPECT_TRUE(type == 1 || type == 2) << "a business expense in the personal report";
+    deductible += type == 1;
+    personal += type == 2;
+    std::vector<std::string> texts;  // the record's texts: the category is the third
+    for (std::size_t at = 78; at < e.size() && texts.size() < 3; at += texts.back().size() + 1) texts.push_back(Text(e, at));
+    ASSERT_EQ(texts.size(), 3u);
+    trips += texts[2] == "Mileage" && palm::Get32(&e[42]) > palm::Get32(&e[38]);
+  }
+  EXPECT_GE(deductible, 3);
+  EXPECT_GE(personal, 3);
+  EXPECT_GE(trips, 3);
 }
 
 }  // namespace

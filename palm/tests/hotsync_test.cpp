@@ -89,15 +89,17 @@ TEST_F(HotSyncTest, RunsTheConduitOverTheSampleHandheld) {
       "db Chicago Expo & Toronto Tlyd/Tlys",
       "db Feb Local Tlyd/Tlys",
       "db Jan Client Visits Tlyd/Tlys",
+      "db Personal March 2026 Tlyd/Tlys",
       "db MemoDB DATA/memo",
       "db AddressDB DATA/addr",
   };
   ASSERT_GE(calls.size(), expected.size() + 4);
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(calls[i], expected[i]);
-  EXPECT_EQ(calls[8], "read TallystrandPrefs appinfo=none records=1 sizes=471 reset=0");
-  EXPECT_EQ(calls[9].rfind("read Chicago Expo & Toronto appinfo=186 records=40 sizes=", 0), 0u) << calls[9];
-  EXPECT_EQ(calls[10].rfind("read Feb Local appinfo=186 records=29 ", 0), 0u) << calls[10];
-  EXPECT_EQ(calls[11].rfind("read Jan Client Visits appinfo=186 records=8 ", 0), 0u) << calls[11];
+  EXPECT_EQ(calls[9], "read TallystrandPrefs appinfo=none records=1 sizes=471 reset=0");
+  EXPECT_EQ(calls[10].rfind("read Chicago Expo & Toronto appinfo=186 records=40 sizes=", 0), 0u) << calls[10];
+  EXPECT_EQ(calls[11].rfind("read Feb Local appinfo=186 records=29 ", 0), 0u) << calls[11];
+  EXPECT_EQ(calls[12].rfind("read Jan Client Visits appinfo=186 records=8 ", 0), 0u) << calls[12];
+  EXPECT_EQ(calls[13].rfind("read Personal March 2026 appinfo=186 records=14 ", 0), 0u) << calls[13];
   EXPECT_NE(out.find("Recorder: walking the handheld"), std::string::npos) << out;
   EXPECT_NE(out.find("Recorder: OK"), std::string::npos) << out;
 

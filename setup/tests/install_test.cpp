@@ -60,6 +60,11 @@ class InstallTest : public ::testing::Test {
     Put("Scripts/Monthly.dat", "monthly options " + v);
     Put("Scripts/Personal.exe", "personal " + v, true);
     Put("Scripts/Personal.xlt", "personal template " + v);
+    Put("Scripts/Personal.dat", "personal options " + v);
+    // An options file not named after its script.
+    Put("Scripts/Tradeledger.exe", "tradeledger " + v, true);
+    Put("Scripts/Tradeledger.xlt", "tradeledger template " + v);
+    Put("Scripts/Business.dat", "business options " + v);
     Put("Scripts/Testscript.xlt", "a template without its program");
   }
 
@@ -88,6 +93,9 @@ TEST_F(InstallTest, FreshInstallLaysOutFilesRegistryProfileAndFolders) {
   EXPECT_EQ(Installed("Scripts\\Monthly.xlt"), "monthly template v1");
   EXPECT_EQ(Installed("Scripts\\Monthly.dat"), "monthly options v1");
   EXPECT_EQ(Installed("Scripts\\Personal.xlt"), "personal template v1");
+  EXPECT_EQ(Installed("Scripts\\Personal.dat"), "personal options v1");
+  EXPECT_EQ(Installed("Scripts\\Tradeledger.xlt"), "tradeledger template v1");
+  EXPECT_EQ(Installed("Scripts\\Business.dat"), "business options v1");
   EXPECT_FALSE(plat::FileExists(kFolder + "Scripts\\Testscript.xlt"));
   const auto perms = fs::status(plat::HostPath(kFolder + "Scripts\\Monthly.exe")).permissions();
   EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);

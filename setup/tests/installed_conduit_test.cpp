@@ -3,14 +3,13 @@
 // receiver's Scripts menu offers every report script the build made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
 
-#include <algorithm>
-#include <filesystem>
-
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "receiver/app/script_list.h"
 #include "platform/testing/test_prefix.h"
 #include "setup/install.h"
@@ -38,24 +37,23 @@ TEST(InstalledConduitTest, HotSyncLoadsThePluginFromTheInstallationFolder) {
   EXPECT_NE(out.find("Name: Tallystrand (result 0)"), std::string::npos) << out;
 }
 
-TEST(InstalledScriptsTest, EveryBuiltScriptIsInstalledWithItsTemplateAndListed) {
+// Every report script this build stages is installed with its template and
+// options file, and the receiver's Scripts menu offers it.
+TEST(InstalledConduitTest, TheReceiversScriptsMenuListsEveryStagedScript) {
   plat::test::TestPrefix prefix;
   setup::Install(TS_STAGE_FOLDER);
-  std::vector<std::string> staged;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(TS_STAGE_FOLDER) + "/Scripts"))
-    if (entry.path().extension() == ".exe") staged.push_back(entry.path().stem().string());
-  for (const char* script : {"Monthly", "Septora", "Heptora"})
-    EXPECT_NE(std::find(staged.begin(), staged.end(), script), staged.end()) << script << " is not built";
-
   const std::string scripts = setup::InstallFolder() + "Scripts\\";
-  for (const auto& name : staged) {
-    EXPECT_TRUE(plat::FileExists(scripts + name + ".exe")) << name;
-    EXPECT_TRUE(plat::FileExists(scripts + name + ".xlt")) << name;
+  for (const auto& [script, options] : std::vector<std::pair<std::string, std::string>>{TS_STAGED_SCRIPTS}) {
+    EXPECT_TRUE(plat::FileExists(scripts + script + ".exe")) << script;
+    EXPECT_TRUE(plat::FileExists(scripts + script + ".xlt")) << script;
+    EXPECT_TRUE(plat::FileExists(scripts + options)) << options;
   }
+  const std::string previous = plat::CurrentFolder();
   ASSERT_TRUE(plat::SetCurrentFolder(setup::InstallFolder()));
   const std::vector<std::string> menu = rcvr::ListReportScripts();
-  for (const auto& name : staged)
-    EXPECT_NE(std::find(menu.begin(), menu.end(), name), menu.end()) << name << " is not in the Scripts menu";
+  plat::SetCurrentFolder(previous);
+  for (const auto& [script, options] : std::vector<std::pair<std::string, std::string>>{TS_STAGED_SCRIPTS})
+    EXPECT_NE(std::find(menu.begin(), menu.end(), script), menu.end()) << script;
 }
 
 }  // namespace

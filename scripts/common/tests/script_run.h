@@ -18,18 +18,10 @@
 #include "excel/excel.h"
 #include "platform/testing/test_prefix.h"
 #include "report_builder.h"
+#include "saved_workbook.h"
 #include "script_fixture.h"
 
 namespace script::test {
-
-inline excel::Variant Day(int y, int m, int d) { return excel::Variant::Date(excel::DateSerial({y, m, d})); }
-
-// Sheet names of a workbook, in tab order.
-inline std::vector<std::string> SheetNames(const excel::Workbook& book) {
-  std::vector<std::string> names;
-  for (long i = 1; i <= book.WorksheetCount(); ++i) names.push_back(book.Worksheets(i).Name());
-  return names;
-}
 
 // A plain business expense at 10 AM of a date in the report's short date.
 inline ExpenseLine ExpenseOn(const std::string& date, const std::string& category, const std::string& amount) {

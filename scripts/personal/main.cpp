@@ -1,0 +1,5 @@
+#include "personal_work.h"
+
+int main(int argc, char** argv) {
+  return script::RunReportScript(argc, argv, personal::Info(), personal::FillWorkbook);
+}
