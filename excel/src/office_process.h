@@ -12,9 +12,12 @@ namespace excel {
 
 class OfficeProcess {
  public:
-  // Starts the office in a process group of its own; the user installation
-  // folder is made under <prefix>/office/. Headless, the office ends when
-  // this process dies. Throws ExcelError.
+  // Starts the office in a process group of its own, with no descriptor of
+  // this process but the lock on its user installation. That folder is made
+  // under <prefix>/office/, a copy of <prefix>/office-profile/ (made at
+  // first use); folders that runs killed before they could tidy up go
+  // first. Headless, the office ends when this process dies. Throws
+  // ExcelError.
   OfficeProcess(bool headless);
   ~OfficeProcess();  // Terminate() unless Detach() was called
   OfficeProcess(const OfficeProcess&) = delete;
@@ -33,6 +36,8 @@ class OfficeProcess {
  private:
   static constexpr int kRestartRequested = 81;
   int Spawn();  // 0 or the errno of the failed start
+  void RemoveUserInstallation() noexcept;  // the folder and its lock
+  int lockFd_ = -1;
   pid_t pid_ = -1;
   std::string program_;
   std::vector<std::string> args_, env_;

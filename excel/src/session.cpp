@@ -18,14 +18,24 @@
 #include <com/sun/star/sheet/FormulaMapGroup.hpp>
 #include <com/sun/star/sheet/XFormulaOpCodeMapper.hpp>
 #include <com/sun/star/sheet/XCellRangeFormula.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
+#include <com/sun/star/sheet/XUniqueCellFormatRangesSupplier.hpp>
+#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/sheet/XSheetOperation.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/table/CellAddress.hpp>
+#include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 #include <osl/file.hxx>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
@@ -33,6 +43,7 @@
 
 #include "format_codes.h"
 #include "platform/encoding.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 
 using namespace css;
@@ -106,6 +117,86 @@ std::string CellAddress(long row, long column, bool absolute) {
 }
 
 // ---- sheets and books
+
+int SheetIndexOf(const SheetHandle& sheet) {
+  uno::Reference<sheet::XCellRangeAddressable> addressable(sheet.Sheet(), uno::UNO_QUERY_THROW);
+  return addressable->getRangeAddress().Sheet;
+}
+
+namespace {
+
+std::vector<table::CellRangeAddress> ContentAddresses(const uno::Reference<table::XCellRange>& range, sal_Int16 flags) {
+  uno::Reference<sheet::XCellRangesQuery> query(range, uno::UNO_QUERY_THROW);
+  const auto found = query->queryContentCells(flags)->getRangeAddresses();
+  return std::vector<table::CellRangeAddress>(found.begin(), found.end());
+}
+
+Area AreaOf(const table::CellRangeAddress& a) {
+  return Area{a.StartRow + 1, a.StartColumn + 1, a.EndRow + 1, a.EndColumn + 1};
+}
+
+}  // namespace
+
+void SheetHandle::Learn() {
+  Session& session = Owner();
+  session.Flush();
+  auto layout = std::make_shared<SheetLayout>();
+  layout->names = model.layout->names;  // names do not change
+  uno::Reference<table::XCellRange> whole(sheet_, uno::UNO_QUERY_THROW);
+
+  // Contents of the used area, with its formula cells told apart.
+  uno::Reference<sheet::XSheetCellCursor> cursor = sheet_->createCursor();
+  uno::Reference<sheet::XUsedAreaCursor> used(cursor, uno::UNO_QUERY_THROW);
+  used->gotoStartOfUsedArea(false);
+  used->gotoEndOfUsedArea(true);
+  const auto a = uno::Reference<sheet::XCellRangeAddressable>(cursor, uno::UNO_QUERY_THROW)->getRangeAddress();
+  auto range = whole->getCellRangeByPosition(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow);
+  const auto data = uno::Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->getDataArray();
+  const auto formulas = uno::Reference<sheet::XCellRangeFormula>(range, uno::UNO_QUERY_THROW)->getFormulaArray();
+  std::vector<Area> formulaAreas;
+  for (const auto& f : ContentAddresses(range, sheet::CellFlags::FORMULA)) formulaAreas.push_back(AreaOf(f));
+  for (sal_Int32 r = 0; r < data.getLength() && r < formulas.getLength(); ++r) {
+    for (sal_Int32 c = 0; c < data[r].getLength() && c < formulas[r].getLength(); ++c) {
+      const CellPos at{a.StartRow + r + 1, a.StartColumn + c + 1};
+      const std::string formula = FromOffice(formulas[r][c]);
+      SheetLayout::Cell cell;
+      if (std::any_of(formulaAreas.begin(), formulaAreas.end(),
+                      [&](const Area& f) { return f.Contains(at.row, at.column); })) {
+        cell.kind = SheetLayout::Cell::Kind::Formula;
+        cell.text = formula;
+      } else if (double number = 0; data[r][c] >>= number) {
+        cell.kind = SheetLayout::Cell::Kind::Number;
+        cell.number = number;
+        cell.text = formula;
+      } else if (OUString text; (data[r][c] >>= text) && !text.isEmpty()) {
+        cell.kind = SheetLayout::Cell::Kind::Text;
+        cell.text = FromOffice(text);
+      } else {
+        continue;  // empty
+      }
+      layout->cells[at] = std::move(cell);
+    }
+  }
+  for (const auto& n : ContentAddresses(whole, sheet::CellFlags::ANNOTATION)) {
+    const Area area = AreaOf(n);
+    for (long r = area.top; r <= area.bottom; ++r)
+      for (long c = area.left; c <= area.right; ++c) layout->notes.insert(CellPos{r, c});
+  }
+
+  // Number formats: the sheet in areas of one cell format each.
+  uno::Reference<sheet::XUniqueCellFormatRangesSupplier> unique(sheet_, uno::UNO_QUERY_THROW);
+  const auto groups = unique->getUniqueCellFormatRanges();
+  for (sal_Int32 i = 0; i < groups->getCount(); ++i) {
+    uno::Reference<sheet::XSheetCellRanges> ranges(groups->getByIndex(i), uno::UNO_QUERY_THROW);
+    sal_Int32 key = 0;
+    uno::Reference<beans::XPropertySet>(ranges, uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
+    if (key == 0) continue;
+    for (const auto& address : ranges->getRangeAddresses()) layout->formats.emplace_back(AreaOf(address), key);
+  }
+  layout->learned = true;
+  model.layout = std::move(layout);
+  model.Relearned();
+}
 
 std::shared_ptr<BookHandle> SheetHandle::Book() const {
   auto book = book_.lock();
@@ -192,12 +283,15 @@ table::CellAddress At(long row, long column, int sheetIndex) {
 
 }  // namespace
 
-std::string BookHandle::OfficeFormula(std::string_view applicationFormula, long row, long column, int sheetIndex) {
-  const auto at = At(row, column, sheetIndex);
+std::string BookHandle::OfficeFormula(std::string_view applicationFormula, long row, long column,
+                                      const SheetHandle& sheet) {
+  const auto key = std::make_tuple(std::string(applicationFormula), row, column);
+  if (auto found = officeFormulas_.find(key); found != officeFormulas_.end()) return found->second;
+  const auto at = At(row, column, SheetIndexOf(sheet));
   const auto tokens = Parser(true)->parseFormula(ToOffice(applicationFormula), at);
   OUString office = Parser(false)->printFormula(tokens, at);
   if (!office.startsWith("=")) office = "=" + office;
-  return FromOffice(office);
+  return officeFormulas_[key] = FromOffice(office);
 }
 
 std::string BookHandle::ApplicationFormula(const uno::Sequence<sheet::FormulaToken>& tokens, long row, long column,
@@ -209,6 +303,7 @@ std::string BookHandle::ApplicationFormula(const uno::Sequence<sheet::FormulaTok
 
 void BookHandle::Release() {
   sheets_.clear();
+  officeFormulas_.clear();
   active.reset();
   formats_.clear();
   applicationParser_.clear();
@@ -369,59 +464,149 @@ void Session::Closed(BookHandle* book) {
 
 void Session::Put(SheetHandle& sheet, long row, long column, PendingCell cell) {
   pendingSheets_[sheet.Id()] = sheet.weak_from_this();
+  sheet.model.written[CellPos{row, column}] = cell;
   buffer_.Put(sheet.Id(), row, column, std::move(cell));
 }
 
-void Session::Flush() {
-  if (buffer_.Empty()) return;
-  auto blocks = buffer_.TakeBlocks();
-  auto sheets = std::move(pendingSheets_);
-  pendingSheets_.clear();
-  Guarded("Application-defined or object-defined error", [&] {
-    for (const auto& block : blocks) {
-      auto handle = sheets[block.sheet].lock();
-      if (!handle) continue;  // its workbook was closed
-      uno::Reference<table::XCellRange> cells(handle->Sheet(), uno::UNO_QUERY_THROW);
-      auto range = cells->getCellRangeByPosition(block.left - 1, block.top - 1, block.right() - 1, block.bottom() - 1);
-      const sal_Int32 width = static_cast<sal_Int32>(block.rows[0].size());
-      if (block.kind == BlockKind::Clear) {
-        // Contents go; formats and notes stay, as when a cell is emptied.
-        using namespace sheet::CellFlags;
-        uno::Reference<sheet::XSheetOperation>(range, uno::UNO_QUERY_THROW)
-            ->clearContents(VALUE | DATETIME | STRING | FORMULA);
-      } else if (block.kind == BlockKind::Formulas) {
-        uno::Sequence<uno::Sequence<OUString>> data(static_cast<sal_Int32>(block.rows.size()));
-        auto* rows = data.getArray();
-        for (std::size_t r = 0; r < block.rows.size(); ++r) {
-          rows[r].realloc(width);
-          auto* out = rows[r].getArray();
-          for (sal_Int32 c = 0; c < width; ++c) out[c] = ToOffice(block.rows[r][c].text);
+void Session::PutFormat(SheetHandle& sheet, const Area& area, std::int32_t key) {
+  pendingSheets_[sheet.Id()] = sheet.weak_from_this();
+  sheet.model.formatsSet.emplace_back(area, key);
+  pendingFormats_.push_back(FormatArea{sheet.Id(), area, key});
+}
+
+bool Session::Holds(const SheetHandle& sheet) const {
+  if (buffer_.HoldsSheet(sheet.Id())) return true;
+  return std::any_of(pendingFormats_.begin(), pendingFormats_.end(),
+                     [&](const FormatArea& f) { return f.sheet == sheet.Id(); });
+}
+
+void Session::SendBlock(const PendingBlock& block, SheetHandle& handle) {
+  uno::Reference<table::XCellRange> cells(handle.Sheet(), uno::UNO_QUERY_THROW);
+  auto range = cells->getCellRangeByPosition(block.left - 1, block.top - 1, block.right() - 1, block.bottom() - 1);
+  const sal_Int32 width = static_cast<sal_Int32>(block.rows[0].size());
+  if (block.kind == BlockKind::Clear) {
+    // Contents go; formats and notes stay, as when a cell is emptied.
+    using namespace sheet::CellFlags;
+    uno::Reference<sheet::XSheetOperation>(range, uno::UNO_QUERY_THROW)->clearContents(VALUE | DATETIME | STRING | FORMULA);
+  } else if (block.kind == BlockKind::Formulas) {
+    uno::Sequence<uno::Sequence<OUString>> data(static_cast<sal_Int32>(block.rows.size()));
+    auto* rows = data.getArray();
+    for (std::size_t r = 0; r < block.rows.size(); ++r) {
+      rows[r].realloc(width);
+      auto* out = rows[r].getArray();
+      for (sal_Int32 c = 0; c < width; ++c) out[c] = ToOffice(block.rows[r][c].text);
+    }
+    uno::Reference<sheet::XCellRangeFormula>(range, uno::UNO_QUERY_THROW)->setFormulaArray(data);
+  } else {
+    uno::Sequence<uno::Sequence<uno::Any>> data(static_cast<sal_Int32>(block.rows.size()));
+    auto* rows = data.getArray();
+    for (std::size_t r = 0; r < block.rows.size(); ++r) {
+      rows[r].realloc(width);
+      auto* out = rows[r].getArray();
+      for (sal_Int32 c = 0; c < width; ++c) {
+        const PendingCell& cell = block.rows[r][c];
+        switch (cell.kind) {
+          case PendingCell::Kind::Number: out[c] <<= cell.number; break;
+          case PendingCell::Kind::Text: out[c] <<= ToOffice(cell.text); break;
+          default: out[c] <<= OUString(); break;  // an empty text leaves the cell empty
         }
-        uno::Reference<sheet::XCellRangeFormula>(range, uno::UNO_QUERY_THROW)->setFormulaArray(data);
-      } else {
-        uno::Sequence<uno::Sequence<uno::Any>> data(static_cast<sal_Int32>(block.rows.size()));
-        auto* rows = data.getArray();
-        for (std::size_t r = 0; r < block.rows.size(); ++r) {
-          rows[r].realloc(width);
-          auto* out = rows[r].getArray();
-          for (sal_Int32 c = 0; c < width; ++c) {
-            const PendingCell& cell = block.rows[r][c];
-            switch (cell.kind) {
-              case PendingCell::Kind::Number: out[c] <<= cell.number; break;
-              case PendingCell::Kind::Text: out[c] <<= ToOffice(cell.text); break;
-              default: break;  // not in a data block
-            }
-          }
-        }
-        uno::Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->setDataArray(data);
       }
     }
+    uno::Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->setDataArray(data);
+  }
+}
+
+void Session::SendFormats(std::vector<FormatArea> areas) {
+  if (areas.empty() || books.empty()) return;
+  for (const FormatGroup& group : GroupFormatAreas(areas)) {
+    // One list of ranges per workbook, its format set in one call.
+    std::map<BookHandle*, std::vector<table::CellRangeAddress>> byBook;
+    for (const FormatArea& f : group.areas) {
+      auto handle = pendingSheets_[f.sheet].lock();
+      if (!handle) continue;  // its workbook was closed
+      auto book = handle->Book();
+      table::CellRangeAddress a;
+      a.Sheet = static_cast<sal_Int16>(SheetIndexOf(*handle));
+      a.StartColumn = f.area.left - 1;
+      a.StartRow = f.area.top - 1;
+      a.EndColumn = f.area.right - 1;
+      a.EndRow = f.area.bottom - 1;
+      byBook[book.get()].push_back(a);
+    }
+    for (auto& [book, addresses] : byBook) {
+      uno::Reference<lang::XMultiServiceFactory> factory(book->Doc(), uno::UNO_QUERY_THROW);
+      uno::Reference<sheet::XSheetCellRangeContainer> ranges(
+          factory->createInstance("com.sun.star.sheet.SheetCellRanges"), uno::UNO_QUERY_THROW);
+      ranges->addRangeAddresses(
+          uno::Sequence<table::CellRangeAddress>(addresses.data(), static_cast<sal_Int32>(addresses.size())), false);
+      uno::Reference<beans::XPropertySet>(ranges, uno::UNO_QUERY_THROW)
+          ->setPropertyValue("NumberFormat", uno::Any(group.key));
+    }
+  }
+}
+
+void Session::Flush() {
+  if (buffer_.Empty() && pendingFormats_.empty()) return;
+  ++stats.flushes;
+  stats.cells += buffer_.Size();
+  auto fill = [&](std::uint64_t sheet, long row, long column, bool pendingFormula) -> std::optional<PendingCell> {
+    auto handle = pendingSheets_[sheet].lock();
+    if (!handle) return std::nullopt;
+    const SheetModel& model = handle->model;
+    if (pendingFormula) {
+      if (model.layout->learned && !model.layout->notes.count(CellPos{row, column})) return PendingCell{};
+      return std::nullopt;
+    }
+    return model.Filler(row, column);
+  };
+  auto blocks = buffer_.TakeBlocks(fill);
+  std::stable_partition(blocks.begin(), blocks.end(),
+                        [](const PendingBlock& b) { return b.kind != BlockKind::Formulas; });
+  stats.blocks += blocks.size();
+  auto formats = std::move(pendingFormats_);
+  pendingFormats_.clear();
+  Guarded("Application-defined or object-defined error", [&] {
+    for (const auto& block : blocks) {
+      auto handle = pendingSheets_[block.sheet].lock();
+      if (handle) SendBlock(block, *handle);  // else its workbook was closed
+    }
+    SendFormats(std::move(formats));
   });
+  pendingSheets_.clear();
+}
+
+void Session::FlushCell(SheetHandle& sheet, long row, long column) {
+  auto cell = buffer_.Take(sheet.Id(), row, column);
+  if (!cell) return;
+  PendingBlock block;
+  block.sheet = sheet.Id();
+  block.top = row;
+  block.left = column;
+  block.kind = BlockKindOf(*cell);
+  block.rows = {{std::move(*cell)}};
+  ++stats.blocks;
+  Guarded("Application-defined or object-defined error", [&] { SendBlock(block, sheet); });
+}
+
+void Session::ReportStats() noexcept {
+  const char* path = std::getenv("TALLYSTRAND_OFFICE_STATS");
+  if (!path || !*path || !connection_.counts) return;
+  if (FILE* f = std::fopen(path, "a")) {
+    const auto& c = *connection_.counts;
+    std::fprintf(f, "program=%s calls=%llu replies=%llu flushes=%llu blocks=%llu cells=%llu copies=%llu\n",
+                 plat::ProgramName().c_str(), static_cast<unsigned long long>(c.sent.load()),
+                 static_cast<unsigned long long>(c.received.load()), static_cast<unsigned long long>(stats.flushes),
+                 static_cast<unsigned long long>(stats.blocks), static_cast<unsigned long long>(stats.cells),
+                 static_cast<unsigned long long>(stats.copies));
+    std::fclose(f);
+  }
 }
 
 void Session::Quit() noexcept {
   if (!ended_) {
+    ReportStats();
     buffer_.Clear();
+    pendingFormats_.clear();
     pendingSheets_.clear();
     for (auto& book : books) {
       try {
@@ -455,6 +640,7 @@ void Session::Detach() noexcept {
     Flush();
   } catch (...) {
   }
+  ReportStats();
   for (auto& book : books) book->Release();
   books.clear();
   active.reset();

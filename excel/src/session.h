@@ -17,11 +17,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "excel/excel.h"
 #include "office_process.h"
 #include "platform/regional.h"
+#include "sheet_model.h"
 #include "uno_connection.h"
 #include "write_buffer.h"
 
@@ -72,6 +74,9 @@ struct FormatInfo {
 
 class Session;
 class BookHandle;
+class SheetHandle;
+
+int SheetIndexOf(const SheetHandle& sheet);  // 0-based position in its workbook
 
 class SheetHandle : public std::enable_shared_from_this<SheetHandle> {
  public:
@@ -86,8 +91,11 @@ class SheetHandle : public std::enable_shared_from_this<SheetHandle> {
   void SetCachedName(std::string name) { name_ = std::move(name); }
   std::uint64_t Id() const { return id_; }
 
-  // Defined names of this sheet, by upper-cased name (nullopt: not a name).
-  std::map<std::string, std::optional<Rect>> names;
+  // Its cells as the layer knows them (a copy starts with its source's).
+  SheetModel model;
+  // Reads the sheet's layout from the office, once: contents, notes and
+  // number formats. Sends buffered writes first.
+  void Learn();
 
  private:
   std::weak_ptr<BookHandle> book_;
@@ -116,7 +124,9 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
 
   // Converts formula text between the application's syntax and the office's
   // at a cell (1-based).
-  std::string OfficeFormula(std::string_view applicationFormula, long row, long column, int sheetIndex);
+  // Cached by formula and cell: the office's text does not depend on the
+  // sheet, as the application's syntax has no sheet-relative references.
+  std::string OfficeFormula(std::string_view applicationFormula, long row, long column, const SheetHandle& sheet);
   std::string ApplicationFormula(const css::uno::Sequence<css::sheet::FormulaToken>& tokens, long row,
                                  long column, int sheetIndex);
 
@@ -135,6 +145,7 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
   css::uno::Reference<css::util::XNumberFormats> formats_;
   std::map<std::int32_t, FormatInfo> formatInfo_;
   std::map<std::string, std::int32_t> formatKeys_;
+  std::map<std::tuple<std::string, long, long>, std::string> officeFormulas_;
   css::uno::Reference<css::sheet::XFormulaParser> applicationParser_, officeParser_;
 };
 
@@ -164,20 +175,37 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // Write-behind: buffered cell writes and the sheets they are for.
   void Put(SheetHandle& sheet, long row, long column, PendingCell cell);
+  // Buffers a number format for an area of the sheet.
+  void PutFormat(SheetHandle& sheet, const Area& area, std::int32_t key);
   void Flush();
+  // Sends the one buffered cell, if there is one.
+  void FlushCell(SheetHandle& sheet, long row, long column);
+  // Whether anything is buffered for the sheet.
+  bool Holds(const SheetHandle& sheet) const;
   std::uint64_t NewSheetId() { return ++lastSheetId_; }
+
+  // What the layer did, for TALLYSTRAND_OFFICE_STATS (see ReportStats).
+  struct Stats {
+    std::uint64_t flushes = 0, blocks = 0, cells = 0, copies = 0;
+  } stats;
 
   void Quit() noexcept;     // closes every workbook unsaved, ends the office
   void Detach() noexcept;   // sends pending writes and leaves the office to the user
   void EndAtExit() noexcept;  // Quit() unattended, Detach() otherwise
 
  private:
+  // Appends one line of counts to the file TALLYSTRAND_OFFICE_STATS names.
+  void ReportStats() noexcept;
+
   bool unattended_;
   bool ended_ = true;
   std::unique_ptr<OfficeProcess> process_;
   UnoConnection connection_;
   css::uno::Reference<css::frame::XDesktop2> desktop_;
   WriteBuffer buffer_;
+  std::vector<FormatArea> pendingFormats_;
+  void SendBlock(const PendingBlock& block, SheetHandle& sheet);
+  void SendFormats(std::vector<FormatArea> areas);
   std::map<std::uint64_t, std::weak_ptr<SheetHandle>> pendingSheets_;
   std::uint64_t lastSheetId_ = 0;
 };
