@@ -70,11 +70,12 @@ std::string MakeReport(int count) {
 }
 
 // Last line of the layer's counts that a run appended to `statsFile`.
-std::map<std::string, double> LastStats(const std::string& statsFile) {
+std::map<std::string, double> LastStats(const std::string& statsFile, std::string* raw = nullptr) {
   std::ifstream in(statsFile);
   std::string line, last;
   while (std::getline(in, line))
     if (!line.empty()) last = line;
+  if (raw) *raw = last;
   std::map<std::string, double> out;
   std::istringstream words(last);
   std::string word;
@@ -175,6 +176,7 @@ int Bench(int argc, char** argv) {
   setenv("TALLYSTRAND_OFFICE_STATS", statsFile.c_str(), 1);
   const std::string pipeline = std::string(TS_BENCH_SOURCE_DIR) + "/openpyxl_pipeline.py";
 
+  std::vector<std::string> details;  // the layer's own line of each script run
   std::printf("%-10s %6s | %7s | %7s %6s %6s %6s %6s | %5s | %8s %7s %7s | %5s | %6s %5s %8s %6s %6s\n", "script",
               "exp.", "script", "floor", "start", "load", "xlsx", "pdf", "x", "openpyxl", "python", "pdf", "x",
               "calls", "pages", "calls/pg", "blocks", "cells");
@@ -190,12 +192,13 @@ int Bench(int argc, char** argv) {
       std::vector<double> scriptTimes, floorTimes, pipeTimes, pythonTimes, pdfTimes;
       std::vector<Floor> floors;
       std::map<std::string, double> stats;
+      std::string statsLine;
       for (int r = 0; r < runs; ++r) {
         const double t = Now();
         const int rc = Run("cd " + Quote(scripts) + " && " + Quote(scripts + "/" + name + ".exe") + " " + title);
         scriptTimes.push_back(Now() - t);
         if (rc != 0) std::fprintf(stderr, "%s exited with %d\n", name.c_str(), rc);
-        stats = LastStats(statsFile);
+        stats = LastStats(statsFile, &statsLine);
         const std::string finished = "C:\\bench\\" + title + ".xlsx";
         fs::copy_file(plat::HostPath(saved + ".xlsx"), plat::HostPath(finished), fs::copy_options::overwrite_existing);
         floors.push_back(MeasureFloor(finished, "C:\\bench\\" + title + " floor"));
@@ -222,17 +225,21 @@ int Bench(int argc, char** argv) {
       };
       const double s = Median(scriptTimes), f = Median(floorTimes), p = Median(pipeTimes);
       const double pages = stats["copies"];
+      details.push_back(name + " " + std::to_string(size) + ": " + statsLine);
       std::printf("%-10s %6d | %6.2fs | %6.2fs %5.2fs %5.2fs %5.2fs %5.2fs | %5.2f | %7.2fs %6.2fs %6.2fs | %5.2f | %6.0f %5.0f %8.1f %6.0f %6.0f\n",
                   name.c_str(), size, s, f, phase(&Floor::start), phase(&Floor::load), phase(&Floor::xlsx),
                   phase(&Floor::pdf), s / f, p, Median(pythonTimes), Median(pdfTimes), p > 0 ? s / p : 0,
-                  stats["calls"], pages, pages > 0 ? stats["calls"] / pages : 0, stats["blocks"], stats["cells"]);
+                  stats["calls"], pages, pages > 0 ? stats["page_calls"] / pages : 0, stats["blocks"], stats["cells"]);
       std::fflush(stdout);
     }
   }
+  for (const auto& d : details) std::printf("layer, %s\n", d.c_str());
   std::printf("script: the installed program, unattended, from start to exit (its .xlsx and .pdf saved)\n"
               "floor: the office with its own user installation loading the script's workbook, saving .xlsx and .pdf\n"
               "openpyxl: the template filled by openpyxl and saved as .xlsx, then the office's .pdf export\n"
-              "x: script time over floor, and over openpyxl; medians of %d runs; calls: messages to the office\n",
+              "x: script time over floor, and over openpyxl; medians of %d runs\n"
+              "calls: messages to the office in the script's run; calls/pg: those from the first sheet copy to the\n"
+              "first save, per page\n",
               runs);
   return 0;
 }

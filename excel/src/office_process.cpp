@@ -323,11 +323,11 @@ bool OfficeProcess::WaitForExit(double seconds) {
   return true;
 }
 
-void OfficeProcess::Terminate() noexcept {
+void OfficeProcess::Terminate(bool atOnce) noexcept {
   ending_ = true;
   if (pid_ > 0) {
-    if (kill(-pid_, SIGTERM) != 0) kill(pid_, SIGTERM);
-    if (!WaitForExit(10)) {
+    if (!atOnce && kill(-pid_, SIGTERM) != 0) kill(pid_, SIGTERM);
+    if (atOnce || !WaitForExit(10)) {
       kill(-pid_, SIGKILL);
       kill(pid_, SIGKILL);
       int status = 0;

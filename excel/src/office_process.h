@@ -27,9 +27,10 @@ class OfficeProcess {
   bool Running();  // false once the child has exited (it is reaped)
   // Waits up to `seconds` for the child to exit by itself; true when it has.
   bool WaitForExit(double seconds);
-  // Ends the process group (TERM, then KILL) and removes the user
+  // Ends the process group (TERM, then KILL; KILL alone `atOnce`, when
+  // nothing of the office is needed any more) and removes the user
   // installation folder.
-  void Terminate() noexcept;
+  void Terminate(bool atOnce = false) noexcept;
   // Leaves the office running for the user; it is no longer ours to end.
   void Detach() noexcept;
 

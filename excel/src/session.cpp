@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <filesystem>
@@ -140,6 +141,7 @@ Area AreaOf(const table::CellRangeAddress& a) {
 void SheetHandle::Learn() {
   Session& session = Owner();
   session.Flush();
+  Session::PhaseTimer timer(session, "learn");
   auto layout = std::make_shared<SheetLayout>();
   layout->names = model.layout->names;  // names do not change
   uno::Reference<table::XCellRange> whole(sheet_, uno::UNO_QUERY_THROW);
@@ -360,6 +362,7 @@ void Session::CheckRunning() const {
 }
 
 void Session::Start() {
+  PhaseTimer timer(*this, "start");
   regional = plat::LoadRegionalSettings();
   process_ = std::make_unique<OfficeProcess>(unattended_);
   try {
@@ -416,6 +419,7 @@ std::shared_ptr<BookHandle> Session::Open(const std::string& platformPath) {
   if (osl::FileBase::getFileURLFromSystemPath(OUString(absolute.c_str(), static_cast<sal_Int32>(absolute.size()), RTL_TEXTENCODING_UTF8), url) != osl::FileBase::E_None)
     throw ExcelError("'" + platformPath + "' could not be opened.");
 
+  PhaseTimer timer(*this, "open");
   return Guarded("Method 'Open' of object 'Workbooks' failed", [&] {
     uno::Sequence<beans::PropertyValue> args(3);
     auto* a = args.getArray();
@@ -446,10 +450,36 @@ std::shared_ptr<BookHandle> Session::Open(const std::string& platformPath) {
     }
     if (!first.empty()) book->active = book->SheetNamed(first);
     ApplyCalculation(*book);
+    book->HoldBack(true);
     books.push_back(book);
     active = book;
     return book;
   });
+}
+
+void BookHandle::HoldBack(bool on) {
+  if (heldBack_ == on || !doc_.is()) return;
+  // While the layer fills the workbook, the office keeps no undo steps,
+  // does not fit row heights to each change and does not repaint; when it
+  // hands the workbook on (saving, calculating, closing, leaving it to the
+  // user), all of that is done once.
+  uno::Reference<beans::XPropertySet> props(doc_, uno::UNO_QUERY_THROW);
+  props->setPropertyValue("IsUndoEnabled", uno::Any(!on));
+  props->setPropertyValue("IsAdjustHeightEnabled", uno::Any(!on));
+  uno::Reference<frame::XModel> model(doc_, uno::UNO_QUERY_THROW);
+  if (on) model->lockControllers();
+  else model->unlockControllers();
+  heldBack_ = on;
+  if (!on && viewBehind_) ShowActive();
+}
+
+void BookHandle::ShowActive() {
+  viewBehind_ = heldBack_;
+  if (heldBack_ || !active || !doc_.is()) return;
+  uno::Reference<frame::XModel> model(doc_, uno::UNO_QUERY);
+  if (!model.is()) return;
+  uno::Reference<sheet::XSpreadsheetView> view(model->getCurrentController(), uno::UNO_QUERY);
+  if (view.is()) view->setActiveSheet(active->Sheet());
 }
 
 void Session::ApplyCalculation(BookHandle& book) {
@@ -547,6 +577,7 @@ void Session::SendFormats(std::vector<FormatArea> areas) {
 
 void Session::Flush() {
   if (buffer_.Empty() && pendingFormats_.empty()) return;
+  PhaseTimer timer(*this, "flush");
   ++stats.flushes;
   stats.cells += buffer_.Size();
   auto fill = [&](std::uint64_t sheet, long row, long column, bool pendingFormula) -> std::optional<PendingCell> {
@@ -588,17 +619,40 @@ void Session::FlushCell(SheetHandle& sheet, long row, long column) {
   Guarded("Application-defined or object-defined error", [&] { SendBlock(block, sheet); });
 }
 
+namespace {
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+Session::PhaseTimer::PhaseTimer(Session& session, std::string phase)
+    : session_(session), phase_(std::move(phase)), start_(SteadySeconds()) {}
+
+Session::PhaseTimer::~PhaseTimer() { session_.stats.seconds[phase_] += SteadySeconds() - start_; }
+
 void Session::ReportStats() noexcept {
   const char* path = std::getenv("TALLYSTRAND_OFFICE_STATS");
   if (!path || !*path || !connection_.counts) return;
-  if (FILE* f = std::fopen(path, "a")) {
+  try {
     const auto& c = *connection_.counts;
-    std::fprintf(f, "program=%s calls=%llu replies=%llu flushes=%llu blocks=%llu cells=%llu copies=%llu\n",
-                 plat::ProgramName().c_str(), static_cast<unsigned long long>(c.sent.load()),
-                 static_cast<unsigned long long>(c.received.load()), static_cast<unsigned long long>(stats.flushes),
-                 static_cast<unsigned long long>(stats.blocks), static_cast<unsigned long long>(stats.cells),
-                 static_cast<unsigned long long>(stats.copies));
-    std::fclose(f);
+    std::string line = "program=" + plat::ProgramName() + " calls=" + std::to_string(c.sent.load()) +
+                       " replies=" + std::to_string(c.received.load());
+    if (stats.callsAtFirstCopy)
+      line += " page_calls=" + std::to_string(stats.callsAtFirstSave.value_or(c.sent.load()) - *stats.callsAtFirstCopy);
+    line += " flushes=" + std::to_string(stats.flushes) + " blocks=" + std::to_string(stats.blocks) +
+            " cells=" + std::to_string(stats.cells) + " copies=" + std::to_string(stats.copies);
+    for (const auto& [phase, seconds] : stats.seconds) {
+      char figure[32];
+      std::snprintf(figure, sizeof figure, "%.3f", seconds);
+      line += " t_" + phase + "=" + figure;
+    }
+    if (FILE* f = std::fopen(path, "a")) {
+      std::fprintf(f, "%s\n", line.c_str());
+      std::fclose(f);
+    }
+  } catch (...) {
   }
 }
 
@@ -627,9 +681,10 @@ void Session::Quit() noexcept {
     connection_.Close();
     ended_ = true;
   }
+  // The office has closed every workbook and is going; its user
+  // installation is removed with it, so nothing of its own ending matters.
   if (process_) {
-    process_->WaitForExit(10);
-    process_->Terminate();
+    process_->Terminate(true);
     process_.reset();
   }
 }
@@ -641,7 +696,13 @@ void Session::Detach() noexcept {
   } catch (...) {
   }
   ReportStats();
-  for (auto& book : books) book->Release();
+  for (auto& book : books) {
+    try {
+      book->HoldBack(false);
+    } catch (...) {
+    }
+    book->Release();
+  }
   books.clear();
   active.reset();
   desktop_.clear();

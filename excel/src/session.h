@@ -137,6 +137,12 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
   std::map<std::string, std::optional<NamedRect>> globalNames;  // by upper-cased name
 
   void Release();  // forgets the document (after closing)
+  // Holds back the office's own work on each change while the layer fills
+  // the workbook (on), or lets it catch up (off).
+  void HoldBack(bool on);
+  // Shows the active sheet in the workbook's window; held back, when the
+  // workbook is handed on.
+  void ShowActive();
 
  private:
   std::weak_ptr<Session> session_;
@@ -147,6 +153,8 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
   std::map<std::string, std::int32_t> formatKeys_;
   std::map<std::tuple<std::string, long, long>, std::string> officeFormulas_;
   css::uno::Reference<css::sheet::XFormulaParser> applicationParser_, officeParser_;
+  bool heldBack_ = false;
+  bool viewBehind_ = false;  // the window shows another sheet than `active`
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -187,7 +195,25 @@ class Session : public std::enable_shared_from_this<Session> {
   // What the layer did, for TALLYSTRAND_OFFICE_STATS (see ReportStats).
   struct Stats {
     std::uint64_t flushes = 0, blocks = 0, cells = 0, copies = 0;
+    std::map<std::string, double> seconds;  // by phase: start, open, copy, flush, calculate, save_xlsx...
+    // Messages sent before the first sheet copy and before the first save:
+    // what lies between is the filling of the pages.
+    std::optional<std::uint64_t> callsAtFirstCopy, callsAtFirstSave;
   } stats;
+  std::uint64_t CallsSent() const { return connection_.counts ? connection_.counts->sent.load() : 0; }
+  // Adds the time from its making to its end to one phase of the counts.
+  class PhaseTimer {
+   public:
+    PhaseTimer(Session& session, std::string phase);
+    ~PhaseTimer();
+    PhaseTimer(const PhaseTimer&) = delete;
+    PhaseTimer& operator=(const PhaseTimer&) = delete;
+
+   private:
+    Session& session_;
+    std::string phase_;
+    double start_;
+  };
 
   void Quit() noexcept;     // closes every workbook unsaved, ends the office
   void Detach() noexcept;   // sends pending writes and leaves the office to the user

@@ -108,6 +108,8 @@ const char* FilterFor(std::string_view path) {
 void Workbook::SaveCopyAs(std::string_view platformPath) const {
   Session& session = book_->Owner();
   session.Flush();
+  Guarded("Method 'SaveCopyAs' of object '_Workbook' failed", [&] { book_->HoldBack(false); });
+  if (!session.stats.callsAtFirstSave) session.stats.callsAtFirstSave = session.CallsSent();
   const char* filter = FilterFor(platformPath);
   if (!filter) throw ExcelError("Method 'SaveCopyAs' of object '_Workbook' failed (unknown file type: " +
                                 std::string(platformPath) + ")");
@@ -116,6 +118,8 @@ void Workbook::SaveCopyAs(std::string_view platformPath) const {
   OUString url;
   if (osl::FileBase::getFileURLFromSystemPath(OUString(host.c_str(), static_cast<sal_Int32>(host.size()), RTL_TEXTENCODING_UTF8), url) != osl::FileBase::E_None)
     throw ExcelError("Method 'SaveCopyAs' of object '_Workbook' failed (" + std::string(platformPath) + ")");
+  const auto dot = platformPath.rfind('.');
+  Session::PhaseTimer timer(session, "save_" + std::string(dot == std::string_view::npos ? "" : platformPath.substr(dot + 1)));
   Guarded("Method 'SaveCopyAs' of object '_Workbook' failed", [&] {
     uno::Sequence<beans::PropertyValue> args(2);
     auto* a = args.getArray();

@@ -24,13 +24,6 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-void ShowInView(BookHandle& book, const SheetHandle& sheet) {
-  uno::Reference<frame::XModel> model(book.Doc(), uno::UNO_QUERY);
-  if (!model.is()) return;
-  uno::Reference<sheet::XSpreadsheetView> view(model->getCurrentController(), uno::UNO_QUERY);
-  if (view.is()) view->setActiveSheet(sheet.Sheet());
-}
-
 // The cells a defined name refers to, looked up without regard to case.
 std::optional<BookHandle::NamedRect> LookUpName(const uno::Reference<uno::XInterface>& owner, const std::string& name) {
   uno::Reference<beans::XPropertySet> props(owner, uno::UNO_QUERY);
@@ -77,6 +70,7 @@ std::string Worksheet::Name() const {
 void Worksheet::SetName(std::string_view name) {
   sheet_->Owner();
   const std::string failed = "Method 'Name' of object '_Worksheet' failed";
+  Session::PhaseTimer timer(sheet_->Owner(), "rename");
   Guarded(failed, [&] {
     if (Upper(name) != Upper(sheet_->Name())) {
       for (const auto& other : sheet_->Book()->Doc()->getSheets()->getElementNames())
@@ -121,6 +115,8 @@ Worksheet Worksheet::Copy(const Worksheet& before) const {
   Session& session = sheet_->Owner();
   auto book = sheet_->Book();
   if (!before.sheet_ || before.sheet_->Book() != book) throw ExcelError("Method 'Copy' of object '_Worksheet' failed");
+  if (!session.stats.callsAtFirstCopy) session.stats.callsAtFirstCopy = session.CallsSent();
+  Session::PhaseTimer timer(session, "copy");
   return Guarded("Method 'Copy' of object '_Worksheet' failed", [&] {
     // The copy starts as this sheet is now: what the layer knows of this
     // sheet holds for the copy too, learned once for all copies. Writes
@@ -141,7 +137,7 @@ Worksheet Worksheet::Copy(const Worksheet& before) const {
     auto copy = book->SheetNamed(copyName);
     copy->model = sheet_->model;
     book->active = copy;
-    ShowInView(*book, *copy);
+    book->ShowActive();
     return Worksheet(copy);
   });
 }
@@ -150,7 +146,7 @@ void Worksheet::Activate() const {
   sheet_->Owner();
   auto book = sheet_->Book();
   book->active = sheet_;
-  Guarded("Method 'Activate' of object '_Worksheet' failed", [&] { ShowInView(*book, *sheet_); });
+  Guarded("Method 'Activate' of object '_Worksheet' failed", [&] { book->ShowActive(); });
 }
 
 excel::Range Worksheet::Range(std::string_view reference) const {
