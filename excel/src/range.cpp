@@ -27,8 +27,7 @@ namespace {
 const std::string kValueFailed = "Application-defined or object-defined error";
 
 uno::Reference<table::XCell> OfficeCell(const SheetHandle& sheet, long row, long column) {
-  uno::Reference<table::XCellRange> cells(sheet.Sheet(), uno::UNO_QUERY_THROW);
-  return cells->getCellByPosition(column - 1, row - 1);
+  return const_cast<SheetHandle&>(sheet).Cells()->getCellByPosition(column - 1, row - 1);
 }
 
 // The number format key of a cell, from what the layer knows of the sheet

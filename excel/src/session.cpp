@@ -40,6 +40,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
+#include <atomic>
+#include <exception>
 #include <filesystem>
 
 #include "format_codes.h"
@@ -120,8 +123,27 @@ std::string CellAddress(long row, long column, bool absolute) {
 // ---- sheets and books
 
 int SheetIndexOf(const SheetHandle& sheet) {
-  uno::Reference<sheet::XCellRangeAddressable> addressable(sheet.Sheet(), uno::UNO_QUERY_THROW);
-  return addressable->getRangeAddress().Sheet;
+  return const_cast<SheetHandle&>(sheet).Addressable()->getRangeAddress().Sheet;
+}
+
+const uno::Reference<table::XCellRange>& SheetHandle::Cells() {
+  if (!cells_.is()) cells_.set(sheet_, uno::UNO_QUERY_THROW);
+  return cells_;
+}
+
+const uno::Reference<sheet::XCellRangeAddressable>& SheetHandle::Addressable() {
+  if (!addressable_.is()) addressable_.set(sheet_, uno::UNO_QUERY_THROW);
+  return addressable_;
+}
+
+const uno::Reference<container::XNamed>& SheetHandle::Named() {
+  if (!named_.is()) named_.set(sheet_, uno::UNO_QUERY_THROW);
+  return named_;
+}
+
+const uno::Reference<sheet::XSpreadsheets>& BookHandle::Sheets() {
+  if (!spreadsheets_.is()) spreadsheets_ = doc_->getSheets();
+  return spreadsheets_;
 }
 
 namespace {
@@ -144,7 +166,7 @@ void SheetHandle::Learn() {
   Session::PhaseTimer timer(session, "learn");
   auto layout = std::make_shared<SheetLayout>();
   layout->names = model.layout->names;  // names do not change
-  uno::Reference<table::XCellRange> whole(sheet_, uno::UNO_QUERY_THROW);
+  const uno::Reference<table::XCellRange>& whole = Cells();
 
   // Contents of the used area, with its formula cells told apart.
   uno::Reference<sheet::XSheetCellCursor> cursor = sheet_->createCursor();
@@ -219,7 +241,7 @@ std::shared_ptr<SheetHandle> BookHandle::SheetNamed(const std::string& name) {
   for (auto& s : sheets_)
     if (s->Name() == name) return s;
   Session& session = Owner();
-  uno::Reference<sheet::XSpreadsheet> sheet(doc_->getSheets()->getByName(ToOffice(name)), uno::UNO_QUERY_THROW);
+  uno::Reference<sheet::XSpreadsheet> sheet(Sheets()->getByName(ToOffice(name)), uno::UNO_QUERY_THROW);
   auto handle = std::make_shared<SheetHandle>(weak_from_this(), sheet, name, session.NewSheetId());
   sheets_.push_back(handle);
   return handle;
@@ -305,6 +327,7 @@ std::string BookHandle::ApplicationFormula(const uno::Sequence<sheet::FormulaTok
 
 void BookHandle::Release() {
   sheets_.clear();
+  spreadsheets_.clear();
   officeFormulas_.clear();
   active.reset();
   formats_.clear();
@@ -511,8 +534,7 @@ bool Session::Holds(const SheetHandle& sheet) const {
 }
 
 void Session::SendBlock(const PendingBlock& block, SheetHandle& handle) {
-  uno::Reference<table::XCellRange> cells(handle.Sheet(), uno::UNO_QUERY_THROW);
-  auto range = cells->getCellRangeByPosition(block.left - 1, block.top - 1, block.right() - 1, block.bottom() - 1);
+  auto range = handle.Cells()->getCellRangeByPosition(block.left - 1, block.top - 1, block.right() - 1, block.bottom() - 1);
   const sal_Int32 width = static_cast<sal_Int32>(block.rows[0].size());
   if (block.kind == BlockKind::Clear) {
     // Contents go; formats and notes stay, as when a cell is emptied.
@@ -596,14 +618,48 @@ void Session::Flush() {
   stats.blocks += blocks.size();
   auto formats = std::move(pendingFormats_);
   pendingFormats_.clear();
+  // Blocks of values go first, formulas (which may write over their fillers)
+  // after them. Blocks of one kind never share a cell, so they go on a few
+  // threads at once: each call waits for its answer, and the waits overlap.
+  std::vector<std::pair<const PendingBlock*, std::shared_ptr<SheetHandle>>> work;
+  for (const auto& block : blocks)
+    if (auto handle = pendingSheets_[block.sheet].lock()) work.emplace_back(&block, handle);  // else closed
   Guarded("Application-defined or object-defined error", [&] {
-    for (const auto& block : blocks) {
-      auto handle = pendingSheets_[block.sheet].lock();
-      if (handle) SendBlock(block, *handle);  // else its workbook was closed
+    std::size_t begin = 0;
+    while (begin < work.size()) {
+      const bool formulas = work[begin].first->kind == BlockKind::Formulas;
+      std::size_t end = begin;
+      while (end < work.size() && (work[end].first->kind == BlockKind::Formulas) == formulas) ++end;
+      SendInParallel(work, begin, end);
+      begin = end;
     }
     SendFormats(std::move(formats));
   });
   pendingSheets_.clear();
+}
+
+void Session::SendInParallel(const std::vector<std::pair<const PendingBlock*, std::shared_ptr<SheetHandle>>>& work,
+                             std::size_t begin, std::size_t end) {
+  constexpr std::size_t kThreads = 4;
+  std::atomic<std::size_t> next{begin};
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  auto send = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < end;) {
+      try {
+        SendBlock(*work[i].first, *work[i].second);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (!failure) failure = std::current_exception();
+        next = end;
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t t = 1; t < kThreads && t < end - begin; ++t) threads.emplace_back(send);
+  send();
+  for (auto& t : threads) t.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void Session::FlushCell(SheetHandle& sheet, long row, long column) {
@@ -628,9 +684,12 @@ double SteadySeconds() {
 }  // namespace
 
 Session::PhaseTimer::PhaseTimer(Session& session, std::string phase)
-    : session_(session), phase_(std::move(phase)), start_(SteadySeconds()) {}
+    : session_(session), phase_(std::move(phase)), start_(SteadySeconds()), calls_(session.CallsSent()) {}
 
-Session::PhaseTimer::~PhaseTimer() { session_.stats.seconds[phase_] += SteadySeconds() - start_; }
+Session::PhaseTimer::~PhaseTimer() {
+  session_.stats.seconds[phase_] += SteadySeconds() - start_;
+  session_.stats.calls[phase_] += session_.CallsSent() - calls_;
+}
 
 void Session::ReportStats() noexcept {
   const char* path = std::getenv("TALLYSTRAND_OFFICE_STATS");
@@ -648,6 +707,7 @@ void Session::ReportStats() noexcept {
       std::snprintf(figure, sizeof figure, "%.3f", seconds);
       line += " t_" + phase + "=" + figure;
     }
+    for (const auto& [phase, calls] : stats.calls) line += " calls_" + phase + "=" + std::to_string(calls);
     if (FILE* f = std::fopen(path, "a")) {
       std::fprintf(f, "%s\n", line.c_str());
       std::fclose(f);

@@ -3,7 +3,11 @@
 // include this (it brings in the office's types).
 #pragma once
 
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XFormulaParser.hpp>
@@ -87,6 +91,10 @@ class SheetHandle : public std::enable_shared_from_this<SheetHandle> {
   std::shared_ptr<BookHandle> Book() const;  // throws when the workbook is closed
   Session& Owner() const;                    // throws when the application has ended
   const css::uno::Reference<css::sheet::XSpreadsheet>& Sheet() const { return sheet_; }
+  // The sheet's other interfaces, asked for once (each asking is a call).
+  const css::uno::Reference<css::table::XCellRange>& Cells();
+  const css::uno::Reference<css::sheet::XCellRangeAddressable>& Addressable();
+  const css::uno::Reference<css::container::XNamed>& Named();
   const std::string& Name() const { return name_; }
   void SetCachedName(std::string name) { name_ = std::move(name); }
   std::uint64_t Id() const { return id_; }
@@ -100,6 +108,9 @@ class SheetHandle : public std::enable_shared_from_this<SheetHandle> {
  private:
   std::weak_ptr<BookHandle> book_;
   css::uno::Reference<css::sheet::XSpreadsheet> sheet_;
+  css::uno::Reference<css::table::XCellRange> cells_;
+  css::uno::Reference<css::sheet::XCellRangeAddressable> addressable_;
+  css::uno::Reference<css::container::XNamed> named_;
   std::string name_;
   std::uint64_t id_;
 };
@@ -111,6 +122,7 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
 
   Session& Owner() const;  // throws when the application has ended or the book is closed
   const css::uno::Reference<css::sheet::XSpreadsheetDocument>& Doc() const { return doc_; }
+  const css::uno::Reference<css::sheet::XSpreadsheets>& Sheets();  // asked for once
   bool Closed() const { return !doc_.is(); }
 
   // The canonical handle of the sheet with this exact name, made on first use.
@@ -147,6 +159,7 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
  private:
   std::weak_ptr<Session> session_;
   css::uno::Reference<css::sheet::XSpreadsheetDocument> doc_;
+  css::uno::Reference<css::sheet::XSpreadsheets> spreadsheets_;
   std::vector<std::shared_ptr<SheetHandle>> sheets_;
   css::uno::Reference<css::util::XNumberFormats> formats_;
   std::map<std::int32_t, FormatInfo> formatInfo_;
@@ -196,6 +209,7 @@ class Session : public std::enable_shared_from_this<Session> {
   struct Stats {
     std::uint64_t flushes = 0, blocks = 0, cells = 0, copies = 0;
     std::map<std::string, double> seconds;  // by phase: start, open, copy, flush, calculate, save_xlsx...
+    std::map<std::string, std::uint64_t> calls;  // messages sent, by phase
     // Messages sent before the first sheet copy and before the first save:
     // what lies between is the filling of the pages.
     std::optional<std::uint64_t> callsAtFirstCopy, callsAtFirstSave;
@@ -213,6 +227,7 @@ class Session : public std::enable_shared_from_this<Session> {
     Session& session_;
     std::string phase_;
     double start_;
+    std::uint64_t calls_;
   };
 
   void Quit() noexcept;     // closes every workbook unsaved, ends the office
@@ -231,6 +246,8 @@ class Session : public std::enable_shared_from_this<Session> {
   WriteBuffer buffer_;
   std::vector<FormatArea> pendingFormats_;
   void SendBlock(const PendingBlock& block, SheetHandle& sheet);
+  void SendInParallel(const std::vector<std::pair<const PendingBlock*, std::shared_ptr<SheetHandle>>>& work,
+                      std::size_t begin, std::size_t end);
   void SendFormats(std::vector<FormatArea> areas);
   std::map<std::uint64_t, std::weak_ptr<SheetHandle>> pendingSheets_;
   std::uint64_t lastSheetId_ = 0;

@@ -124,7 +124,7 @@ UnoConnection ConnectToOffice(OfficeProcess& process, double seconds) {
     if (std::chrono::steady_clock::now() >= until)
       throw ExcelError("Cannot start the spreadsheet application: the office did not answer within " +
                        std::to_string(static_cast<int>(seconds)) + " seconds (" + lastFailure + ").");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 

@@ -67,7 +67,7 @@ bool SameNoCase(std::string_view a, std::string_view b) {
 Worksheet Workbook::Worksheets(std::string_view name) const {
   book_->Owner();
   return Guarded("Subscript out of range", [&] {
-    const auto names = book_->Doc()->getSheets()->getElementNames();
+    const auto names = book_->Sheets()->getElementNames();
     for (const auto& n : names) {
       std::string candidate = FromOffice(n);
       if (SameNoCase(candidate, name)) return Worksheet(book_->SheetNamed(candidate));
@@ -79,7 +79,7 @@ Worksheet Workbook::Worksheets(std::string_view name) const {
 Worksheet Workbook::Worksheets(long index) const {
   book_->Owner();
   return Guarded("Subscript out of range", [&] {
-    const auto names = book_->Doc()->getSheets()->getElementNames();
+    const auto names = book_->Sheets()->getElementNames();
     if (index < 1 || index > names.getLength()) throw ExcelError("Subscript out of range");
     return Worksheet(book_->SheetNamed(FromOffice(names[static_cast<sal_Int32>(index - 1)])));
   });
@@ -88,7 +88,7 @@ Worksheet Workbook::Worksheets(long index) const {
 long Workbook::WorksheetCount() const {
   book_->Owner();
   return Guarded("Unable to get the Count property of the Sheets class",
-                 [&] { return static_cast<long>(book_->Doc()->getSheets()->getElementNames().getLength()); });
+                 [&] { return static_cast<long>(book_->Sheets()->getElementNames().getLength()); });
 }
 
 namespace {

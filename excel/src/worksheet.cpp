@@ -73,11 +73,11 @@ void Worksheet::SetName(std::string_view name) {
   Session::PhaseTimer timer(sheet_->Owner(), "rename");
   Guarded(failed, [&] {
     if (Upper(name) != Upper(sheet_->Name())) {
-      for (const auto& other : sheet_->Book()->Doc()->getSheets()->getElementNames())
+      for (const auto& other : sheet_->Book()->Sheets()->getElementNames())
         if (Upper(FromOffice(other)) == Upper(name))
           throw ExcelError("Cannot rename a sheet to the same name as another sheet.");
     }
-    uno::Reference<container::XNamed> named(sheet_->Sheet(), uno::UNO_QUERY_THROW);
+    const auto& named = sheet_->Named();
     named->setName(ToOffice(name));
     // The office leaves the name as it was when it refuses one.
     const std::string now = FromOffice(named->getName());
@@ -123,7 +123,7 @@ Worksheet Worksheet::Copy(const Worksheet& before) const {
     // buffered for other sheets can wait.
     if (!sheet_->model.layout->learned) sheet_->Learn();
     if (session.Holds(*sheet_)) session.Flush();
-    auto sheets = book->Doc()->getSheets();
+    const auto& sheets = book->Sheets();
     // "Template (2)", "Template (3)"... as the application names copies.
     std::string copyName;
     for (int n = 2;; ++n) {
