@@ -482,13 +482,13 @@ std::shared_ptr<BookHandle> Session::Open(const std::string& platformPath) {
 
 void BookHandle::HoldBack(bool on) {
   if (heldBack_ == on || !doc_.is()) return;
-  // While the layer fills the workbook, the office keeps no undo steps,
-  // does not fit row heights to each change and does not repaint; when it
-  // hands the workbook on (saving, calculating, closing, leaving it to the
-  // user), all of that is done once.
+  // While the layer fills the workbook, the office keeps no undo steps and
+  // does not repaint; when the layer hands the workbook on (saving,
+  // calculating, closing, leaving it to the user), it repaints once. (Row
+  // heights are fitted as cells change: fitting them all at the end costs
+  // more.)
   uno::Reference<beans::XPropertySet> props(doc_, uno::UNO_QUERY_THROW);
   props->setPropertyValue("IsUndoEnabled", uno::Any(!on));
-  props->setPropertyValue("IsAdjustHeightEnabled", uno::Any(!on));
   uno::Reference<frame::XModel> model(doc_, uno::UNO_QUERY_THROW);
   if (on) model->lockControllers();
   else model->unlockControllers();
@@ -570,6 +570,7 @@ void Session::SendBlock(const PendingBlock& block, SheetHandle& handle) {
 
 void Session::SendFormats(std::vector<FormatArea> areas) {
   if (areas.empty() || books.empty()) return;
+  std::map<std::uint64_t, int> sheetIndex;  // sheets do not move while this runs
   for (const FormatGroup& group : GroupFormatAreas(areas)) {
     // One list of ranges per workbook, its format set in one call.
     std::map<BookHandle*, std::vector<table::CellRangeAddress>> byBook;
@@ -577,8 +578,10 @@ void Session::SendFormats(std::vector<FormatArea> areas) {
       auto handle = pendingSheets_[f.sheet].lock();
       if (!handle) continue;  // its workbook was closed
       auto book = handle->Book();
+      auto index = sheetIndex.find(f.sheet);
+      if (index == sheetIndex.end()) index = sheetIndex.emplace(f.sheet, SheetIndexOf(*handle)).first;
       table::CellRangeAddress a;
-      a.Sheet = static_cast<sal_Int16>(SheetIndexOf(*handle));
+      a.Sheet = static_cast<sal_Int16>(index->second);
       a.StartColumn = f.area.left - 1;
       a.StartRow = f.area.top - 1;
       a.EndColumn = f.area.right - 1;
@@ -701,7 +704,8 @@ void Session::ReportStats() noexcept {
     if (stats.callsAtFirstCopy)
       line += " page_calls=" + std::to_string(stats.callsAtFirstSave.value_or(c.sent.load()) - *stats.callsAtFirstCopy);
     line += " flushes=" + std::to_string(stats.flushes) + " blocks=" + std::to_string(stats.blocks) +
-            " cells=" + std::to_string(stats.cells) + " copies=" + std::to_string(stats.copies);
+            " cells=" + std::to_string(stats.cells) + " copies=" + std::to_string(stats.copies) +
+            " restarts=" + std::to_string(process_ ? process_->Restarts() : 0);
     for (const auto& [phase, seconds] : stats.seconds) {
       char figure[32];
       std::snprintf(figure, sizeof figure, "%.3f", seconds);

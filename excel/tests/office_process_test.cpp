@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "excel/excel.h"
 #include "platform/testing/test_prefix.h"
@@ -18,13 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class OfficeProcessTest : public ::testing::Test {
  protected:
@@ -59,7 +51,7 @@ TEST_F(OfficeProcessTest, TheOfficeInheritsNoDescriptorOfItsStarter) {
   fs::permissions(program, fs::perms::owner_all);
   StartOn(program);
   close(held);
-  const std::string descriptors = FileBytes(listing);
+  const std::string descriptors = plat::test::ReadHostFile(listing);
   ASSERT_FALSE(descriptors.empty()) << "the stand-in did not run";
   EXPECT_EQ(descriptors.find("held-open-by-the-script"), std::string::npos) << descriptors;
 }
