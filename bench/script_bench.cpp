@@ -177,9 +177,9 @@ int Bench(int argc, char** argv) {
   const std::string pipeline = std::string(TS_BENCH_SOURCE_DIR) + "/openpyxl_pipeline.py";
 
   std::vector<std::string> details;  // the layer's own line of each script run
-  std::printf("%-10s %6s | %7s | %7s %6s %6s %6s %6s | %5s | %8s %7s %7s | %5s | %6s %5s %8s %6s %6s\n", "script",
-              "exp.", "script", "floor", "start", "load", "xlsx", "pdf", "x", "openpyxl", "python", "pdf", "x",
-              "calls", "pages", "calls/pg", "blocks", "cells");
+  std::printf("%-10s %6s | %7s | %7s %6s %6s %6s %6s | %5s | %8s %7s %7s | %5s | %6s %6s %5s %8s %6s %6s\n",
+              "script", "exp.", "script", "floor", "start", "load", "xlsx", "pdf", "x", "openpyxl", "python", "pdf", "x",
+              "calls", "fixed", "pages", "calls/pg", "blocks", "cells");
   for (const auto& name : programs) {
     const std::string templatePlatform = kInstall + "Scripts\\" + name + ".xlt";
     const std::string templateXlsx = "C:\\bench\\" + name + "-template.xlsx";
@@ -225,11 +225,14 @@ int Bench(int argc, char** argv) {
       };
       const double s = Median(scriptTimes), f = Median(floorTimes), p = Median(pipeTimes);
       const double pages = stats["copies"];
+      // What the pages cost: their copies (less the one reading of the
+      // template they share), their names and the blocks of their cells.
+      const double pageCalls = stats["calls_copy"] - stats["calls_learn"] + stats["calls_rename"] + stats["calls_flush"];
       details.push_back(name + " " + std::to_string(size) + ": " + statsLine);
-      std::printf("%-10s %6d | %6.2fs | %6.2fs %5.2fs %5.2fs %5.2fs %5.2fs | %5.2f | %7.2fs %6.2fs %6.2fs | %5.2f | %6.0f %5.0f %8.1f %6.0f %6.0f\n",
+      std::printf("%-10s %6d | %6.2fs | %6.2fs %5.2fs %5.2fs %5.2fs %5.2fs | %5.2f | %7.2fs %6.2fs %6.2fs | %5.2f | %6.0f %6.0f %5.0f %8.1f %6.0f %6.0f\n",
                   name.c_str(), size, s, f, phase(&Floor::start), phase(&Floor::load), phase(&Floor::xlsx),
                   phase(&Floor::pdf), s / f, p, Median(pythonTimes), Median(pdfTimes), p > 0 ? s / p : 0,
-                  stats["calls"], pages, pages > 0 ? stats["page_calls"] / pages : 0, stats["blocks"], stats["cells"]);
+                  stats["calls"], stats["calls"] - pageCalls, pages, pages > 0 ? pageCalls / pages : 0, stats["blocks"], stats["cells"]);
       std::fflush(stdout);
     }
   }
@@ -238,8 +241,8 @@ int Bench(int argc, char** argv) {
               "floor: the office with its own user installation loading the script's workbook, saving .xlsx and .pdf\n"
               "openpyxl: the template filled by openpyxl and saved as .xlsx, then the office's .pdf export\n"
               "x: script time over floor, and over openpyxl; medians of %d runs\n"
-              "calls: messages to the office in the script's run; calls/pg: those from the first sheet copy to the\n"
-              "first save, per page\n",
+              "calls: messages to the office in the script's run; calls/pg: those its pages cost (sheet copies,\n"
+              "names, blocks of cells), per page; fixed: the rest (start, template, header names, saves)\n",
               runs);
   return 0;
 }
