@@ -84,8 +84,10 @@ XlCalculation Application::Calculation() const { return session_->calculation; }
 void Application::Calculate() {
   session_->CheckRunning();
   session_->Flush();
+  Session::PhaseTimer timer(*session_, "calculate");
   Guarded("Method 'Calculate' of object '_Application' failed", [&] {
     for (auto& book : session_->books) {
+      book->HoldBack(false);
       uno::Reference<sheet::XCalculatable> calc(book->Doc(), uno::UNO_QUERY_THROW);
       calc->calculateAll();
     }

@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -52,6 +56,112 @@ std::string FileUrl(const std::string& hostPath) {
   return url;
 }
 
+// Closes every descriptor from `first` on, except `keep` (-1: none); safe
+// between fork and exec.
+void CloseDescriptorsFrom(int first, int keep) {
+  auto closeRange = [](unsigned from, unsigned to) {
+    if (from > to) return;
+    if (syscall(SYS_close_range, from, to, 0) != 0) {
+      const long limit = sysconf(_SC_OPEN_MAX);
+      for (long fd = from; fd <= std::min<long>(to, limit > 0 ? limit : 65536); ++fd) close(static_cast<int>(fd));
+    }
+  };
+  if (keep >= first) {
+    closeRange(static_cast<unsigned>(first), static_cast<unsigned>(keep) - 1);
+    closeRange(static_cast<unsigned>(keep) + 1, ~0U);
+  } else {
+    closeRange(static_cast<unsigned>(first), ~0U);
+  }
+}
+
+// Takes the lock that marks a user installation as in use: an exclusive
+// lock on "<folder>.lock", held by this process and by the office it starts
+// (the descriptor is passed on), so it ends when both have ended, however
+// they end. -1 when the lock file cannot be made.
+int LockUserInstallation(const std::string& folder) {
+  const std::string path = folder + ".lock";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    // A cleaner may have taken the file for a dead run's between open and
+    // lock and removed it; then it is not ours to keep.
+    struct stat opened {}, named {};
+    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+        opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
+      return fd;
+    close(fd);
+  }
+  return -1;
+}
+
+// Removes what runs that have ended left under `root`: each user
+// installation whose lock nobody holds any more (a run killed before it could
+// tidy up). Installations of live runs keep their lock and stay.
+void RemoveDeadUserInstallations(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path lockPath = it->path();
+    if (lockPath.extension() != ".lock") continue;
+    const int fd = open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      std::error_code ignored;
+      fs::remove_all(fs::path(lockPath).replace_extension(), ignored);
+      unlink(lockPath.c_str());
+    }
+    close(fd);
+  }
+}
+
+// Runs the office until it ends, with nothing inherited; its exit status or
+// -1.
+int RunToEnd(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    const int nul = open("/dev/null", O_RDWR);
+    if (nul >= 0) {
+      dup2(nul, 0);
+      dup2(nul, 1);
+      dup2(nul, 2);
+    }
+    CloseDescriptorsFrom(3, -1);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The user installation every run starts from: made once, at first use, by
+// an office that sets one up and ends at once. A copy of it lets the office
+// start without restarting itself, as it does on a new user installation.
+// Empty when it cannot be made (the office then makes its own, and restarts).
+std::string PreparedUserInstallation(const std::filesystem::path& prepared, const std::string& program,
+                                     const std::vector<std::string>& env) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(prepared / "user", ec)) return prepared.string();
+  const fs::path making = fs::path(prepared.string() + "." + UniqueName());
+  int status = -1;
+  for (int attempt = 0; attempt < 3 && status != 0; ++attempt)
+    status = RunToEnd({program, "-env:UserInstallation=" + FileUrl(making.string()), "--headless", "--norestore",
+                       "--nologo", "--nodefault", "--nolockcheck", "--nofirststartwizard", "--terminate_after_init"},
+                      env);
+  // Another run may have made it meanwhile; either copy serves.
+  if (status == 0 && fs::is_directory(making / "user", ec)) fs::rename(making, prepared, ec);
+  fs::remove_all(making, ec);
+  return fs::is_directory(prepared / "user", ec) ? prepared.string() : std::string();
+}
+
 }  // namespace
 
 OfficeProcess::OfficeProcess(bool headless) {
@@ -60,21 +170,37 @@ OfficeProcess::OfficeProcess(bool headless) {
   std::error_code ec;
   const fs::path root = fs::path(plat::PrefixHostPath()) / "office";
   fs::create_directories(root, ec);
+  RemoveDeadUserInstallations(root);
   userInstallation_ = (root / pipeName_).string();
-  fs::create_directories(userInstallation_, ec);
-  if (ec) {
-    throw ExcelError("Cannot start the spreadsheet application: cannot make the folder " +
-                     plat::Utf8ToCp1252(userInstallation_) + ".");
-  }
+  lockFd_ = LockUserInstallation(userInstallation_);
 
   // Seam for tests: another program in the office's place.
   const char* other = std::getenv("TALLYSTRAND_OFFICE_PROGRAM");
+  const bool office = !(other && *other);
   // Unattended, the office program itself is started, without its launcher
   // (oosplash): the launcher does not reliably pass on the signal that ends
   // it when this process dies (see Spawn), the office program does.
-  program_ = other && *other ? other
-             : std::string(TS_OFFICE_PROGRAM_DIR) + (headless ? "/soffice.bin" : "/soffice");
+  program_ = office ? std::string(TS_OFFICE_PROGRAM_DIR) + (headless ? "/soffice.bin" : "/soffice") : other;
   headless_ = headless;
+  // What the launcher script would have set.
+  env_ = {"SAL_ENABLE_FILE_LOCKING=1"};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "SAL_ENABLE_FILE_LOCKING=", 24) != 0) env_.emplace_back(*e);
+
+  const std::string prepared =
+      office ? PreparedUserInstallation(fs::path(plat::PrefixHostPath()) / "office-profile",
+                                        std::string(TS_OFFICE_PROGRAM_DIR) + "/soffice.bin", env_)
+             : "";
+  if (!prepared.empty()) fs::copy(prepared, userInstallation_, fs::copy_options::recursive, ec);
+  if (prepared.empty() || ec) {
+    fs::remove_all(userInstallation_, ec);
+    fs::create_directories(userInstallation_, ec);
+  }
+  if (ec || lockFd_ < 0) {
+    RemoveUserInstallation();
+    throw ExcelError("Cannot start the spreadsheet application: cannot make the folder " +
+                     plat::Utf8ToCp1252(userInstallation_) + ".");
+  }
   args_ = {
       program_,
       "-env:UserInstallation=" + FileUrl(userInstallation_),
@@ -86,15 +212,10 @@ OfficeProcess::OfficeProcess(bool headless) {
       "--nofirststartwizard",
   };
   if (headless) args_.push_back("--headless");
-  // What the launcher script would have set.
-  env_ = {"SAL_ENABLE_FILE_LOCKING=1"};
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "SAL_ENABLE_FILE_LOCKING=", 24) != 0) env_.emplace_back(*e);
 
   const int rc = Spawn();
   if (rc != 0) {
-    fs::remove_all(userInstallation_, ec);
-    userInstallation_.clear();
+    RemoveUserInstallation();
     throw ExcelError("Cannot start the spreadsheet application (" + program_ + "): " + std::strerror(rc) + ".");
   }
 }
@@ -133,7 +254,16 @@ int OfficeProcess::Spawn() {
       dup2(nul, 0);
       dup2(nul, 1);
       dup2(nul, 2);
-      if (nul > 2) close(nul);
+    }
+    // Nothing of this process's goes with the office but the lock on its
+    // user installation; the error pipe closes itself at exec.
+    if (lockFd_ >= 0) fcntl(lockFd_, F_SETFD, 0);
+    const int keep[2] = {std::min(lockFd_, errorPipe[1]), std::max(lockFd_, errorPipe[1])};
+    if (keep[0] < 3) {
+      CloseDescriptorsFrom(3, keep[1]);
+    } else {
+      for (int fd = 3; fd < keep[0]; ++fd) close(fd);
+      CloseDescriptorsFrom(keep[0] + 1, keep[1]);
     }
     execve(program_.c_str(), argv.data(), envp.data());
     const int err = errno;
@@ -193,11 +323,11 @@ bool OfficeProcess::WaitForExit(double seconds) {
   return true;
 }
 
-void OfficeProcess::Terminate() noexcept {
+void OfficeProcess::Terminate(bool atOnce) noexcept {
   ending_ = true;
   if (pid_ > 0) {
-    if (kill(-pid_, SIGTERM) != 0) kill(pid_, SIGTERM);
-    if (!WaitForExit(10)) {
+    if (!atOnce && kill(-pid_, SIGTERM) != 0) kill(pid_, SIGTERM);
+    if (atOnce || !WaitForExit(10)) {
       kill(-pid_, SIGKILL);
       kill(pid_, SIGKILL);
       int status = 0;
@@ -205,16 +335,27 @@ void OfficeProcess::Terminate() noexcept {
       pid_ = -1;
     }
   }
+  RemoveUserInstallation();
+}
+
+void OfficeProcess::RemoveUserInstallation() noexcept {
   if (!userInstallation_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(userInstallation_, ec);
+    if (lockFd_ >= 0) unlink((userInstallation_ + ".lock").c_str());
     userInstallation_.clear();
   }
+  if (lockFd_ >= 0) close(lockFd_);
+  lockFd_ = -1;
 }
 
 void OfficeProcess::Detach() noexcept {
   pid_ = -1;
   userInstallation_.clear();
+  // The office keeps the lock on its installation while it runs; the run
+  // after it ends removes the folder.
+  if (lockFd_ >= 0) close(lockFd_);
+  lockFd_ = -1;
 }
 
 }  // namespace excel

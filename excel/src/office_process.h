@@ -12,27 +12,34 @@ namespace excel {
 
 class OfficeProcess {
  public:
-  // Starts the office in a process group of its own; the user installation
-  // folder is made under <prefix>/office/. Headless, the office ends when
-  // this process dies. Throws ExcelError.
+  // Starts the office in a process group of its own, with no descriptor of
+  // this process but the lock on its user installation. That folder is made
+  // under <prefix>/office/, a copy of <prefix>/office-profile/ (made at
+  // first use); folders that runs killed before they could tidy up go
+  // first. Headless, the office ends when this process dies. Throws
+  // ExcelError.
   OfficeProcess(bool headless);
   ~OfficeProcess();  // Terminate() unless Detach() was called
   OfficeProcess(const OfficeProcess&) = delete;
   OfficeProcess& operator=(const OfficeProcess&) = delete;
 
   const std::string& PipeName() const { return pipeName_; }
+  int Restarts() const { return restarts_; }  // restarts the office asked for
   bool Running();  // false once the child has exited (it is reaped)
   // Waits up to `seconds` for the child to exit by itself; true when it has.
   bool WaitForExit(double seconds);
-  // Ends the process group (TERM, then KILL) and removes the user
+  // Ends the process group (TERM, then KILL; KILL alone `atOnce`, when
+  // nothing of the office is needed any more) and removes the user
   // installation folder.
-  void Terminate() noexcept;
+  void Terminate(bool atOnce = false) noexcept;
   // Leaves the office running for the user; it is no longer ours to end.
   void Detach() noexcept;
 
  private:
   static constexpr int kRestartRequested = 81;
   int Spawn();  // 0 or the errno of the failed start
+  void RemoveUserInstallation() noexcept;  // the folder and its lock
+  int lockFd_ = -1;
   pid_t pid_ = -1;
   std::string program_;
   std::vector<std::string> args_, env_;

@@ -26,31 +26,19 @@ namespace {
 
 const std::string kValueFailed = "Application-defined or object-defined error";
 
-uno::Reference<table::XCellRange> OfficeRange(const SheetHandle& sheet, long top, long left, long bottom, long right) {
-  uno::Reference<table::XCellRange> cells(sheet.Sheet(), uno::UNO_QUERY_THROW);
-  return cells->getCellRangeByPosition(left - 1, top - 1, right - 1, bottom - 1);
-}
-
 uno::Reference<table::XCell> OfficeCell(const SheetHandle& sheet, long row, long column) {
-  uno::Reference<table::XCellRange> cells(sheet.Sheet(), uno::UNO_QUERY_THROW);
-  return cells->getCellByPosition(column - 1, row - 1);
+  return const_cast<SheetHandle&>(sheet).Cells()->getCellByPosition(column - 1, row - 1);
 }
 
-std::int32_t FormatKeyAt(const SheetHandle& sheet, long row, long column) {
-  uno::Reference<beans::XPropertySet> props(OfficeCell(sheet, row, column), uno::UNO_QUERY_THROW);
-  std::int32_t key = 0;
-  props->getPropertyValue("NumberFormat") >>= key;
-  return key;
-}
-
-void SetFormatKey(const SheetHandle& sheet, long top, long left, long bottom, long right, std::int32_t key) {
-  uno::Reference<beans::XPropertySet> props(OfficeRange(sheet, top, left, bottom, right), uno::UNO_QUERY_THROW);
-  props->setPropertyValue("NumberFormat", uno::Any(key));
-}
-
-int SheetIndexOf(const SheetHandle& sheet) {
-  uno::Reference<sheet::XCellRangeAddressable> addressable(sheet.Sheet(), uno::UNO_QUERY_THROW);
-  return addressable->getRangeAddress().Sheet;
+// The number format key of a cell, from what the layer knows of the sheet
+// (learned from the office once, when it knows nothing yet).
+std::int32_t FormatKeyAt(SheetHandle& sheet, long row, long column) {
+  auto key = sheet.model.FormatKey(row, column);
+  if (!key) {
+    sheet.Learn();
+    key = sheet.model.FormatKey(row, column);
+  }
+  return key.value_or(0);
 }
 
 // The office code a General cell gets for a date (and time) typed into it.
@@ -64,12 +52,12 @@ std::string DateCode(const plat::RegionalSettings& regional, bool withTime) {
 }
 
 // Takes one value as typing it into the cell at (row, column) would, and
-// buffers it. A format that typing gives a General cell is set at once.
+// buffers it, with the format that typing gives a General cell.
 void PutValue(Session& session, SheetHandle& sheet, long row, long column, const Variant& value) {
   BookHandle& book = *sheet.Book();
   auto formatIfGeneral = [&](const std::string& officeCode) {
     if (book.Format(FormatKeyAt(sheet, row, column)).code == "General")
-      SetFormatKey(sheet, row, column, row, column, book.FormatKey(officeCode));
+      session.PutFormat(sheet, Area{row, column, row, column}, book.FormatKey(officeCode));
   };
   PendingCell cell;
   switch (value.kind()) {
@@ -111,7 +99,7 @@ void PutValue(Session& session, SheetHandle& sheet, long row, long column, const
           break;
         case TypedInput::Kind::Formula:
           cell.kind = PendingCell::Kind::Formula;
-          cell.text = book.OfficeFormula(typed.text, row, column, SheetIndexOf(sheet));
+          cell.text = book.OfficeFormula(typed.text, row, column, sheet);
           break;
       }
       break;
@@ -122,10 +110,41 @@ void PutValue(Session& session, SheetHandle& sheet, long row, long column, const
 
 }  // namespace
 
+namespace {
+
+// A number as the cell shows it: a date or a truth value by its format.
+Variant NumberIn(SheetHandle& sheet, long row, long column, double v) {
+  const auto& format = sheet.Book()->Format(FormatKeyAt(sheet, row, column));
+  if (format.type & (util::NumberFormat::DATE | util::NumberFormat::TIME)) return Variant::Date(v);
+  if (format.type & util::NumberFormat::LOGICAL) return Variant::Boolean(v != 0);
+  return Variant(v);
+}
+
+}  // namespace
+
 Variant Range::Value() const {
   Session& session = sheet_->Owner();
-  session.Flush();
   return Guarded(kValueFailed, [&]() -> Variant {
+    // A constant the layer knows is read from what it knows; only a
+    // formula's result needs the office, with every write sent first.
+    const CellPos at{top_, left_};
+    if (!sheet_->model.layout->learned) sheet_->Learn();
+    const SheetModel& model = sheet_->model;
+    if (auto w = model.written.find(at); w != model.written.end()) {
+      switch (w->second.kind) {
+        case PendingCell::Kind::Empty: return Variant();
+        case PendingCell::Kind::Number: return NumberIn(*sheet_, top_, left_, w->second.number);
+        case PendingCell::Kind::Text: return Variant(w->second.text);
+        case PendingCell::Kind::Formula: break;
+      }
+    } else if (auto c = model.layout->cells.find(at); c == model.layout->cells.end()) {
+      return Variant();
+    } else if (c->second.kind == SheetLayout::Cell::Kind::Number) {
+      return NumberIn(*sheet_, top_, left_, c->second.number);
+    } else if (c->second.kind == SheetLayout::Cell::Kind::Text) {
+      return Variant(c->second.text);
+    }
+    session.Flush();
     auto cell = OfficeCell(*sheet_, top_, left_);
     const auto type = cell->getType();
     if (type == table::CellContentType_EMPTY) return Variant();
@@ -140,11 +159,7 @@ Variant Range::Value() const {
       uno::Reference<text::XText> text(cell, uno::UNO_QUERY_THROW);
       return Variant(FromOffice(text->getString()));
     }
-    const double v = cell->getValue();
-    const auto& format = sheet_->Book()->Format(FormatKeyAt(*sheet_, top_, left_));
-    if (format.type & (util::NumberFormat::DATE | util::NumberFormat::TIME)) return Variant::Date(v);
-    if (format.type & util::NumberFormat::LOGICAL) return Variant::Boolean(v != 0);
-    return Variant(v);
+    return NumberIn(*sheet_, top_, left_, cell->getValue());
   });
 }
 
@@ -166,37 +181,57 @@ void Range::SetValues(const Block& block) {
 }
 
 std::string Range::NumberFormat() const {
-  Session& session = sheet_->Owner();
-  session.Flush();
+  sheet_->Owner();
   return Guarded("Unable to get the NumberFormat property of the Range class",
                  [&] { return sheet_->Book()->Format(FormatKeyAt(*sheet_, top_, left_)).code; });
 }
 
 void Range::SetNumberFormat(std::string_view code) {
-  sheet_->Owner();
+  Session& session = sheet_->Owner();
   Guarded("Unable to set the NumberFormat property of the Range class", [&] {
     const auto key = sheet_->Book()->FormatKey(OfficeFormatFromApplication(code));
-    SetFormatKey(*sheet_, top_, left_, bottom_, right_, key);
+    session.PutFormat(*sheet_, Area{top_, left_, bottom_, right_}, key);
   });
 }
 
 std::string Range::Formula() const {
   Session& session = sheet_->Owner();
-  session.Flush();
   return Guarded("Unable to get the Formula property of the Range class", [&]() -> std::string {
+    // Texts and empty cells the layer knows are answered from what it knows,
+    // a template cell's formula from the first time it was read.
+    const CellPos at{top_, left_};
+    SheetModel& model = sheet_->model;
+    std::string* remembered = nullptr;
+    if (auto w = model.written.find(at); w != model.written.end()) {
+      if (w->second.kind == PendingCell::Kind::Empty) return "";
+      if (w->second.kind == PendingCell::Kind::Text) return w->second.text;
+      session.FlushCell(*sheet_, top_, left_);
+    } else if (model.layout->learned) {
+      auto c = model.layout->cells.find(at);
+      if (c == model.layout->cells.end()) return "";
+      if (c->second.kind != SheetLayout::Cell::Kind::Formula) return c->second.text;
+      auto known = model.layout->applicationFormulas.find(at);
+      if (known != model.layout->applicationFormulas.end()) return known->second;
+      remembered = &model.layout->applicationFormulas[at];
+    }
     auto cell = OfficeCell(*sheet_, top_, left_);
+    std::string text;
     switch (cell->getType()) {
       case table::CellContentType_EMPTY:
-        return "";
+        break;
       case table::CellContentType_TEXT:
-        return FromOffice(uno::Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->getString());
+        text = FromOffice(uno::Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->getString());
+        break;
       case table::CellContentType_FORMULA: {
         uno::Reference<sheet::XFormulaTokens> tokens(cell, uno::UNO_QUERY_THROW);
-        return sheet_->Book()->ApplicationFormula(tokens->getTokens(), top_, left_, SheetIndexOf(*sheet_));
+        text = sheet_->Book()->ApplicationFormula(tokens->getTokens(), top_, left_, SheetIndexOf(*sheet_));
+        break;
       }
       default:
-        return FromOffice(cell->getFormula());  // a constant, locale-free
+        text = FromOffice(cell->getFormula());  // a constant, locale-free
     }
+    if (remembered) *remembered = text;
+    return text;
   });
 }
 

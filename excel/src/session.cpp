@@ -18,21 +18,36 @@
 #include <com/sun/star/sheet/FormulaMapGroup.hpp>
 #include <com/sun/star/sheet/XFormulaOpCodeMapper.hpp>
 #include <com/sun/star/sheet/XCellRangeFormula.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
+#include <com/sun/star/sheet/XUniqueCellFormatRangesSupplier.hpp>
+#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/sheet/XSheetOperation.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/table/CellAddress.hpp>
+#include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 #include <osl/file.hxx>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
+#include <atomic>
+#include <exception>
 #include <filesystem>
 
 #include "format_codes.h"
 #include "platform/encoding.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 
 using namespace css;
@@ -107,6 +122,106 @@ std::string CellAddress(long row, long column, bool absolute) {
 
 // ---- sheets and books
 
+int SheetIndexOf(const SheetHandle& sheet) {
+  return const_cast<SheetHandle&>(sheet).Addressable()->getRangeAddress().Sheet;
+}
+
+const uno::Reference<table::XCellRange>& SheetHandle::Cells() {
+  if (!cells_.is()) cells_.set(sheet_, uno::UNO_QUERY_THROW);
+  return cells_;
+}
+
+const uno::Reference<sheet::XCellRangeAddressable>& SheetHandle::Addressable() {
+  if (!addressable_.is()) addressable_.set(sheet_, uno::UNO_QUERY_THROW);
+  return addressable_;
+}
+
+const uno::Reference<container::XNamed>& SheetHandle::Named() {
+  if (!named_.is()) named_.set(sheet_, uno::UNO_QUERY_THROW);
+  return named_;
+}
+
+const uno::Reference<sheet::XSpreadsheets>& BookHandle::Sheets() {
+  if (!spreadsheets_.is()) spreadsheets_ = doc_->getSheets();
+  return spreadsheets_;
+}
+
+namespace {
+
+std::vector<table::CellRangeAddress> ContentAddresses(const uno::Reference<table::XCellRange>& range, sal_Int16 flags) {
+  uno::Reference<sheet::XCellRangesQuery> query(range, uno::UNO_QUERY_THROW);
+  const auto found = query->queryContentCells(flags)->getRangeAddresses();
+  return std::vector<table::CellRangeAddress>(found.begin(), found.end());
+}
+
+Area AreaOf(const table::CellRangeAddress& a) {
+  return Area{a.StartRow + 1, a.StartColumn + 1, a.EndRow + 1, a.EndColumn + 1};
+}
+
+}  // namespace
+
+void SheetHandle::Learn() {
+  Session& session = Owner();
+  session.Flush();
+  Session::PhaseTimer timer(session, "learn");
+  auto layout = std::make_shared<SheetLayout>();
+  layout->names = model.layout->names;  // names do not change
+  const uno::Reference<table::XCellRange>& whole = Cells();
+
+  // Contents of the used area, with its formula cells told apart.
+  uno::Reference<sheet::XSheetCellCursor> cursor = sheet_->createCursor();
+  uno::Reference<sheet::XUsedAreaCursor> used(cursor, uno::UNO_QUERY_THROW);
+  used->gotoStartOfUsedArea(false);
+  used->gotoEndOfUsedArea(true);
+  const auto a = uno::Reference<sheet::XCellRangeAddressable>(cursor, uno::UNO_QUERY_THROW)->getRangeAddress();
+  auto range = whole->getCellRangeByPosition(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow);
+  const auto data = uno::Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->getDataArray();
+  const auto formulas = uno::Reference<sheet::XCellRangeFormula>(range, uno::UNO_QUERY_THROW)->getFormulaArray();
+  std::vector<Area> formulaAreas;
+  for (const auto& f : ContentAddresses(range, sheet::CellFlags::FORMULA)) formulaAreas.push_back(AreaOf(f));
+  for (sal_Int32 r = 0; r < data.getLength() && r < formulas.getLength(); ++r) {
+    for (sal_Int32 c = 0; c < data[r].getLength() && c < formulas[r].getLength(); ++c) {
+      const CellPos at{a.StartRow + r + 1, a.StartColumn + c + 1};
+      const std::string formula = FromOffice(formulas[r][c]);
+      SheetLayout::Cell cell;
+      if (std::any_of(formulaAreas.begin(), formulaAreas.end(),
+                      [&](const Area& f) { return f.Contains(at.row, at.column); })) {
+        cell.kind = SheetLayout::Cell::Kind::Formula;
+        cell.text = formula;
+      } else if (double number = 0; data[r][c] >>= number) {
+        cell.kind = SheetLayout::Cell::Kind::Number;
+        cell.number = number;
+        cell.text = formula;
+      } else if (OUString text; (data[r][c] >>= text) && !text.isEmpty()) {
+        cell.kind = SheetLayout::Cell::Kind::Text;
+        cell.text = FromOffice(text);
+      } else {
+        continue;  // empty
+      }
+      layout->cells[at] = std::move(cell);
+    }
+  }
+  for (const auto& n : ContentAddresses(whole, sheet::CellFlags::ANNOTATION)) {
+    const Area area = AreaOf(n);
+    for (long r = area.top; r <= area.bottom; ++r)
+      for (long c = area.left; c <= area.right; ++c) layout->notes.insert(CellPos{r, c});
+  }
+
+  // Number formats: the sheet in areas of one cell format each.
+  uno::Reference<sheet::XUniqueCellFormatRangesSupplier> unique(sheet_, uno::UNO_QUERY_THROW);
+  const auto groups = unique->getUniqueCellFormatRanges();
+  for (sal_Int32 i = 0; i < groups->getCount(); ++i) {
+    uno::Reference<sheet::XSheetCellRanges> ranges(groups->getByIndex(i), uno::UNO_QUERY_THROW);
+    sal_Int32 key = 0;
+    uno::Reference<beans::XPropertySet>(ranges, uno::UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
+    if (key == 0) continue;
+    for (const auto& address : ranges->getRangeAddresses()) layout->formats.emplace_back(AreaOf(address), key);
+  }
+  layout->learned = true;
+  model.layout = std::move(layout);
+  model.Relearned();
+}
+
 std::shared_ptr<BookHandle> SheetHandle::Book() const {
   auto book = book_.lock();
   if (!book || book->Closed()) throw ExcelError("The workbook has been closed.");
@@ -126,7 +241,7 @@ std::shared_ptr<SheetHandle> BookHandle::SheetNamed(const std::string& name) {
   for (auto& s : sheets_)
     if (s->Name() == name) return s;
   Session& session = Owner();
-  uno::Reference<sheet::XSpreadsheet> sheet(doc_->getSheets()->getByName(ToOffice(name)), uno::UNO_QUERY_THROW);
+  uno::Reference<sheet::XSpreadsheet> sheet(Sheets()->getByName(ToOffice(name)), uno::UNO_QUERY_THROW);
   auto handle = std::make_shared<SheetHandle>(weak_from_this(), sheet, name, session.NewSheetId());
   sheets_.push_back(handle);
   return handle;
@@ -192,12 +307,15 @@ table::CellAddress At(long row, long column, int sheetIndex) {
 
 }  // namespace
 
-std::string BookHandle::OfficeFormula(std::string_view applicationFormula, long row, long column, int sheetIndex) {
-  const auto at = At(row, column, sheetIndex);
+std::string BookHandle::OfficeFormula(std::string_view applicationFormula, long row, long column,
+                                      const SheetHandle& sheet) {
+  const auto key = std::make_tuple(std::string(applicationFormula), row, column);
+  if (auto found = officeFormulas_.find(key); found != officeFormulas_.end()) return found->second;
+  const auto at = At(row, column, SheetIndexOf(sheet));
   const auto tokens = Parser(true)->parseFormula(ToOffice(applicationFormula), at);
   OUString office = Parser(false)->printFormula(tokens, at);
   if (!office.startsWith("=")) office = "=" + office;
-  return FromOffice(office);
+  return officeFormulas_[key] = FromOffice(office);
 }
 
 std::string BookHandle::ApplicationFormula(const uno::Sequence<sheet::FormulaToken>& tokens, long row, long column,
@@ -209,6 +327,8 @@ std::string BookHandle::ApplicationFormula(const uno::Sequence<sheet::FormulaTok
 
 void BookHandle::Release() {
   sheets_.clear();
+  spreadsheets_.clear();
+  officeFormulas_.clear();
   active.reset();
   formats_.clear();
   applicationParser_.clear();
@@ -265,6 +385,7 @@ void Session::CheckRunning() const {
 }
 
 void Session::Start() {
+  PhaseTimer timer(*this, "start");
   regional = plat::LoadRegionalSettings();
   process_ = std::make_unique<OfficeProcess>(unattended_);
   try {
@@ -321,6 +442,7 @@ std::shared_ptr<BookHandle> Session::Open(const std::string& platformPath) {
   if (osl::FileBase::getFileURLFromSystemPath(OUString(absolute.c_str(), static_cast<sal_Int32>(absolute.size()), RTL_TEXTENCODING_UTF8), url) != osl::FileBase::E_None)
     throw ExcelError("'" + platformPath + "' could not be opened.");
 
+  PhaseTimer timer(*this, "open");
   return Guarded("Method 'Open' of object 'Workbooks' failed", [&] {
     uno::Sequence<beans::PropertyValue> args(3);
     auto* a = args.getArray();
@@ -351,10 +473,36 @@ std::shared_ptr<BookHandle> Session::Open(const std::string& platformPath) {
     }
     if (!first.empty()) book->active = book->SheetNamed(first);
     ApplyCalculation(*book);
+    book->HoldBack(true);
     books.push_back(book);
     active = book;
     return book;
   });
+}
+
+void BookHandle::HoldBack(bool on) {
+  if (heldBack_ == on || !doc_.is()) return;
+  // While the layer fills the workbook, the office keeps no undo steps and
+  // does not repaint; when the layer hands the workbook on (saving,
+  // calculating, closing, leaving it to the user), it repaints once. (Row
+  // heights are fitted as cells change: fitting them all at the end costs
+  // more.)
+  uno::Reference<beans::XPropertySet> props(doc_, uno::UNO_QUERY_THROW);
+  props->setPropertyValue("IsUndoEnabled", uno::Any(!on));
+  uno::Reference<frame::XModel> model(doc_, uno::UNO_QUERY_THROW);
+  if (on) model->lockControllers();
+  else model->unlockControllers();
+  heldBack_ = on;
+  if (!on && viewBehind_) ShowActive();
+}
+
+void BookHandle::ShowActive() {
+  viewBehind_ = heldBack_;
+  if (heldBack_ || !active || !doc_.is()) return;
+  uno::Reference<frame::XModel> model(doc_, uno::UNO_QUERY);
+  if (!model.is()) return;
+  uno::Reference<sheet::XSpreadsheetView> view(model->getCurrentController(), uno::UNO_QUERY);
+  if (view.is()) view->setActiveSheet(active->Sheet());
 }
 
 void Session::ApplyCalculation(BookHandle& book) {
@@ -369,59 +517,214 @@ void Session::Closed(BookHandle* book) {
 
 void Session::Put(SheetHandle& sheet, long row, long column, PendingCell cell) {
   pendingSheets_[sheet.Id()] = sheet.weak_from_this();
+  sheet.model.written[CellPos{row, column}] = cell;
   buffer_.Put(sheet.Id(), row, column, std::move(cell));
 }
 
-void Session::Flush() {
-  if (buffer_.Empty()) return;
-  auto blocks = buffer_.TakeBlocks();
-  auto sheets = std::move(pendingSheets_);
-  pendingSheets_.clear();
-  Guarded("Application-defined or object-defined error", [&] {
-    for (const auto& block : blocks) {
-      auto handle = sheets[block.sheet].lock();
-      if (!handle) continue;  // its workbook was closed
-      uno::Reference<table::XCellRange> cells(handle->Sheet(), uno::UNO_QUERY_THROW);
-      auto range = cells->getCellRangeByPosition(block.left - 1, block.top - 1, block.right() - 1, block.bottom() - 1);
-      const sal_Int32 width = static_cast<sal_Int32>(block.rows[0].size());
-      if (block.kind == BlockKind::Clear) {
-        // Contents go; formats and notes stay, as when a cell is emptied.
-        using namespace sheet::CellFlags;
-        uno::Reference<sheet::XSheetOperation>(range, uno::UNO_QUERY_THROW)
-            ->clearContents(VALUE | DATETIME | STRING | FORMULA);
-      } else if (block.kind == BlockKind::Formulas) {
-        uno::Sequence<uno::Sequence<OUString>> data(static_cast<sal_Int32>(block.rows.size()));
-        auto* rows = data.getArray();
-        for (std::size_t r = 0; r < block.rows.size(); ++r) {
-          rows[r].realloc(width);
-          auto* out = rows[r].getArray();
-          for (sal_Int32 c = 0; c < width; ++c) out[c] = ToOffice(block.rows[r][c].text);
+void Session::PutFormat(SheetHandle& sheet, const Area& area, std::int32_t key) {
+  pendingSheets_[sheet.Id()] = sheet.weak_from_this();
+  sheet.model.formatsSet.emplace_back(area, key);
+  pendingFormats_.push_back(FormatArea{sheet.Id(), area, key});
+}
+
+bool Session::Holds(const SheetHandle& sheet) const {
+  if (buffer_.HoldsSheet(sheet.Id())) return true;
+  return std::any_of(pendingFormats_.begin(), pendingFormats_.end(),
+                     [&](const FormatArea& f) { return f.sheet == sheet.Id(); });
+}
+
+void Session::SendBlock(const PendingBlock& block, SheetHandle& handle) {
+  auto range = handle.Cells()->getCellRangeByPosition(block.left - 1, block.top - 1, block.right() - 1, block.bottom() - 1);
+  const sal_Int32 width = static_cast<sal_Int32>(block.rows[0].size());
+  if (block.kind == BlockKind::Clear) {
+    // Contents go; formats and notes stay, as when a cell is emptied.
+    using namespace sheet::CellFlags;
+    uno::Reference<sheet::XSheetOperation>(range, uno::UNO_QUERY_THROW)->clearContents(VALUE | DATETIME | STRING | FORMULA);
+  } else if (block.kind == BlockKind::Formulas) {
+    uno::Sequence<uno::Sequence<OUString>> data(static_cast<sal_Int32>(block.rows.size()));
+    auto* rows = data.getArray();
+    for (std::size_t r = 0; r < block.rows.size(); ++r) {
+      rows[r].realloc(width);
+      auto* out = rows[r].getArray();
+      for (sal_Int32 c = 0; c < width; ++c) out[c] = ToOffice(block.rows[r][c].text);
+    }
+    uno::Reference<sheet::XCellRangeFormula>(range, uno::UNO_QUERY_THROW)->setFormulaArray(data);
+  } else {
+    uno::Sequence<uno::Sequence<uno::Any>> data(static_cast<sal_Int32>(block.rows.size()));
+    auto* rows = data.getArray();
+    for (std::size_t r = 0; r < block.rows.size(); ++r) {
+      rows[r].realloc(width);
+      auto* out = rows[r].getArray();
+      for (sal_Int32 c = 0; c < width; ++c) {
+        const PendingCell& cell = block.rows[r][c];
+        switch (cell.kind) {
+          case PendingCell::Kind::Number: out[c] <<= cell.number; break;
+          case PendingCell::Kind::Text: out[c] <<= ToOffice(cell.text); break;
+          default: out[c] <<= OUString(); break;  // an empty text leaves the cell empty
         }
-        uno::Reference<sheet::XCellRangeFormula>(range, uno::UNO_QUERY_THROW)->setFormulaArray(data);
-      } else {
-        uno::Sequence<uno::Sequence<uno::Any>> data(static_cast<sal_Int32>(block.rows.size()));
-        auto* rows = data.getArray();
-        for (std::size_t r = 0; r < block.rows.size(); ++r) {
-          rows[r].realloc(width);
-          auto* out = rows[r].getArray();
-          for (sal_Int32 c = 0; c < width; ++c) {
-            const PendingCell& cell = block.rows[r][c];
-            switch (cell.kind) {
-              case PendingCell::Kind::Number: out[c] <<= cell.number; break;
-              case PendingCell::Kind::Text: out[c] <<= ToOffice(cell.text); break;
-              default: break;  // not in a data block
-            }
-          }
-        }
-        uno::Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->setDataArray(data);
       }
     }
+    uno::Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->setDataArray(data);
+  }
+}
+
+void Session::SendFormats(std::vector<FormatArea> areas) {
+  if (areas.empty() || books.empty()) return;
+  std::map<std::uint64_t, int> sheetIndex;  // sheets do not move while this runs
+  for (const FormatGroup& group : GroupFormatAreas(areas)) {
+    // One list of ranges per workbook, its format set in one call.
+    std::map<BookHandle*, std::vector<table::CellRangeAddress>> byBook;
+    for (const FormatArea& f : group.areas) {
+      auto handle = pendingSheets_[f.sheet].lock();
+      if (!handle) continue;  // its workbook was closed
+      auto book = handle->Book();
+      auto index = sheetIndex.find(f.sheet);
+      if (index == sheetIndex.end()) index = sheetIndex.emplace(f.sheet, SheetIndexOf(*handle)).first;
+      table::CellRangeAddress a;
+      a.Sheet = static_cast<sal_Int16>(index->second);
+      a.StartColumn = f.area.left - 1;
+      a.StartRow = f.area.top - 1;
+      a.EndColumn = f.area.right - 1;
+      a.EndRow = f.area.bottom - 1;
+      byBook[book.get()].push_back(a);
+    }
+    for (auto& [book, addresses] : byBook) {
+      uno::Reference<lang::XMultiServiceFactory> factory(book->Doc(), uno::UNO_QUERY_THROW);
+      uno::Reference<sheet::XSheetCellRangeContainer> ranges(
+          factory->createInstance("com.sun.star.sheet.SheetCellRanges"), uno::UNO_QUERY_THROW);
+      ranges->addRangeAddresses(
+          uno::Sequence<table::CellRangeAddress>(addresses.data(), static_cast<sal_Int32>(addresses.size())), false);
+      uno::Reference<beans::XPropertySet>(ranges, uno::UNO_QUERY_THROW)
+          ->setPropertyValue("NumberFormat", uno::Any(group.key));
+    }
+  }
+}
+
+void Session::Flush() {
+  if (buffer_.Empty() && pendingFormats_.empty()) return;
+  PhaseTimer timer(*this, "flush");
+  ++stats.flushes;
+  stats.cells += buffer_.Size();
+  auto fill = [&](std::uint64_t sheet, long row, long column, bool pendingFormula) -> std::optional<PendingCell> {
+    auto handle = pendingSheets_[sheet].lock();
+    if (!handle) return std::nullopt;
+    const SheetModel& model = handle->model;
+    if (pendingFormula) {
+      if (model.layout->learned && !model.layout->notes.count(CellPos{row, column})) return PendingCell{};
+      return std::nullopt;
+    }
+    return model.Filler(row, column);
+  };
+  auto blocks = buffer_.TakeBlocks(fill);
+  std::stable_partition(blocks.begin(), blocks.end(),
+                        [](const PendingBlock& b) { return b.kind != BlockKind::Formulas; });
+  stats.blocks += blocks.size();
+  auto formats = std::move(pendingFormats_);
+  pendingFormats_.clear();
+  // Blocks of values go first, formulas (which may write over their fillers)
+  // after them. Blocks of one kind never share a cell, so they go on a few
+  // threads at once: each call waits for its answer, and the waits overlap.
+  std::vector<std::pair<const PendingBlock*, std::shared_ptr<SheetHandle>>> work;
+  for (const auto& block : blocks)
+    if (auto handle = pendingSheets_[block.sheet].lock()) work.emplace_back(&block, handle);  // else closed
+  Guarded("Application-defined or object-defined error", [&] {
+    std::size_t begin = 0;
+    while (begin < work.size()) {
+      const bool formulas = work[begin].first->kind == BlockKind::Formulas;
+      std::size_t end = begin;
+      while (end < work.size() && (work[end].first->kind == BlockKind::Formulas) == formulas) ++end;
+      SendInParallel(work, begin, end);
+      begin = end;
+    }
+    SendFormats(std::move(formats));
   });
+  pendingSheets_.clear();
+}
+
+void Session::SendInParallel(const std::vector<std::pair<const PendingBlock*, std::shared_ptr<SheetHandle>>>& work,
+                             std::size_t begin, std::size_t end) {
+  constexpr std::size_t kThreads = 4;
+  std::atomic<std::size_t> next{begin};
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  auto send = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < end;) {
+      try {
+        SendBlock(*work[i].first, *work[i].second);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (!failure) failure = std::current_exception();
+        next = end;
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t t = 1; t < kThreads && t < end - begin; ++t) threads.emplace_back(send);
+  send();
+  for (auto& t : threads) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void Session::FlushCell(SheetHandle& sheet, long row, long column) {
+  auto cell = buffer_.Take(sheet.Id(), row, column);
+  if (!cell) return;
+  PendingBlock block;
+  block.sheet = sheet.Id();
+  block.top = row;
+  block.left = column;
+  block.kind = BlockKindOf(*cell);
+  block.rows = {{std::move(*cell)}};
+  ++stats.blocks;
+  Guarded("Application-defined or object-defined error", [&] { SendBlock(block, sheet); });
+}
+
+namespace {
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+Session::PhaseTimer::PhaseTimer(Session& session, std::string phase)
+    : session_(session), phase_(std::move(phase)), start_(SteadySeconds()), calls_(session.CallsSent()) {}
+
+Session::PhaseTimer::~PhaseTimer() {
+  session_.stats.seconds[phase_] += SteadySeconds() - start_;
+  session_.stats.calls[phase_] += session_.CallsSent() - calls_;
+}
+
+void Session::ReportStats() noexcept {
+  const char* path = std::getenv("TALLYSTRAND_OFFICE_STATS");
+  if (!path || !*path || !connection_.counts) return;
+  try {
+    const auto& c = *connection_.counts;
+    std::string line = "program=" + plat::ProgramName() + " calls=" + std::to_string(c.sent.load()) +
+                       " replies=" + std::to_string(c.received.load());
+    if (stats.callsAtFirstCopy)
+      line += " page_calls=" + std::to_string(stats.callsAtFirstSave.value_or(c.sent.load()) - *stats.callsAtFirstCopy);
+    line += " flushes=" + std::to_string(stats.flushes) + " blocks=" + std::to_string(stats.blocks) +
+            " cells=" + std::to_string(stats.cells) + " copies=" + std::to_string(stats.copies) +
+            " restarts=" + std::to_string(process_ ? process_->Restarts() : 0);
+    for (const auto& [phase, seconds] : stats.seconds) {
+      char figure[32];
+      std::snprintf(figure, sizeof figure, "%.3f", seconds);
+      line += " t_" + phase + "=" + figure;
+    }
+    for (const auto& [phase, calls] : stats.calls) line += " calls_" + phase + "=" + std::to_string(calls);
+    if (FILE* f = std::fopen(path, "a")) {
+      std::fprintf(f, "%s\n", line.c_str());
+      std::fclose(f);
+    }
+  } catch (...) {
+  }
 }
 
 void Session::Quit() noexcept {
   if (!ended_) {
+    ReportStats();
     buffer_.Clear();
+    pendingFormats_.clear();
     pendingSheets_.clear();
     for (auto& book : books) {
       try {
@@ -442,9 +745,10 @@ void Session::Quit() noexcept {
     connection_.Close();
     ended_ = true;
   }
+  // The office has closed every workbook and is going; its user
+  // installation is removed with it, so nothing of its own ending matters.
   if (process_) {
-    process_->WaitForExit(10);
-    process_->Terminate();
+    process_->Terminate(true);
     process_.reset();
   }
 }
@@ -455,7 +759,14 @@ void Session::Detach() noexcept {
     Flush();
   } catch (...) {
   }
-  for (auto& book : books) book->Release();
+  ReportStats();
+  for (auto& book : books) {
+    try {
+      book->HoldBack(false);
+    } catch (...) {
+    }
+    book->Release();
+  }
   books.clear();
   active.reset();
   desktop_.clear();

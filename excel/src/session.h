@@ -3,7 +3,11 @@
 // include this (it brings in the office's types).
 #pragma once
 
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XFormulaParser.hpp>
@@ -17,11 +21,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "excel/excel.h"
 #include "office_process.h"
 #include "platform/regional.h"
+#include "sheet_model.h"
 #include "uno_connection.h"
 #include "write_buffer.h"
 
@@ -72,6 +78,9 @@ struct FormatInfo {
 
 class Session;
 class BookHandle;
+class SheetHandle;
+
+int SheetIndexOf(const SheetHandle& sheet);  // 0-based position in its workbook
 
 class SheetHandle : public std::enable_shared_from_this<SheetHandle> {
  public:
@@ -82,16 +91,26 @@ class SheetHandle : public std::enable_shared_from_this<SheetHandle> {
   std::shared_ptr<BookHandle> Book() const;  // throws when the workbook is closed
   Session& Owner() const;                    // throws when the application has ended
   const css::uno::Reference<css::sheet::XSpreadsheet>& Sheet() const { return sheet_; }
+  // The sheet's other interfaces, asked for once (each asking is a call).
+  const css::uno::Reference<css::table::XCellRange>& Cells();
+  const css::uno::Reference<css::sheet::XCellRangeAddressable>& Addressable();
+  const css::uno::Reference<css::container::XNamed>& Named();
   const std::string& Name() const { return name_; }
   void SetCachedName(std::string name) { name_ = std::move(name); }
   std::uint64_t Id() const { return id_; }
 
-  // Defined names of this sheet, by upper-cased name (nullopt: not a name).
-  std::map<std::string, std::optional<Rect>> names;
+  // Its cells as the layer knows them (a copy starts with its source's).
+  SheetModel model;
+  // Reads the sheet's layout from the office, once: contents, notes and
+  // number formats. Sends buffered writes first.
+  void Learn();
 
  private:
   std::weak_ptr<BookHandle> book_;
   css::uno::Reference<css::sheet::XSpreadsheet> sheet_;
+  css::uno::Reference<css::table::XCellRange> cells_;
+  css::uno::Reference<css::sheet::XCellRangeAddressable> addressable_;
+  css::uno::Reference<css::container::XNamed> named_;
   std::string name_;
   std::uint64_t id_;
 };
@@ -103,6 +122,7 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
 
   Session& Owner() const;  // throws when the application has ended or the book is closed
   const css::uno::Reference<css::sheet::XSpreadsheetDocument>& Doc() const { return doc_; }
+  const css::uno::Reference<css::sheet::XSpreadsheets>& Sheets();  // asked for once
   bool Closed() const { return !doc_.is(); }
 
   // The canonical handle of the sheet with this exact name, made on first use.
@@ -116,7 +136,9 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
 
   // Converts formula text between the application's syntax and the office's
   // at a cell (1-based).
-  std::string OfficeFormula(std::string_view applicationFormula, long row, long column, int sheetIndex);
+  // Cached by formula and cell: the office's text does not depend on the
+  // sheet, as the application's syntax has no sheet-relative references.
+  std::string OfficeFormula(std::string_view applicationFormula, long row, long column, const SheetHandle& sheet);
   std::string ApplicationFormula(const css::uno::Sequence<css::sheet::FormulaToken>& tokens, long row,
                                  long column, int sheetIndex);
 
@@ -127,15 +149,25 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
   std::map<std::string, std::optional<NamedRect>> globalNames;  // by upper-cased name
 
   void Release();  // forgets the document (after closing)
+  // Holds back the office's own work on each change while the layer fills
+  // the workbook (on), or lets it catch up (off).
+  void HoldBack(bool on);
+  // Shows the active sheet in the workbook's window; held back, when the
+  // workbook is handed on.
+  void ShowActive();
 
  private:
   std::weak_ptr<Session> session_;
   css::uno::Reference<css::sheet::XSpreadsheetDocument> doc_;
+  css::uno::Reference<css::sheet::XSpreadsheets> spreadsheets_;
   std::vector<std::shared_ptr<SheetHandle>> sheets_;
   css::uno::Reference<css::util::XNumberFormats> formats_;
   std::map<std::int32_t, FormatInfo> formatInfo_;
   std::map<std::string, std::int32_t> formatKeys_;
+  std::map<std::tuple<std::string, long, long>, std::string> officeFormulas_;
   css::uno::Reference<css::sheet::XFormulaParser> applicationParser_, officeParser_;
+  bool heldBack_ = false;
+  bool viewBehind_ = false;  // the window shows another sheet than `active`
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -164,20 +196,59 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // Write-behind: buffered cell writes and the sheets they are for.
   void Put(SheetHandle& sheet, long row, long column, PendingCell cell);
+  // Buffers a number format for an area of the sheet.
+  void PutFormat(SheetHandle& sheet, const Area& area, std::int32_t key);
   void Flush();
+  // Sends the one buffered cell, if there is one.
+  void FlushCell(SheetHandle& sheet, long row, long column);
+  // Whether anything is buffered for the sheet.
+  bool Holds(const SheetHandle& sheet) const;
   std::uint64_t NewSheetId() { return ++lastSheetId_; }
+
+  // What the layer did, for TALLYSTRAND_OFFICE_STATS (see ReportStats).
+  struct Stats {
+    std::uint64_t flushes = 0, blocks = 0, cells = 0, copies = 0;
+    std::map<std::string, double> seconds;  // by phase: start, open, copy, flush, calculate, save_xlsx...
+    std::map<std::string, std::uint64_t> calls;  // messages sent, by phase
+    // Messages sent before the first sheet copy and before the first save:
+    // what lies between is the filling of the pages.
+    std::optional<std::uint64_t> callsAtFirstCopy, callsAtFirstSave;
+  } stats;
+  std::uint64_t CallsSent() const { return connection_.counts ? connection_.counts->sent.load() : 0; }
+  // Adds the time from its making to its end to one phase of the counts.
+  class PhaseTimer {
+   public:
+    PhaseTimer(Session& session, std::string phase);
+    ~PhaseTimer();
+    PhaseTimer(const PhaseTimer&) = delete;
+    PhaseTimer& operator=(const PhaseTimer&) = delete;
+
+   private:
+    Session& session_;
+    std::string phase_;
+    double start_;
+    std::uint64_t calls_;
+  };
 
   void Quit() noexcept;     // closes every workbook unsaved, ends the office
   void Detach() noexcept;   // sends pending writes and leaves the office to the user
   void EndAtExit() noexcept;  // Quit() unattended, Detach() otherwise
 
  private:
+  // Appends one line of counts to the file TALLYSTRAND_OFFICE_STATS names.
+  void ReportStats() noexcept;
+
   bool unattended_;
   bool ended_ = true;
   std::unique_ptr<OfficeProcess> process_;
   UnoConnection connection_;
   css::uno::Reference<css::frame::XDesktop2> desktop_;
   WriteBuffer buffer_;
+  std::vector<FormatArea> pendingFormats_;
+  void SendBlock(const PendingBlock& block, SheetHandle& sheet);
+  void SendInParallel(const std::vector<std::pair<const PendingBlock*, std::shared_ptr<SheetHandle>>>& work,
+                      std::size_t begin, std::size_t end);
+  void SendFormats(std::vector<FormatArea> areas);
   std::map<std::uint64_t, std::weak_ptr<SheetHandle>> pendingSheets_;
   std::uint64_t lastSheetId_ = 0;
 };

@@ -3,8 +3,10 @@
 #include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/connection/XConnection.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/implbase1.hxx>
 #include <rtl/ustring.hxx>
 
 #include <chrono>
@@ -48,6 +50,43 @@ uno::Reference<uno::XComponentContext> LocalContext() {
   return *context;
 }
 
+// The pipe to the office, with its messages counted. The bridge writes and
+// reads whole blocks, each an 8-byte header (body size, message count) and a
+// body; a message from the office is the reply to a call (the office calls
+// nothing here), a message to it a call, with or without a reply.
+class CountingConnection : public cppu::WeakImplHelper1<connection::XConnection> {
+ public:
+  CountingConnection(uno::Reference<connection::XConnection> inner, std::shared_ptr<RemoteCallCounts> counts)
+      : inner_(std::move(inner)), counts_(std::move(counts)) {}
+
+  sal_Int32 SAL_CALL read(uno::Sequence<sal_Int8>& data, sal_Int32 bytes) override {
+    const sal_Int32 got = inner_->read(data, bytes);
+    if (expectHeader_ && got == 8) {
+      counts_->received += Count(data.getConstArray() + 4);
+      expectHeader_ = false;
+    } else {
+      expectHeader_ = true;
+    }
+    return got;
+  }
+  void SAL_CALL write(const uno::Sequence<sal_Int8>& data) override {
+    if (data.getLength() >= 8) counts_->sent += Count(data.getConstArray() + 4);
+    inner_->write(data);
+  }
+  void SAL_CALL flush() override { inner_->flush(); }
+  void SAL_CALL close() override { inner_->close(); }
+  OUString SAL_CALL getDescription() override { return inner_->getDescription(); }
+
+ private:
+  static std::uint64_t Count(const sal_Int8* bigEndian) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bigEndian);
+    return (std::uint64_t{b[0]} << 24) | (std::uint64_t{b[1]} << 16) | (std::uint64_t{b[2]} << 8) | b[3];
+  }
+  uno::Reference<connection::XConnection> inner_;
+  std::shared_ptr<RemoteCallCounts> counts_;
+  bool expectHeader_ = true;  // the bridge's reader thread alone reads
+};
+
 }  // namespace
 
 void UnoConnection::Close() noexcept {
@@ -68,9 +107,10 @@ UnoConnection ConnectToOffice(OfficeProcess& process, double seconds) {
   for (;;) {
     try {
       auto connector = connection::Connector::create(context);
-      auto link = connector->connect(pipe);
-      auto factory = bridge::BridgeFactory::create(context);
       UnoConnection out;
+      out.counts = std::make_shared<RemoteCallCounts>();
+      uno::Reference<connection::XConnection> link(new CountingConnection(connector->connect(pipe), out.counts));
+      auto factory = bridge::BridgeFactory::create(context);
       out.bridge = factory->createBridge(OUString(), "urp", link, nullptr);
       out.remoteContext.set(out.bridge->getInstance("StarOffice.ComponentContext"), uno::UNO_QUERY_THROW);
       return out;
@@ -84,7 +124,7 @@ UnoConnection ConnectToOffice(OfficeProcess& process, double seconds) {
     if (std::chrono::steady_clock::now() >= until)
       throw ExcelError("Cannot start the spreadsheet application: the office did not answer within " +
                        std::to_string(static_cast<int>(seconds)) + " seconds (" + lastFailure + ").");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 

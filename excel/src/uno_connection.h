@@ -5,13 +5,23 @@
 #include <com/sun/star/bridge/XBridge.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace excel {
 
 class OfficeProcess;
 
+// Messages over one link: those sent are calls (a synchronous call and a
+// one-way call alike), those received the replies of synchronous calls.
+struct RemoteCallCounts {
+  std::atomic<std::uint64_t> sent{0}, received{0};
+};
+
 struct UnoConnection {
+  std::shared_ptr<RemoteCallCounts> counts;
   css::uno::Reference<css::bridge::XBridge> bridge;
   css::uno::Reference<css::uno::XComponentContext> remoteContext;
   // Disposes the bridge; remote references held elsewhere become dead.

@@ -7,8 +7,11 @@
 #include <osl/file.hxx>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 
+#include "platform/encoding.h"
 #include "platform/paths.h"
 #include "session.h"
 
@@ -64,7 +67,7 @@ bool SameNoCase(std::string_view a, std::string_view b) {
 Worksheet Workbook::Worksheets(std::string_view name) const {
   book_->Owner();
   return Guarded("Subscript out of range", [&] {
-    const auto names = book_->Doc()->getSheets()->getElementNames();
+    const auto names = book_->Sheets()->getElementNames();
     for (const auto& n : names) {
       std::string candidate = FromOffice(n);
       if (SameNoCase(candidate, name)) return Worksheet(book_->SheetNamed(candidate));
@@ -76,7 +79,7 @@ Worksheet Workbook::Worksheets(std::string_view name) const {
 Worksheet Workbook::Worksheets(long index) const {
   book_->Owner();
   return Guarded("Subscript out of range", [&] {
-    const auto names = book_->Doc()->getSheets()->getElementNames();
+    const auto names = book_->Sheets()->getElementNames();
     if (index < 1 || index > names.getLength()) throw ExcelError("Subscript out of range");
     return Worksheet(book_->SheetNamed(FromOffice(names[static_cast<sal_Int32>(index - 1)])));
   });
@@ -85,7 +88,7 @@ Worksheet Workbook::Worksheets(long index) const {
 long Workbook::WorksheetCount() const {
   book_->Owner();
   return Guarded("Unable to get the Count property of the Sheets class",
-                 [&] { return static_cast<long>(book_->Doc()->getSheets()->getElementNames().getLength()); });
+                 [&] { return static_cast<long>(book_->Sheets()->getElementNames().getLength()); });
 }
 
 namespace {
@@ -105,29 +108,72 @@ const char* FilterFor(std::string_view path) {
 
 }  // namespace
 
+namespace {
+
+// A file:// URL of a host path.
+OUString FileUrlOf(const std::string& host) {
+  OUString url;
+  if (osl::FileBase::getFileURLFromSystemPath(OUString(host.c_str(), static_cast<sal_Int32>(host.size()), RTL_TEXTENCODING_UTF8),
+                                              url) != osl::FileBase::E_None)
+    return OUString();
+  return url;
+}
+
+// A name in `folder` for the file being written: short, so that whatever
+// name the finished file may have, this one fits too.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& final, std::string_view extension) {
+  std::random_device random;
+  char name[32];
+  std::snprintf(name, sizeof name, ".~%08x", static_cast<unsigned>(random()));
+  return final.parent_path() / (std::string(name) + "." + std::string(extension));
+}
+
+}  // namespace
+
 void Workbook::SaveCopyAs(std::string_view platformPath) const {
   Session& session = book_->Owner();
   session.Flush();
+  const std::string failed = "Method 'SaveCopyAs' of object '_Workbook' failed";
+  Guarded(failed, [&] { book_->HoldBack(false); });
+  if (!session.stats.callsAtFirstSave) session.stats.callsAtFirstSave = session.CallsSent();
   const char* filter = FilterFor(platformPath);
-  if (!filter) throw ExcelError("Method 'SaveCopyAs' of object '_Workbook' failed (unknown file type: " +
-                                std::string(platformPath) + ")");
+  if (!filter) throw ExcelError(failed + " (unknown file type: " + std::string(platformPath) + ")");
+  const auto dot = platformPath.rfind('.');
+  const std::string extension(dot == std::string_view::npos ? "" : platformPath.substr(dot + 1));
+  namespace fs = std::filesystem;
   std::error_code ec;
-  const std::string host = std::filesystem::absolute(plat::HostPath(platformPath), ec).string();
-  OUString url;
-  if (osl::FileBase::getFileURLFromSystemPath(OUString(host.c_str(), static_cast<sal_Int32>(host.size()), RTL_TEXTENCODING_UTF8), url) != osl::FileBase::E_None)
-    throw ExcelError("Method 'SaveCopyAs' of object '_Workbook' failed (" + std::string(platformPath) + ")");
-  Guarded("Method 'SaveCopyAs' of object '_Workbook' failed", [&] {
-    uno::Sequence<beans::PropertyValue> args(2);
-    auto* a = args.getArray();
-    a[0].Name = "FilterName";
-    a[0].Value <<= OUString::createFromAscii(filter);
-    a[1].Name = "Overwrite";
-    a[1].Value <<= true;
-    // A workbook made from a template has no location of its own; storing
-    // to a URL leaves it untitled and unchanged, which is what a copy is.
-    uno::Reference<frame::XStorable> storable(book_->Doc(), uno::UNO_QUERY_THROW);
-    storable->storeToURL(url, args);
-  });
+  const fs::path final = fs::absolute(plat::HostPath(platformPath), ec);
+  // The file is written under a temporary name and takes its own name only
+  // when it is complete: a save that fails (a full disk, a name too long)
+  // leaves no empty or partial file, and an older file of that name as it
+  // was.
+  const fs::path temporary = TemporaryBeside(final, extension);
+  const OUString url = FileUrlOf(temporary.string());
+  if (ec || url.isEmpty()) throw ExcelError(failed + " (" + std::string(platformPath) + ")");
+  Session::PhaseTimer timer(session, "save_" + extension);
+  try {
+    Guarded(failed, [&] {
+      uno::Sequence<beans::PropertyValue> args(2);
+      auto* a = args.getArray();
+      a[0].Name = "FilterName";
+      a[0].Value <<= OUString::createFromAscii(filter);
+      a[1].Name = "Overwrite";
+      a[1].Value <<= true;
+      // A workbook made from a template has no location of its own; storing
+      // to a URL leaves it untitled and unchanged, which is what a copy is.
+      uno::Reference<frame::XStorable> storable(book_->Doc(), uno::UNO_QUERY_THROW);
+      storable->storeToURL(url, args);
+    });
+    if (fs::file_size(temporary, ec) == 0 || ec)
+      throw ExcelError(failed + " (" + std::string(platformPath) + ": nothing was written)");
+    fs::rename(temporary, final, ec);
+    if (ec) throw ExcelError(failed + " (" + std::string(platformPath) + ": " + plat::Utf8ToCp1252(ec.message()) + ")");
+  } catch (...) {
+    fs::remove(temporary, ec);
+    // The office's own lock of the file it could not finish.
+    fs::remove(temporary.parent_path() / (".~lock." + temporary.filename().string() + "#"), ec);
+    throw;
+  }
 }
 
 void Workbook::SaveReport(std::string_view platformFolder, std::string_view name) const {

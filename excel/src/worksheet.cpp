@@ -24,13 +24,6 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-void ShowInView(BookHandle& book, const SheetHandle& sheet) {
-  uno::Reference<frame::XModel> model(book.Doc(), uno::UNO_QUERY);
-  if (!model.is()) return;
-  uno::Reference<sheet::XSpreadsheetView> view(model->getCurrentController(), uno::UNO_QUERY);
-  if (view.is()) view->setActiveSheet(sheet.Sheet());
-}
-
 // The cells a defined name refers to, looked up without regard to case.
 std::optional<BookHandle::NamedRect> LookUpName(const uno::Reference<uno::XInterface>& owner, const std::string& name) {
   uno::Reference<beans::XPropertySet> props(owner, uno::UNO_QUERY);
@@ -50,9 +43,21 @@ std::optional<BookHandle::NamedRect> LookUpName(const uno::Reference<uno::XInter
   return std::nullopt;
 }
 
-int SheetIndex(const SheetHandle& sheet) {
-  uno::Reference<sheet::XCellRangeAddressable> addressable(sheet.Sheet(), uno::UNO_QUERY_THROW);
-  return addressable->getRangeAddress().Sheet;
+// The cells a defined name refers to on the sheet: its own name first, then
+// a workbook name pointing at it.
+std::optional<Area> ResolveName(SheetHandle& sheet, const std::string& name, const std::string& failed) {
+  auto local = Guarded(failed, [&] { return LookUpName(sheet.Sheet(), name); });
+  if (local) return Area{local->rect.top, local->rect.left, local->rect.bottom, local->rect.right};
+  auto book = sheet.Book();
+  const std::string key = Upper(name);
+  auto global = book->globalNames.find(key);
+  if (global == book->globalNames.end())
+    global = book->globalNames.emplace(key, Guarded(failed, [&] { return LookUpName(book->Doc(), name); })).first;
+  if (global->second && global->second->sheetIndex == Guarded(failed, [&] { return SheetIndexOf(sheet); })) {
+    const Rect& r = global->second->rect;
+    return Area{r.top, r.left, r.bottom, r.right};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -65,13 +70,14 @@ std::string Worksheet::Name() const {
 void Worksheet::SetName(std::string_view name) {
   sheet_->Owner();
   const std::string failed = "Method 'Name' of object '_Worksheet' failed";
+  Session::PhaseTimer timer(sheet_->Owner(), "rename");
   Guarded(failed, [&] {
     if (Upper(name) != Upper(sheet_->Name())) {
-      for (const auto& other : sheet_->Book()->Doc()->getSheets()->getElementNames())
+      for (const auto& other : sheet_->Book()->Sheets()->getElementNames())
         if (Upper(FromOffice(other)) == Upper(name))
           throw ExcelError("Cannot rename a sheet to the same name as another sheet.");
     }
-    uno::Reference<container::XNamed> named(sheet_->Sheet(), uno::UNO_QUERY_THROW);
+    const auto& named = sheet_->Named();
     named->setName(ToOffice(name));
     // The office leaves the name as it was when it refuses one.
     const std::string now = FromOffice(named->getName());
@@ -102,28 +108,36 @@ void Worksheet::SetVisible(XlSheetVisibility visibility) {
 long Worksheet::Index() const {
   sheet_->Owner();
   return Guarded("Unable to get the Index property of the Worksheet class",
-                 [&] { return static_cast<long>(SheetIndex(*sheet_)) + 1; });
+                 [&] { return static_cast<long>(SheetIndexOf(*sheet_)) + 1; });
 }
 
 Worksheet Worksheet::Copy(const Worksheet& before) const {
   Session& session = sheet_->Owner();
   auto book = sheet_->Book();
   if (!before.sheet_ || before.sheet_->Book() != book) throw ExcelError("Method 'Copy' of object '_Worksheet' failed");
-  session.Flush();
+  if (!session.stats.callsAtFirstCopy) session.stats.callsAtFirstCopy = session.CallsSent();
+  Session::PhaseTimer timer(session, "copy");
   return Guarded("Method 'Copy' of object '_Worksheet' failed", [&] {
-    auto sheets = book->Doc()->getSheets();
+    // The copy starts as this sheet is now: what the layer knows of this
+    // sheet holds for the copy too, learned once for all copies. Writes
+    // buffered for other sheets can wait.
+    if (!sheet_->model.layout->learned) sheet_->Learn();
+    if (session.Holds(*sheet_)) session.Flush();
+    const auto& sheets = book->Sheets();
     // "Template (2)", "Template (3)"... as the application names copies.
     std::string copyName;
     for (int n = 2;; ++n) {
       copyName = sheet_->Name() + " (" + std::to_string(n) + ")";
       if (!sheets->hasByName(ToOffice(copyName))) break;
     }
-    const int position = SheetIndex(*before.sheet_);
+    const int position = SheetIndexOf(*before.sheet_);
     sheets->copyByName(ToOffice(sheet_->Name()), ToOffice(copyName), static_cast<sal_Int16>(position));
+    ++session.stats.copies;
     book->globalNames.clear();  // sheet positions have moved
     auto copy = book->SheetNamed(copyName);
+    copy->model = sheet_->model;
     book->active = copy;
-    ShowInView(*book, *copy);
+    book->ShowActive();
     return Worksheet(copy);
   });
 }
@@ -132,7 +146,7 @@ void Worksheet::Activate() const {
   sheet_->Owner();
   auto book = sheet_->Book();
   book->active = sheet_;
-  Guarded("Method 'Activate' of object '_Worksheet' failed", [&] { ShowInView(*book, *sheet_); });
+  Guarded("Method 'Activate' of object '_Worksheet' failed", [&] { book->ShowActive(); });
 }
 
 excel::Range Worksheet::Range(std::string_view reference) const {
@@ -145,29 +159,16 @@ excel::Range Worksheet::Range(std::string_view reference) const {
   if (ParseCellReference(ref, rect)) return excel::Range(sheet_, rect.top, rect.left, rect.bottom, rect.right);
   if (ref.empty()) throw ExcelError(failed);
 
+  // A name resolves the same on every copy of a sheet: each copy has its own
+  // names, pointing at its own cells, and a workbook name used on the
+  // copied sheet becomes the copy's own.
   const std::string key = Upper(ref);
-  auto local = sheet_->names.find(key);
-  if (local == sheet_->names.end()) {
-    auto found = Guarded(failed, [&] { return LookUpName(sheet_->Sheet(), std::string(ref)); });
-    std::optional<Rect> r;
-    if (found) r = found->rect;
-    local = sheet_->names.emplace(key, r).first;
-  }
-  if (local->second) {
-    const Rect& r = *local->second;
-    return excel::Range(sheet_, r.top, r.left, r.bottom, r.right);
-  }
-  auto book = sheet_->Book();
-  auto global = book->globalNames.find(key);
-  if (global == book->globalNames.end())
-    global = book->globalNames
-                 .emplace(key, Guarded(failed, [&] { return LookUpName(book->Doc(), std::string(ref)); }))
-                 .first;
-  if (global->second && global->second->sheetIndex == Guarded(failed, [&] { return SheetIndex(*sheet_); })) {
-    const Rect& r = global->second->rect;
-    return excel::Range(sheet_, r.top, r.left, r.bottom, r.right);
-  }
-  throw ExcelError(failed);
+  auto& names = sheet_->model.layout->names;
+  auto known = names.find(key);
+  if (known == names.end()) known = names.emplace(key, ResolveName(*sheet_, std::string(ref), failed)).first;
+  if (!known->second) throw ExcelError(failed);
+  const Area& r = *known->second;
+  return excel::Range(sheet_, r.top, r.left, r.bottom, r.right);
 }
 
 excel::Range Worksheet::Cells(long row, long column) const {

@@ -16,39 +16,101 @@ void WriteBuffer::Put(std::uint64_t sheet, long row, long column, PendingCell ce
   cells_[Key{sheet, row, column}] = std::move(cell);
 }
 
-std::vector<PendingBlock> WriteBuffer::TakeBlocks() {
+bool WriteBuffer::HoldsSheet(std::uint64_t sheet) const {
+  auto it = cells_.lower_bound(Key{sheet, 0, 0});
+  return it != cells_.end() && it->first.sheet == sheet;
+}
+
+std::optional<PendingCell> WriteBuffer::Take(std::uint64_t sheet, long row, long column) {
+  auto it = cells_.find(Key{sheet, row, column});
+  if (it == cells_.end()) return std::nullopt;
+  PendingCell cell = std::move(it->second);
+  cells_.erase(it);
+  return cell;
+}
+
+namespace {
+
+struct Run {
+  long left = 0;
+  BlockKind kind = BlockKind::Data;
+  std::vector<PendingCell> cells;
+  long right() const { return left + static_cast<long>(cells.size()) - 1; }
+};
+
+}  // namespace
+
+std::vector<PendingBlock> WriteBuffer::TakeBlocks(const BlockFiller& fill) {
   std::vector<PendingBlock> blocks;
-  // Blocks still growing downwards, by (sheet, left, right, formulas): the
-  // index of the block whose last row is the row above the current one.
+  // Blocks still growing downwards, by (sheet, left, right, kind): the index
+  // of the block whose last row is the row above the current one.
   std::map<std::tuple<std::uint64_t, long, long, BlockKind>, std::size_t> open;
+  auto place = [&](std::uint64_t sheet, long row, Run&& run) {
+    const auto key = std::make_tuple(sheet, run.left, run.right(), run.kind);
+    auto found = open.find(key);
+    if (found != open.end() && blocks[found->second].bottom() == row - 1) {
+      blocks[found->second].rows.push_back(std::move(run.cells));
+      return;
+    }
+    PendingBlock block;
+    block.sheet = sheet;
+    block.top = row;
+    block.left = run.left;
+    block.kind = run.kind;
+    block.rows.push_back(std::move(run.cells));
+    open[key] = blocks.size();
+    blocks.push_back(std::move(block));
+  };
 
   auto it = cells_.begin();
   while (it != cells_.end()) {
-    const Key start = it->first;
-    const BlockKind kind = BlockKindOf(it->second);
-    std::vector<PendingCell> run;
-    long column = start.column;
-    while (it != cells_.end() && it->first.sheet == start.sheet && it->first.row == start.row &&
-           it->first.column == column && BlockKindOf(it->second) == kind) {
-      run.push_back(std::move(it->second));
-      ++it;
-      ++column;
+    const std::uint64_t sheet = it->first.sheet;
+    const long row = it->first.row;
+    std::map<long, PendingCell*> rowCells;
+    for (; it != cells_.end() && it->first.sheet == sheet && it->first.row == row; ++it)
+      rowCells[it->first.column] = &it->second;
+
+    std::vector<Run> runs;  // in column order
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t data = kNone;  // the run of values still growing
+    for (auto& [column, cell] : rowCells) {
+      BlockKind kind = BlockKindOf(*cell);
+      if (kind == BlockKind::Clear && fill && fill(sheet, row, column, false)) kind = BlockKind::Data;
+      if (kind != BlockKind::Data) {
+        // Formulas and cleared cells: runs of neighbours only.
+        if (!runs.empty() && runs.back().kind == kind && runs.back().right() == column - 1) {
+          runs.back().cells.push_back(std::move(*cell));
+        } else {
+          runs.push_back(Run{column, kind, {}});
+          runs.back().cells.push_back(std::move(*cell));
+        }
+        continue;
+      }
+      if (data != kNone && runs[data].right() < column - 1) {
+        // Bridge the gap when every cell in it may be filled.
+        Run& run = runs[data];
+        std::vector<PendingCell> gap;
+        for (long c = run.right() + 1; c < column && fill; ++c) {
+          auto pending = rowCells.find(c);
+          const bool formula = pending != rowCells.end() && BlockKindOf(*pending->second) == BlockKind::Formulas;
+          if (pending != rowCells.end() && !formula) break;  // a cleared cell with its own run
+          auto filler = fill(sheet, row, c, formula);
+          if (!filler) break;
+          gap.push_back(std::move(*filler));
+        }
+        if (static_cast<long>(gap.size()) == column - 1 - run.right()) {
+          for (auto& g : gap) run.cells.push_back(std::move(g));
+        } else {
+          data = kNone;
+        }
+      }
+      if (data == kNone) {
+        data = runs.size();
+        runs.push_back(Run{column, BlockKind::Data, {}});
+      }
+      runs[data].cells.push_back(std::move(*cell));
     }
-    const long right = column - 1;
-    const auto key = std::make_tuple(start.sheet, start.column, right, kind);
-    auto found = open.find(key);
-    if (found != open.end() && blocks[found->second].bottom() == start.row - 1) {
-      blocks[found->second].rows.push_back(std::move(run));
-    } else {
-      PendingBlock block;
-      block.sheet = start.sheet;
-      block.top = start.row;
-      block.left = start.column;
-      block.kind = kind;
-      block.rows.push_back(std::move(run));
-      open[key] = blocks.size();
-      blocks.push_back(std::move(block));
-    }
+    for (auto& run : runs) place(sheet, row, std::move(run));
   }
   cells_.clear();
   return blocks;

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,18 +39,32 @@ struct PendingBlock {
   long right() const { return left + static_cast<long>(rows.empty() ? 0 : rows[0].size()) - 1; }
 };
 
+// What a data block may write into a cell of its rectangle that is not
+// buffered (or, with `pendingFormula`, that holds a buffered formula, which
+// its formula block writes afterwards), leaving the cell as it is; nullopt
+// when nothing may. An empty cell buffered for clearing asks too: it may go
+// in a data block only where that is the same as clearing it.
+using BlockFiller =
+    std::function<std::optional<PendingCell>(std::uint64_t sheet, long row, long column, bool pendingFormula)>;
+
 class WriteBuffer {
  public:
   void Put(std::uint64_t sheet, long row, long column, PendingCell cell);
   bool Empty() const { return cells_.empty(); }
   std::size_t Size() const { return cells_.size(); }
   void Clear() { cells_.clear(); }
+  bool HoldsSheet(std::uint64_t sheet) const;
+  // Takes one cell out of the buffer, when it is there.
+  std::optional<PendingCell> Take(std::uint64_t sheet, long row, long column);
 
   // Groups the buffered cells into rectangles, and empties the buffer.
-  // Cells of a row that follow one another and are of the same kind form a
-  // run; runs with the same columns and kind in consecutive rows form one
-  // block. Blocks come sheet by sheet, top to bottom.
-  std::vector<PendingBlock> TakeBlocks();
+  // Values and texts of a row form one run as long as the cells between
+  // them may be filled (see BlockFiller); formulas, and cleared cells that
+  // may not go in a data block, form runs of cells that follow one another.
+  // Runs with the same columns and kind in consecutive rows form one block.
+  // Blocks come sheet by sheet, top to bottom; formula blocks are to be sent
+  // after the others (they may write over a data block's filler).
+  std::vector<PendingBlock> TakeBlocks(const BlockFiller& fill = {});
 
  private:
   struct Key {

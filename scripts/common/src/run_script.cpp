@@ -18,16 +18,19 @@ void ShowFailure(const std::string& description) {
 }
 
 // Unattended runs leave their result on disk instead of on screen. The
-// workbook may be half filled when the run failed part way.
-void SaveUnattendedResult() {
-  if (!HasExcelApp()) return;
+// workbook may be half filled when the run failed part way. False when the
+// save failed: the run then has not done its job.
+bool SaveUnattendedResult() {
+  if (!HasExcelApp()) return true;
   try {
     if (ExcelApp().Workbooks().Count() > 0)
       ReportWorkbook().SaveReport(gState.BaseFolder + "Expense Reports",
                                   SavedReportName(gState.ReportFileName, gState.scriptName));
   } catch (const std::exception& e) {
     ShowFailure(e.what());
+    return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -72,7 +75,7 @@ int RunReportScript(int argc, char** argv, const ScriptInfo& info, const std::fu
   }
   CloseReportFile();
   if (plat::IsUnattended()) {
-    SaveUnattendedResult();
+    if (!SaveUnattendedResult()) status = 1;
     if (HasExcelApp()) ExcelApp().Quit();
   }
   ReleaseExcelApp();

@@ -2,7 +2,13 @@
 // test script's own template.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
 
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -275,6 +281,66 @@ TEST_F(UnattendedRunTest, FailurePartWayIsShownAndWhatWasWrittenIsSaved) {
   excel::Application office;
   excel::Workbook saved = office.Workbooks().Open(ReportsFolder() + "\\Half done - Testscript.xlsx");
   EXPECT_EQ(saved.Worksheets("Page 1").Range("B3").Value(), excel::Variant("Ann Smith"));
+}
+
+// The files of a folder by name, with their bytes.
+std::map<std::string, std::string> FolderContents(const std::string& hostFolder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(hostFolder))
+    files[e.path().filename().string()] = plat::test::ReadHostFile(e.path().string());
+  return files;
+}
+
+// A save that cannot be done ends the run with a failure and leaves the
+// folder as it was: an older workbook of that name untouched, no empty or
+// partial file. Cases: a full disk (a small memory file system on the
+// reports folder, where the machine lets the test mount one) and a title
+// whose workbook name is longer than a file name may be.
+TEST_F(UnattendedRunTest, AFailedSaveFailsTheRunAndLeavesTheFolderAsItWas) {
+  struct Case {
+    const char* what;
+    std::string title;
+    bool fullDisk;
+  };
+  const Case cases[] = {{"full disk", "Boston trip", true}, {"name too long", std::string(250, 'T'), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t boxesBefore = plat::test::MessageBoxes().size();
+    const std::string folder = plat::HostPath(ReportsFolder());
+    struct Unmount {
+      std::string path;
+      ~Unmount() {
+        if (!path.empty()) umount2(path.c_str(), MNT_DETACH);
+      }
+    } unmount;
+    if (c.fullDisk) {
+      if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0) {
+        std::printf("[  SKIPPED ] full disk: cannot mount a small file system here (%s)\n", std::strerror(errno));
+        continue;
+      }
+      unmount.path = folder;
+    }
+    WriteScriptsFile("Testscript.dat", kOptions);
+    WriteReportFile(c.title, SevenExpenses().Build());
+    if (c.fullDisk) {
+      plat::test::WriteHostFile(folder + "/" + c.title + " - Testscript.xlsx", "an older workbook");
+      // Fill what is left.
+      FILE* filler = std::fopen((folder + "/filler").c_str(), "wb");
+      ASSERT_NE(filler, nullptr);
+      const std::string chunk(4096, 'x');
+      while (std::fwrite(chunk.data(), 1, chunk.size(), filler) == chunk.size() && std::fflush(filler) == 0) {
+      }
+      std::fclose(filler);
+    }
+    const auto before = FolderContents(folder);
+
+    EXPECT_EQ(RunScript({c.title}), 1);
+    EXPECT_EQ(FolderContents(folder), before);
+    const auto boxes = plat::test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), boxesBefore + 1);
+    EXPECT_EQ(boxes.back().caption, "Error sending to Excel");
+    EXPECT_EQ(boxes.back().text.rfind("Method 'SaveCopyAs' of object '_Workbook' failed", 0), 0u) << boxes.back().text;
+  }
 }
 
 TEST_F(UnattendedRunTest, MissingTemplateIsShownAndNothingIsSaved) {

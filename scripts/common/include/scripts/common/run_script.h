@@ -9,7 +9,8 @@
 // and ends the run; the spreadsheet keeps whatever was written. Unattended
 // (TALLYSTRAND_UNATTENDED=1), the workbook is then saved, after a failure as
 // well, as "<report title> - <script name>.xlsx" and ".pdf" in the
-// "Expense Reports" folder, closed, and the office ended.
+// "Expense Reports" folder, closed, and the office ended; a save that fails
+// is shown like any failure and leaves an older file of that name as it was.
 #pragma once
 
 #include <functional>
@@ -31,7 +32,7 @@ inline constexpr const char* kExcelErrorCaption = "Error sending to Excel";
 
 // Runs the script; `work` is its own part (start-up step 7). Returns the
 // process exit status: 0 when the run completed, 1 when it was ended by a
-// failure or a message.
+// failure or a message, or when its unattended save failed.
 int RunReportScript(int argc, char** argv, const ScriptInfo& info, const std::function<void()>& work);
 
 // The saved workbook's name: the report title without the characters a

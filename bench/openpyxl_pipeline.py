@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""The pipeline a user might script instead of a report script: openpyxl
+fills copies of the template sheet and saves an .xlsx (the office then
+exports the .pdf; script-bench times that part).
+
+  openpyxl_pipeline.py extract TEMPLATE.xlsx FINISHED.xlsx CELLS.json
+      (not timed) what a finished workbook holds beyond its template: the
+      pages in tab order, each with the cells whose value or number format
+      differs from the template sheet's.
+  openpyxl_pipeline.py fill TEMPLATE.xlsx CELLS.json OUT.xlsx
+      (timed) makes those pages from the template: one copy of the template
+      sheet per page, named, the cells written with their formats, the pages
+      in tab order, the template sheet hidden.
+
+Working from the finished workbook keeps the program the same for every
+report script; reading the report file and adding up its amounts would cost
+the pipeline next to nothing beside loading and saving the workbook.
+"""
+import datetime
+import json
+import sys
+
+import openpyxl
+
+
+def encode(value):
+    if isinstance(value, datetime.datetime):
+        return {"d": value.isoformat()}
+    if isinstance(value, datetime.date):
+        return {"d": datetime.datetime.combine(value, datetime.time()).isoformat()}
+    return value
+
+
+def decode(value):
+    if isinstance(value, dict) and "d" in value:
+        return datetime.datetime.fromisoformat(value["d"])
+    return value
+
+
+def extract(template_path, finished_path, cells_path):
+    template = openpyxl.load_workbook(template_path)["Template"]
+    finished = openpyxl.load_workbook(finished_path)
+    pages = []
+    for sheet in finished.worksheets:
+        if sheet.title == "Template":
+            continue
+        cells = []
+        for row in sheet.iter_rows():
+            for cell in row:
+                base = template.cell(row=cell.row, column=cell.column)
+                if cell.value != base.value or cell.number_format != base.number_format:
+                    cells.append([cell.row, cell.column, encode(cell.value), cell.number_format])
+        pages.append({"name": sheet.title, "cells": cells})
+    order = [s.title for s in finished.worksheets]
+    with open(cells_path, "w") as out:
+        json.dump({"order": order, "pages": pages}, out)
+
+
+def fill(template_path, cells_path, out_path):
+    with open(cells_path) as f:
+        spec = json.load(f)
+    book = openpyxl.load_workbook(template_path)
+    template = book["Template"]
+    for page in spec["pages"]:
+        sheet = book.copy_worksheet(template)
+        sheet.title = page["name"]
+        for row, column, value, number_format in page["cells"]:
+            cell = sheet.cell(row=row, column=column)
+            cell.value = decode(value)
+            cell.number_format = number_format
+    by_name = {s.title: s for s in book.worksheets}
+    book._sheets = [by_name[name] for name in spec["order"]]
+    template.sheet_state = "hidden"
+    book.active = 0
+    book.save(out_path)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 5 and sys.argv[1] == "extract":
+        extract(*sys.argv[2:])
+    elif len(sys.argv) == 5 and sys.argv[1] == "fill":
+        fill(*sys.argv[2:])
+    else:
+        sys.exit(__doc__)

@@ -1,0 +1,104 @@
+// Writes kept back by the layer, against a real office: what a read sees
+// before anything was sent, and what the saved workbook holds after.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "excel/excel.h"
+#include "platform/testing/test_prefix.h"
+
+namespace {
+
+using excel::Variant;
+
+const std::string kTemplate = TS_EXCEL_TEST_TEMPLATE;
+
+Variant Day(int day) { return Variant::Date(excel::DateSerial({1999, 3, day})); }
+std::string ShortText(int day) { return "3/" + std::to_string(day) + "/99"; }  // the regional default M/d/yy
+
+// A page of dates, the ways a script writes them: a format set then a date
+// text, a date text into a General cell (which gets the short date format),
+// a date value, a text in the long date format.
+constexpr int kRows = 31;
+void WriteDatePage(const excel::Worksheet& page) {
+  for (int r = 1; r <= kRows; ++r) {
+    page.Cells(10 + r, 1).SetNumberFormat("d/m/yy");
+    page.Cells(10 + r, 1).SetValue(Variant(ShortText(r)));
+    page.Cells(10 + r, 2).SetValue(Variant(ShortText(r)));
+    page.Cells(10 + r, 3).SetValue(Day(r));
+    page.Cells(10 + r, 4).SetNumberFormat("dddd, mmmm dd, yyyy");
+    page.Cells(10 + r, 4).SetValue(Variant("Monday, March " + std::to_string(r) + ", 1999"));
+  }
+}
+
+void ExpectDatePage(const excel::Worksheet& page) {
+  for (int r = 1; r <= kRows; ++r) {
+    SCOPED_TRACE("row " + std::to_string(10 + r));
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(page.Cells(10 + r, c).Value(), Day(r)) << "column " << c;
+    EXPECT_EQ(page.Cells(10 + r, 1).NumberFormat(), "d/m/yy");
+    EXPECT_EQ(page.Cells(10 + r, 2).NumberFormat(), "m/d/yy");
+    EXPECT_EQ(page.Cells(10 + r, 3).NumberFormat(), "m/d/yy");
+    EXPECT_EQ(page.Cells(10 + r, 4).NumberFormat(), "dddd, mmmm dd, yyyy");
+  }
+}
+
+class BufferedWritesTest : public ::testing::Test {
+ protected:
+  plat::test::TestPrefix prefix_;
+};
+
+TEST_F(BufferedWritesTest, APageOfDatesKeepsItsValuesAndFormatsThroughTheSave) {
+  const std::string saved = "C:\\Saved\\dates.xlsx";
+  {
+    excel::Application app;
+    excel::Workbook book = app.Workbooks().Open(kTemplate);
+    app.SetCalculation(excel::XlCalculation::Manual);
+    excel::Worksheet tmpl = book.Worksheets("Template");
+    for (int page = 1; page <= 3; ++page) {
+      excel::Worksheet sheet = tmpl.Copy(app.ActiveSheet());
+      sheet.SetName("Page " + std::to_string(page));
+      WriteDatePage(sheet);
+      // Read back before anything went to the office.
+      ExpectDatePage(sheet);
+    }
+    // The template sheet's own formats are those of every copy.
+    EXPECT_EQ(book.Worksheets("Page 2").Range("B2").NumberFormat(), "m/d/yy");
+    EXPECT_EQ(book.Worksheets("Page 2").Range("$C$2").NumberFormat(), "dddd, mmmm dd, yyyy");
+    book.SaveCopyAs(saved);
+  }
+  excel::Application reader;
+  excel::Workbook book = reader.Workbooks().Open(saved);
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    ExpectDatePage(book.Worksheets("Page " + std::to_string(page)));
+  }
+}
+
+TEST_F(BufferedWritesTest, AReadAfterAWriteSeesTheWrittenValue) {
+  excel::Application app;
+  app.Workbooks().Open(kTemplate);
+  app.SetCalculation(excel::XlCalculation::Manual);
+  excel::Worksheet sheet = app.ActiveSheet();
+  const std::string templateB3 = sheet.Range("B3").Formula();  // the template's own content
+
+  sheet.Range("E20").SetValue(Variant(12.5));
+  sheet.Range("F20").SetValue(Variant("a text"));
+  sheet.Range("G20").SetValue(Variant("=E20*2"));
+  sheet.Range("B3").SetValue(Variant());  // cleared
+  EXPECT_EQ(sheet.Range("E20").Value(), Variant(12.5));
+  EXPECT_EQ(sheet.Range("F20").Value(), Variant("a text"));
+  EXPECT_EQ(sheet.Range("F20").Formula(), "a text");
+  EXPECT_EQ(sheet.Range("G20").Formula(), "=E20*2");
+  EXPECT_TRUE(sheet.Range("B3").Value().IsEmpty()) << "held " << templateB3;
+  EXPECT_EQ(sheet.Range("B3").Formula(), "");
+  // A formula's result waits for the calculation, as manual calculation says.
+  app.Calculate();
+  EXPECT_EQ(sheet.Range("G20").Value(), Variant(25.0));
+  // A later write to the same cell wins.
+  sheet.Range("E20").SetValue(Variant(1.0));
+  EXPECT_EQ(sheet.Range("E20").Value(), Variant(1.0));
+  app.Calculate();
+  EXPECT_EQ(sheet.Range("G20").Value(), Variant(2.0));
+}
+
+}  // namespace

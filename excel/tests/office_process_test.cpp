@@ -1,0 +1,90 @@
+// The office program as this process starts it: what it inherits, and what
+// earlier runs left under the prefix. A stand-in program takes the office's
+// place where the office itself is not needed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "excel/excel.h"
+#include "platform/testing/test_prefix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OfficeProcessTest : public ::testing::Test {
+ protected:
+  // Starts an application on `program` in the office's place; it never
+  // answers, so the start fails.
+  void StartOn(const std::string& program) {
+    setenv("TALLYSTRAND_OFFICE_PROGRAM", program.c_str(), 1);
+    setenv("TALLYSTRAND_OFFICE_CONNECT_SECONDS", "1", 1);
+    try {
+      excel::Application app;
+      ADD_FAILURE() << "connected to a stand-in";
+    } catch (const excel::ExcelError&) {
+    }
+    unsetenv("TALLYSTRAND_OFFICE_PROGRAM");
+    unsetenv("TALLYSTRAND_OFFICE_CONNECT_SECONDS");
+  }
+
+  plat::test::TestPrefix prefix_;
+};
+
+TEST_F(OfficeProcessTest, TheOfficeInheritsNoDescriptorOfItsStarter) {
+  // A descriptor the starting process holds open, not closed on exec.
+  const std::string marker = prefix_.Host("held-open-by-the-script");
+  const int held = open(marker.c_str(), O_CREAT | O_RDWR, 0600);
+  ASSERT_GE(held, 0);
+  const std::string listing = prefix_.Host("descriptors.txt");
+  const std::string program = prefix_.Host("list-descriptors.sh");
+  {
+    std::ofstream out(program);
+    out << "#!/bin/sh\nexec ls -l /proc/self/fd > '" << listing << "'\n";
+  }
+  fs::permissions(program, fs::perms::owner_all);
+  StartOn(program);
+  close(held);
+  const std::string descriptors = plat::test::ReadHostFile(listing);
+  ASSERT_FALSE(descriptors.empty()) << "the stand-in did not run";
+  EXPECT_EQ(descriptors.find("held-open-by-the-script"), std::string::npos) << descriptors;
+}
+
+// A run killed before it could tidy up leaves its user installation and its
+// lock file, the lock no longer held; a live run holds its lock.
+TEST_F(OfficeProcessTest, AStartRemovesWhatDeadRunsLeftAndOnlyThat) {
+  struct Case {
+    const char* name;
+    bool live;
+  };
+  const Case cases[] = {{"tallystrand_1_0_dead", false}, {"tallystrand_2_0_live", true}};
+  const fs::path root = prefix_.Host("office");
+  std::vector<int> heldLocks;
+  for (const Case& c : cases) {
+    fs::create_directories(root / c.name / "user");
+    std::ofstream(root / c.name / "user" / "registrymodifications.xcu") << "<items/>";
+    const int fd = open((root / (std::string(c.name) + ".lock")).c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    if (c.live) {
+      ASSERT_EQ(flock(fd, LOCK_EX), 0);
+      heldLocks.push_back(fd);
+    } else {
+      close(fd);
+    }
+  }
+  StartOn("/bin/false");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fs::exists(root / c.name), c.live);
+    EXPECT_EQ(fs::exists(root / (std::string(c.name) + ".lock")), c.live);
+  }
+  for (int fd : heldLocks) close(fd);
+}
+
+}  // namespace
