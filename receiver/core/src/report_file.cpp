@@ -28,14 +28,18 @@ CReportFile::~CReportFile() { Abort(); }
 
 void CReportFile::Write(std::string_view text) {
   if (m_File == nullptr) throw CFileException(m_Path, EBADF);
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
+  // Most fields have no line end: written as they are, without a copy.
+  std::string withLineEnds;
+  if (text.find('\n') != std::string_view::npos) {
+    withLineEnds.reserve(text.size() + 8);
+    for (char c : text) {
+      if (c == '\n') withLineEnds.push_back('\r');
+      withLineEnds.push_back(c);
+    }
+    text = withLineEnds;
   }
   errno = 0;
-  if (std::fwrite(out.data(), 1, out.size(), m_File) != out.size())
+  if (std::fwrite(text.data(), 1, text.size(), m_File) != text.size())
     throw CFileException(m_Path, LastError());
 }
 
