@@ -11,6 +11,8 @@ namespace {
 
 int LastError() { return errno != 0 ? errno : EIO; }
 
+constexpr std::size_t kWriteChunk = 4096;
+
 }  // namespace
 
 CReportFile::CReportFile(std::string_view path, plat::RegionalSettings regional)
@@ -28,23 +30,29 @@ CReportFile::~CReportFile() { Abort(); }
 
 void CReportFile::Write(std::string_view text) {
   if (m_File == nullptr) throw CFileException(m_Path, EBADF);
-  // Most fields have no line end: written as they are, without a copy.
-  std::string withLineEnds;
-  if (text.find('\n') != std::string_view::npos) {
-    withLineEnds.reserve(text.size() + 8);
-    for (char c : text) {
-      if (c == '\n') withLineEnds.push_back('\r');
-      withLineEnds.push_back(c);
-    }
-    text = withLineEnds;
+  for (char c : text) {
+    if (c == '\n') m_Pending.push_back('\r');
+    m_Pending.push_back(c);
   }
+  if (m_Pending.size() >= kWriteChunk) FlushPending();
+}
+
+void CReportFile::FlushPending() {
+  if (m_Pending.empty()) return;
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), m_File) != text.size())
-    throw CFileException(m_Path, LastError());
+  const bool written = std::fwrite(m_Pending.data(), 1, m_Pending.size(), m_File) == m_Pending.size();
+  m_Pending.clear();
+  if (!written) throw CFileException(m_Path, LastError());
 }
 
 void CReportFile::Close() {
   if (m_File == nullptr) return;
+  try {
+    FlushPending();
+  } catch (...) {
+    Abort();
+    throw;
+  }
   std::FILE* file = std::exchange(m_File, nullptr);
   errno = 0;
   bool flushed = std::fflush(file) == 0;
@@ -55,7 +63,10 @@ void CReportFile::Close() {
 }
 
 void CReportFile::Abort() noexcept {
-  if (m_File != nullptr) std::fclose(std::exchange(m_File, nullptr));
+  if (m_File == nullptr) return;
+  if (!m_Pending.empty()) std::fwrite(m_Pending.data(), 1, m_Pending.size(), m_File);
+  m_Pending.clear();
+  std::fclose(std::exchange(m_File, nullptr));
 }
 
 void WriteField(CReportFile* file, const char* key, std::string* value,

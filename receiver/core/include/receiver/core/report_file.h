@@ -43,6 +43,11 @@ class CReportFile {
   std::string m_Path;
   plat::RegionalSettings m_Regional;
   std::FILE* m_File = nullptr;
+  // Written text not yet passed to the stream: the stream gets it a chunk
+  // of the stream's own buffer size at a time, so a failing disk still
+  // shows at the write that fills a chunk, or at the close.
+  std::string m_Pending;
+  void FlushPending();
 };
 
 // At most this many characters of a quoted value are written.
