@@ -69,6 +69,10 @@ bool ParsePdb(std::span<const std::uint8_t> image, PdbDatabase& out,
     return false;
   }
 
+  if (nul == p) {
+    error = "the header names no database (its name is empty)";
+    return false;
+  }
   PdbDatabase db;
   db.name.assign(reinterpret_cast<const char*>(p),
                  static_cast<const std::uint8_t*>(nul) - p);
@@ -225,6 +229,27 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<std::uint8_t>& out,
 
 bool ReadPdbFile(const std::string& hostPath, PdbDatabase& out,
                  std::string& error) {
+  // The header's record count bounds the file's size: a larger file is
+  // refused before it is read into memory.
+  std::FILE* f = std::fopen(hostPath.c_str(), "rb");
+  if (!f) {
+    error = hostPath + ": " + std::strerror(errno);
+    return false;
+  }
+  std::uint8_t header[kHeaderSize];
+  const std::size_t got = std::fread(header, 1, sizeof header, f);
+  std::fseek(f, 0, SEEK_END);
+  const long end = std::ftell(f);
+  std::fclose(f);
+  if (got == sizeof header && end >= 0) {
+    const std::uint16_t count = Get16(header + kCount);
+    if (std::uint64_t(end) > LargestPdbFile(count)) {
+      error = hostPath + ": the file is " + Num(std::uint64_t(end)) +
+              " bytes long, larger than a database of " + Num(count) +
+              " records can be (" + Num(LargestPdbFile(count)) + " bytes)";
+      return false;
+    }
+  }
   std::vector<std::uint8_t> image;
   if (!ReadWholeFile(hostPath, image, error)) return false;
   if (!ParsePdb(image, out, error)) {

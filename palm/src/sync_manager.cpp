@@ -111,6 +111,9 @@ int32_t SmAttachHandheld(const char* hostFolder) {
     return SM_ERR_NOT_FOUND;
   }
 
+  // What a killed run left half written goes; a live run's file stays.
+  palm::RemoveDeadTemporaryFiles(hostFolder, ".pdb");
+
   // The non-throwing forms throughout: nothing may throw out of a C entry.
   std::vector<fs::path> files;
   for (fs::directory_iterator it(hostFolder, ec), end; !ec && it != end; it.increment(ec)) {
