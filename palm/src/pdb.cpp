@@ -211,7 +211,14 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<std::uint8_t>& out,
     error = hostPath + ": " + std::strerror(errno);
     return false;
   }
+  // Sized once from the file's length (then read on to the real end, should
+  // the file have grown meanwhile).
   std::vector<std::uint8_t> bytes;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long end = std::ftell(f);
+    if (end > 0) bytes.reserve(static_cast<std::size_t>(end));
+  }
+  std::rewind(f);
   std::uint8_t buffer[65536];
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)

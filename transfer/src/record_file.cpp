@@ -130,6 +130,7 @@ ResultCode OpenDataFile(DataFile& file) {
     std::setvbuf(stream, nullptr, _IONBF, 0);
     file.stream = stream;
     file.writable = mode.find_first_of("wa+") != std::string::npos;
+    file.pending.reserve(WriteChunk);
     ClearBuffers(file);
     return ErrNone;
 }
@@ -186,11 +187,19 @@ ResultCode ReadBytes(DataFile& file, void* buffer, std::int32_t count, std::int3
         return ErrNone;
     if (file.stream == nullptr)
         return ErrEndOfFile;
+    const auto wanted = static_cast<std::size_t>(count);
+    // The common case: the bytes are all read ahead already.
+    if (file.readAhead.size() - file.readPos >= wanted) {
+        std::memcpy(buffer, file.readAhead.data() + file.readPos, wanted);
+        file.readPos += wanted;
+        if (bytesRead != nullptr)
+            *bytesRead = count;
+        return ErrNone;
+    }
     if (!FlushPending(file))
         return ErrEndOfFile;
     auto* out = static_cast<char*>(buffer);
     std::size_t got = 0;
-    const auto wanted = static_cast<std::size_t>(count);
     while (got < wanted) {
         if (file.readPos == file.readAhead.size()) {
             file.readAhead.resize(ReadChunk);
@@ -217,6 +226,16 @@ ResultCode WriteBytes(DataFile& file, const void* data, std::int32_t count,
         return ErrNone;
     if (file.stream == nullptr)
         return ErrWrite;
+    // The common case: a field that fits the chunk being gathered.
+    const auto size = static_cast<std::size_t>(count);
+    if (file.writable && file.readAhead.empty() && file.pending.size() + size < WriteChunk) {
+        const std::size_t at = file.pending.size();
+        file.pending.resize(at + size);
+        std::memcpy(file.pending.data() + at, data, size);
+        if (bytesWritten != nullptr)
+            *bytesWritten = count;
+        return ErrNone;
+    }
     // A stream that cannot write refuses at once, as it would unbuffered.
     if (!file.writable || !DropReadAhead(file))
         return ErrWrite;

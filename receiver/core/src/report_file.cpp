@@ -30,10 +30,11 @@ CReportFile::~CReportFile() { Abort(); }
 
 void CReportFile::Write(std::string_view text) {
   if (m_File == nullptr) throw CFileException(m_Path, EBADF);
-  for (char c : text) {
-    if (c == '\n') m_Pending.push_back('\r');
-    m_Pending.push_back(c);
+  for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1)) {
+    m_Pending.append(text.data(), lf);
+    m_Pending.append("\r\n");
   }
+  m_Pending.append(text);
   if (m_Pending.size() >= kWriteChunk) FlushPending();
 }
 
