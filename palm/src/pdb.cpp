@@ -92,6 +92,7 @@ bool ParsePdb(std::span<const std::uint8_t> image, PdbDatabase& out,
     std::string what;
   };
   std::vector<Block> blocks;
+  blocks.reserve(std::size_t(count) + 2);
   if (std::uint32_t o = Get32(p + kAppInfo)) blocks.push_back({o, "the application information block"});
   if (std::uint32_t o = Get32(p + kSortInfo)) blocks.push_back({o, "the sort information block"});
   const std::size_t firstRecordBlock = blocks.size();

@@ -229,9 +229,7 @@ ResultCode WriteBytes(DataFile& file, const void* data, std::int32_t count,
     // The common case: a field that fits the chunk being gathered.
     const auto size = static_cast<std::size_t>(count);
     if (file.writable && file.readAhead.empty() && file.pending.size() + size < WriteChunk) {
-        const std::size_t at = file.pending.size();
-        file.pending.resize(at + size);
-        std::memcpy(file.pending.data() + at, data, size);
+        file.pending.append(static_cast<const char*>(data), size);
         if (bytesWritten != nullptr)
             *bytesWritten = count;
         return ErrNone;
@@ -240,8 +238,7 @@ ResultCode WriteBytes(DataFile& file, const void* data, std::int32_t count,
     if (!file.writable || !DropReadAhead(file))
         return ErrWrite;
     const std::size_t before = file.pending.size();
-    const auto* bytes = static_cast<const char*>(data);
-    file.pending.insert(file.pending.end(), bytes, bytes + count);
+    file.pending.append(static_cast<const char*>(data), static_cast<std::size_t>(count));
     std::size_t put = static_cast<std::size_t>(count);
     bool all = true;
     if (file.pending.size() >= WriteChunk) {

@@ -74,7 +74,7 @@ struct DataFile {
     std::FILE* stream = nullptr;    // set by a successful open
     std::string customMode;         // mode text for ModeCustom, up to MaxCustomMode
     bool writable = false;          // the open mode allows writing
-    std::vector<char> pending;      // written, not yet passed to the stream
+    std::string pending;            // written, not yet passed to the stream
     std::vector<char> readAhead;    // read from the stream, not yet taken
     std::size_t readPos = 0;        // the next byte of readAhead to take
 };
