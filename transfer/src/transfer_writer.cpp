@@ -6,42 +6,40 @@ namespace ts {
 
 namespace {
 
-// Runs writes in order and keeps the first failure; later writes are skipped.
+// Gathers a record body field by field and writes it with one call when
+// its code is asked for: the same bytes, in native order, as a write per
+// field would give, and the code of that write.
 class BodyWriter {
 public:
     explicit BodyWriter(RecordFile& file) : file_(file) {}
 
-    BodyWriter& Byte(std::int8_t value) {
-        if (code_ == ErrNone)
-            code_ = WriteChars(file_, 1, &value);
-        return *this;
-    }
-    BodyWriter& Short(std::int16_t value) {
-        if (code_ == ErrNone)
-            code_ = WriteShorts(file_, 1, &value);
-        return *this;
-    }
-    BodyWriter& Long(std::int32_t value) {
-        if (code_ == ErrNone)
-            code_ = WriteLongs(file_, 1, &value);
-        return *this;
-    }
-    BodyWriter& Unsigned(std::uint32_t value) {
-        if (code_ == ErrNone)
-            code_ = WriteLongs(file_, 1, &value);
-        return *this;
-    }
+    BodyWriter& Byte(std::int8_t value) { return Put(&value, sizeof value); }
+    BodyWriter& Short(std::int16_t value) { return Put(&value, sizeof value); }
+    BodyWriter& Long(std::int32_t value) { return Put(&value, sizeof value); }
+    BodyWriter& Unsigned(std::uint32_t value) { return Put(&value, sizeof value); }
     // The field's width without the structure's extra NUL byte.
     template <std::size_t N>
     BodyWriter& Text(const char (&field)[N]) {
-        if (code_ == ErrNone)
-            code_ = WriteChars(file_, static_cast<std::int32_t>(N - 1), field);
-        return *this;
+        return Put(field, N - 1);
     }
-    ResultCode Code() const { return code_; }
+    BodyWriter& Chars(std::string_view text) { return Put(text.data(), text.size()); }
+    ResultCode Code() {
+        if (!written_) {
+            code_ = WriteChars(file_, static_cast<std::int32_t>(bytes_.size()), bytes_.data());
+            written_ = true;
+        }
+        return code_;
+    }
 
 private:
+    BodyWriter& Put(const void* data, std::size_t size) {
+        bytes_.append(static_cast<const char*>(data), size);
+        return *this;
+    }
+
     RecordFile& file_;
+    std::string bytes_;
+    bool written_ = false;
     ResultCode code_ = ErrNone;
 };
 
@@ -95,11 +93,7 @@ ResultCode WriteExpenseTextRecord(RecordFile& file, std::int16_t index, std::int
     const auto length = static_cast<std::uint16_t>(ExpenseTextHeaderLength + text.size() + 1);
     ResultCode result = WriteRecordHeader(file, ExpenseTextRecordType, length);
     if (result == ErrNone)
-        result = BodyWriter(file).Short(index).Short(code).Code();
-    if (result == ErrNone)
-        result = WriteChars(file, static_cast<std::int32_t>(text.size()), text.data());
-    if (result == ErrNone)
-        result = WriteChars(file, 1, "");
+        result = BodyWriter(file).Short(index).Short(code).Chars(text).Chars(std::string_view("", 1)).Code();
     return result;
 }
 
