@@ -7,8 +7,9 @@
 // prefix (unattended, the receiver not launched), then times, as whole
 // processes (median of RUNS, default 9):
 //   - hotsync --handheld with the built conduit, against a copy of the
-//     handheld's database files made as durable as the HotSync makes its own
-//     files: the same number of fsync calls (counted once with strace);
+//     handheld's database files into new files, made as durable as the
+//     HotSync makes its own files: the same number of fsync calls (counted
+//     once with strace);
 //   - transfer-to-report on each transfer file the HotSync wrote, against
 //     reading that transfer file and writing a file of the report file's
 //     size.
@@ -204,6 +205,9 @@ Row Measure(int reports, int perReport, int runs) {
   std::vector<double> hs, cp, im, rw;
   for (int k = 0; k < runs; ++k) {
     hs.push_back(Milliseconds(sync));
+    // Each copy makes new files, as the HotSync makes its transfer files
+    // and the replacements of the databases whose flags it resets.
+    for (const auto& e : fs::directory_iterator(copies)) fs::remove(e.path());
     cp.push_back(Milliseconds({copy}));
   }
   // The transfer files of the last HotSync, each imported into a report

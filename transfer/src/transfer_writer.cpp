@@ -98,12 +98,20 @@ ResultCode WriteExpenseTextRecord(RecordFile& file, std::int16_t index, std::int
 }
 
 ResultCode WriteExpense(RecordFile& file, std::int16_t index, const ExpenseRecord& expense,
-                        const std::array<std::string, ExpenseTextCount>& texts) {
+                        const std::array<std::string_view, ExpenseTextCount>& texts) {
     ResultCode code = WriteExpenseRecord(file, index, expense);
     for (std::size_t i = 0; i < texts.size() && code == ErrNone; ++i)
         code = WriteExpenseTextRecord(file, index, static_cast<std::int16_t>(FirstTextCode + i),
                                       texts[i]);
     return code;
+}
+
+ResultCode WriteExpense(RecordFile& file, std::int16_t index, const ExpenseRecord& expense,
+                        const std::array<std::string, ExpenseTextCount>& texts) {
+    std::array<std::string_view, ExpenseTextCount> views;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        views[i] = texts[i];
+    return WriteExpense(file, index, expense, views);
 }
 
 ResultCode FinishTransferFile(RecordFile& file) {
