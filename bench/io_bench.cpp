@@ -195,6 +195,14 @@ Row Measure(int reports, int perReport, int runs) {
     std::fprintf(stderr, "io-bench: make-handheld failed\n");
     std::exit(1);
   }
+  // Every HotSync starts from the handheld as make-handheld wrote it (its
+  // records dirty), as a real HotSync after a day's expenses would.
+  const fs::path pristine = work / "pristine";
+  fs::copy(handheld, pristine);
+  auto restore = [&] {
+    for (const auto& e : fs::directory_iterator(pristine))
+      fs::copy_file(e.path(), handheld / e.path().filename(), fs::copy_options::overwrite_existing);
+  };
   row.fsyncs = CountFsyncs(handheld.string(), work);
 
   std::vector<std::string> copy = {g_self, "--copy", std::to_string(std::max(row.fsyncs, 0)), copies.string()};
@@ -204,6 +212,7 @@ Row Measure(int reports, int perReport, int runs) {
 
   std::vector<double> hs, cp, im, rw;
   for (int k = 0; k < runs; ++k) {
+    restore();
     hs.push_back(Milliseconds(sync));
     // Each copy makes new files, as the HotSync makes its transfer files
     // and the replacements of the databases whose flags it resets.

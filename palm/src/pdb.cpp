@@ -43,10 +43,14 @@ std::uint32_t PalmTimeFromUnix(std::int64_t unixSeconds) {
   return std::uint32_t(unixSeconds + k1904To1970);
 }
 
-bool ParsePdb(std::span<const std::uint8_t> image, PdbDatabase& out,
-              std::string& error) {
-  const std::size_t size = image.size();
-  if (size < kHeaderSize) {
+namespace {
+
+// Checks the layout of a file of `size` bytes whose first bytes are `image`
+// (the header and record entries at least, when `withData` is false) and
+// fills `out`; with `withData` the blocks' bytes too.
+bool ParseLayout(std::span<const std::uint8_t> image, std::size_t size, bool withData,
+                 PdbDatabase& out, std::string& error) {
+  if (size < kHeaderSize || image.size() < kHeaderSize) {
     error = "the file is " + Num(size) + " bytes long, shorter than the " +
             Num(kHeaderSize) + "-byte header";
     return false;
@@ -63,7 +67,7 @@ bool ParsePdb(std::span<const std::uint8_t> image, PdbDatabase& out,
   }
   const std::uint16_t count = Get16(p + kCount);
   const std::size_t dataStart = kHeaderSize + std::size_t(count) * kEntrySize;
-  if (dataStart > size) {
+  if (dataStart > size || dataStart > image.size()) {
     error = "the file is " + Num(size) + " bytes long, too short for its " +
             Num(count) + " record entries";
     return false;
@@ -126,17 +130,25 @@ bool ParsePdb(std::span<const std::uint8_t> image, PdbDatabase& out,
     return std::vector<std::uint8_t>(p + blocks[i].offset, p + end);
   };
   std::size_t next = 0;
-  if (Get32(p + kAppInfo)) db.appInfo = blockBytes(next++);
-  if (Get32(p + kSortInfo)) db.sortInfo = blockBytes(next++);
+  if (Get32(p + kAppInfo) && withData) db.appInfo = blockBytes(next);
+  if (Get32(p + kAppInfo)) ++next;
+  if (Get32(p + kSortInfo) && withData) db.sortInfo = blockBytes(next);
   db.records.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* e = p + kHeaderSize + i * kEntrySize;
     db.records[i].attributes = e[4];
     db.records[i].uniqueId = Get24(e + 5);
-    db.records[i].data = blockBytes(firstRecordBlock + i);
+    if (withData) db.records[i].data = blockBytes(firstRecordBlock + i);
   }
   out = std::move(db);
   return true;
+}
+
+}  // namespace
+
+bool ParsePdb(std::span<const std::uint8_t> image, PdbDatabase& out,
+              std::string& error) {
+  return ParseLayout(image, image.size(), true, out, error);
 }
 
 bool SerializePdb(const PdbDatabase& db, std::vector<std::uint8_t>& image,
@@ -235,29 +247,64 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<std::uint8_t>& out,
   return true;
 }
 
-bool ReadPdbFile(const std::string& hostPath, PdbDatabase& out,
-                 std::string& error) {
-  // The header's record count bounds the file's size: a larger file is
-  // refused before it is read into memory.
+namespace {
+
+// The header and record entries of a file (all of it when shorter) and the
+// file's size. The header's record count bounds the size: a larger file is
+// refused here, before anything more is read.
+bool ReadHeaderAndEntries(const std::string& hostPath, std::vector<std::uint8_t>& head,
+                          std::uint64_t& size, std::string& error) {
   std::FILE* f = std::fopen(hostPath.c_str(), "rb");
   if (!f) {
     error = hostPath + ": " + std::strerror(errno);
     return false;
   }
-  std::uint8_t header[kHeaderSize];
-  const std::size_t got = std::fread(header, 1, sizeof header, f);
-  std::fseek(f, 0, SEEK_END);
-  const long end = std::ftell(f);
-  std::fclose(f);
-  if (got == sizeof header && end >= 0) {
-    const std::uint16_t count = Get16(header + kCount);
-    if (std::uint64_t(end) > LargestPdbFile(count)) {
-      error = hostPath + ": the file is " + Num(std::uint64_t(end)) +
-              " bytes long, larger than a database of " + Num(count) +
-              " records can be (" + Num(LargestPdbFile(count)) + " bytes)";
+  head.assign(kHeaderSize, 0);
+  head.resize(std::fread(head.data(), 1, kHeaderSize, f));
+  const bool sized = std::fseek(f, 0, SEEK_END) == 0;
+  const long end = sized ? std::ftell(f) : -1;
+  size = end >= 0 ? std::uint64_t(end) : 0;
+  if (head.size() == kHeaderSize) {
+    const std::uint16_t count = Get16(head.data() + kCount);
+    if (size > LargestPdbFile(count)) {
+      std::fclose(f);
+      error = hostPath + ": the file is " + Num(size) + " bytes long, larger than a database of " +
+              Num(count) + " records can be (" + Num(LargestPdbFile(count)) + " bytes)";
       return false;
     }
+    const std::size_t entries = std::size_t(count) * kEntrySize;
+    std::fseek(f, long(kHeaderSize), SEEK_SET);
+    head.resize(kHeaderSize + entries);
+    head.resize(kHeaderSize + std::fread(head.data() + kHeaderSize, 1, entries, f));
   }
+  const bool failed = std::ferror(f) || !sized;
+  const int err = errno;
+  std::fclose(f);
+  if (failed) {
+    error = hostPath + ": " + std::strerror(err);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadPdbHeader(const std::string& hostPath, PdbDatabase& out, std::string& error) {
+  std::vector<std::uint8_t> head;
+  std::uint64_t size = 0;
+  if (!ReadHeaderAndEntries(hostPath, head, size, error)) return false;
+  if (!ParseLayout(head, std::size_t(size), false, out, error)) {
+    error = hostPath + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+bool ReadPdbFile(const std::string& hostPath, PdbDatabase& out,
+                 std::string& error) {
+  std::vector<std::uint8_t> head;
+  std::uint64_t size = 0;
+  if (!ReadHeaderAndEntries(hostPath, head, size, error)) return false;
   std::vector<std::uint8_t> image;
   if (!ReadWholeFile(hostPath, image, error)) return false;
   if (!ParsePdb(image, out, error)) {

@@ -134,7 +134,7 @@ int32_t SmAttachHandheld(const char* hostFolder) {
     Database d;
     d.path = file.string();
     std::string error;
-    if (!palm::ReadPdbFile(d.path, d.header, error)) {
+    if (!palm::ReadPdbHeader(d.path, d.header, error)) {
       s.attachError = error;
       return SM_ERR_OPEN_FAILED;
     }

@@ -284,6 +284,19 @@ TEST_F(SyncManagerTest, AttachingRefusesBadFilesWithTheirName) {
     std::filesystem::remove(dir / c.file);
     EXPECT_EQ(SmRegisterConduit(&conduit), SM_ERR_NOT_INITIALIZED);
   }
+  // Cut short inside its records: only the header and entries are read at
+  // attach, and the offsets still meet the file's end.
+  {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(palm::ReadWholeFile(dir / "db001.pdb", bytes, error));
+    bytes.resize(bytes.size() - 200);
+    WriteText(dir / "db012.pdb", std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(SmAttachHandheld(dir.path().c_str()), SM_ERR_OPEN_FAILED);
+    EXPECT_NE(std::string(SmAttachError()).find("db012.pdb: record 0 starts at offset 306, beyond the end of the 212-byte file"), std::string::npos)
+        << SmAttachError();
+    std::filesystem::remove(dir / "db012.pdb");
+  }
   // Larger than its record count allows (a sparse file: nothing is read).
   {
     Write(dir / "db011.pdb", Db("Huge", "Tlyd", {{0x40, 1, {1}}}));

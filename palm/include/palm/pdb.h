@@ -95,6 +95,11 @@ bool ReadPdbFile(const std::string& hostPath, PdbDatabase& out,
                  std::string& error);
 bool WritePdbFile(const std::string& hostPath, const PdbDatabase& db,
                   std::string& error);
+// The database's header and record entries only (records without data, no
+// information blocks), checked as ReadPdbFile checks the whole file: the
+// blocks' offsets against the file's size. Reads the header and entries,
+// not the blocks. Both refuse a file larger than its record count allows.
+bool ReadPdbHeader(const std::string& hostPath, PdbDatabase& out, std::string& error);
 
 // Reads a whole file into memory; false with the system's reason.
 bool ReadWholeFile(const std::string& hostPath, std::vector<std::uint8_t>& out,
