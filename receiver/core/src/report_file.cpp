@@ -38,6 +38,12 @@ void CReportFile::Write(std::string_view text) {
   if (m_Pending.size() >= kWriteChunk) FlushPending();
 }
 
+void CReportFile::WriteWithoutLineEnds(std::string_view text) {
+  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  m_Pending.append(text);
+  if (m_Pending.size() >= kWriteChunk) FlushPending();
+}
+
 void CReportFile::FlushPending() {
   if (m_Pending.empty()) return;
   errno = 0;
@@ -83,12 +89,13 @@ void WriteField(CReportFile* file, const char* key, std::string* value,
       if (c == '\n') c = ';';
       else if (c == '"') c = '\'';
     }
+    // Written as they are: no line end is left in them.
     if (quote) {
-      file->Write("\"");
-      file->Write(std::string_view(*value).substr(0, kMaxQuotedChars));
-      file->Write("\"");
+      file->WriteWithoutLineEnds("\"");
+      file->WriteWithoutLineEnds(std::string_view(*value).substr(0, kMaxQuotedChars));
+      file->WriteWithoutLineEnds("\"");
     } else {
-      file->Write(*value);
+      file->WriteWithoutLineEnds(*value);
     }
   }
   if (!terminator.empty()) file->Write(terminator);

@@ -30,6 +30,8 @@ class CReportFile {
 
   // Writes `text`, each '\n' as "\r\n". Throws CFileException.
   void Write(std::string_view text);
+  // Writes `text`, which holds no '\n', as it is. Throws CFileException.
+  void WriteWithoutLineEnds(std::string_view text);
   // Flushes and closes. Throws CFileException when that fails.
   void Close();
   // Closes without reporting errors; what was written so far stays.
