@@ -90,10 +90,13 @@ bool ParseLayout(std::span<const std::uint8_t> image, std::size_t size, bool wit
   db.creator = Get32(p + kCreator);
   db.uniqueIdSeed = Get32(p + kSeed);
 
-  // Every block in file order: its offset and what it is, for messages.
+  // Every block in file order: its offset and what it is (named only for
+  // a message: a record's name is made when one is needed).
   struct Block {
     std::size_t offset;
-    std::string what;
+    const char* kind;       // an information block, or nullptr for a record
+    std::size_t record = 0;
+    std::string What() const { return kind != nullptr ? kind : "record " + Num(record); }
   };
   std::vector<Block> blocks;
   blocks.reserve(std::size_t(count) + 2);
@@ -101,24 +104,23 @@ bool ParseLayout(std::span<const std::uint8_t> image, std::size_t size, bool wit
   if (std::uint32_t o = Get32(p + kSortInfo)) blocks.push_back({o, "the sort information block"});
   const std::size_t firstRecordBlock = blocks.size();
   for (std::size_t i = 0; i < count; ++i)
-    blocks.push_back({Get32(p + kHeaderSize + i * kEntrySize),
-                      "record " + Num(i)});
+    blocks.push_back({Get32(p + kHeaderSize + i * kEntrySize), nullptr, i});
 
   std::size_t previous = dataStart;
   for (const Block& b : blocks) {
     if (b.offset < dataStart) {
-      error = b.what + " starts at offset " + Num(b.offset) +
+      error = b.What() + " starts at offset " + Num(b.offset) +
               ", inside the header and record entries (which end at " +
               Num(dataStart) + ")";
       return false;
     }
     if (b.offset > size) {
-      error = b.what + " starts at offset " + Num(b.offset) +
+      error = b.What() + " starts at offset " + Num(b.offset) +
               ", beyond the end of the " + Num(size) + "-byte file";
       return false;
     }
     if (b.offset < previous) {
-      error = b.what + " starts at offset " + Num(b.offset) +
+      error = b.What() + " starts at offset " + Num(b.offset) +
               ", before the block in front of it (at " + Num(previous) + ")";
       return false;
     }

@@ -1,4 +1,7 @@
 // Writing side of the transfer file: the conduit's record writers.
+#include <algorithm>
+#include <cstring>
+
 #include "record_layouts.h"
 #include "transfer/transfer_records.h"
 
@@ -25,20 +28,37 @@ public:
     BodyWriter& Chars(std::string_view text) { return Put(text.data(), text.size()); }
     ResultCode Code() {
         if (!written_) {
-            code_ = WriteChars(file_, static_cast<std::int32_t>(bytes_.size()), bytes_.data());
+            Flush();
             written_ = true;
         }
         return code_;
     }
 
 private:
+    // Gathered in a buffer of the size of the largest fixed body; a longer
+    // body (a long text) goes out in pieces of that size, in order.
     BodyWriter& Put(const void* data, std::size_t size) {
-        bytes_.append(static_cast<const char*>(data), size);
+        const auto* bytes = static_cast<const char*>(data);
+        while (size > 0) {
+            if (used_ == sizeof buffer_)
+                Flush();
+            const std::size_t take = std::min(size, sizeof buffer_ - used_);
+            std::memcpy(buffer_ + used_, bytes, take);
+            used_ += take;
+            bytes += take;
+            size -= take;
+        }
         return *this;
+    }
+    void Flush() {
+        if (code_ == ErrNone && used_ > 0)
+            code_ = WriteChars(file_, static_cast<std::int32_t>(used_), buffer_);
+        used_ = 0;
     }
 
     RecordFile& file_;
-    std::string bytes_;
+    char buffer_[UserRecordLength];
+    std::size_t used_ = 0;
     bool written_ = false;
     ResultCode code_ = ErrNone;
 };
