@@ -38,7 +38,15 @@ endfunction()
 # ts_add_fuzz(NAME SOURCES a.cpp LIBS lib [RUNS n] [CORPUS dir])
 # A target that defines LLVMFuzzerTestOneInput. Under clang with sanitizers it
 # is a libFuzzer binary; otherwise it links a bounded random-input driver. Both
-# run in CTest for a fixed number of inputs.
+# run in CTest for a fixed number of inputs (RUNS, a short budget). The long
+# run is a build target of its own, never part of CTest:
+#   cmake --build build/sanitize --target fuzz-long          (every target)
+#   cmake --build build/sanitize --target fuzz-long-NAME     (one)
+# with TS_FUZZ_LONG_RUNS inputs each (default one million).
+set(TS_FUZZ_LONG_RUNS 1000000 CACHE STRING "Inputs of each long fuzz run")
+if(NOT TARGET fuzz-long)
+  add_custom_target(fuzz-long)
+endif()
 function(ts_add_fuzz name)
   cmake_parse_arguments(F "" "RUNS;CORPUS" "SOURCES;LIBS" ${ARGN})
   if(NOT F_RUNS)
@@ -70,6 +78,12 @@ function(ts_add_fuzz name)
   endif()
   add_test(NAME ${name} COMMAND ${name} ${args})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS fuzz)
+  string(REPLACE "${F_RUNS}" "${TS_FUZZ_LONG_RUNS}" long_args "${args}")
+  add_custom_target(fuzz-long-${name}
+    COMMAND $<TARGET_FILE:${name}> ${long_args}
+    DEPENDS ${name} USES_TERMINAL
+    COMMENT "${name}: ${TS_FUZZ_LONG_RUNS} inputs")
+  add_dependencies(fuzz-long fuzz-long-${name})
 endfunction()
 
 # ts_stage(FILES f1 f2 DESTINATION "rel/dir") copies data files into the

@@ -54,7 +54,7 @@ CONDUIT_EXPORT int32_t OpenConduit(HsProgressFn, HsSyncProperties* properties) {
   if (properties == nullptr) return SM_ERR_LOCAL_BAD_ARG;
   if (properties->syncType == HS_ACTION_DO_NOTHING) return 0;
   const tallycond::TransferOutcome outcome = tallycond::RunTransfer();
-  tallycond::FinishTransfer(outcome.code, outcome.lastSyncResult);
+  tallycond::FinishTransfer(outcome.code, outcome.lastSyncResult, outcome.refusedReport);
   return outcome.lastSyncResult;
 }
 

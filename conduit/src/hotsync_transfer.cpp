@@ -6,6 +6,7 @@
 #include "handheld_layout.h"
 #include "palm/hotsync_log.h"
 #include "platform/files.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 #include "receiver_launch.h"
 #include "transfer/error_report.h"
@@ -172,6 +173,15 @@ std::uint16_t TransferExpenseDatabase(TransferState& state,
     return kOpenDatabaseFailed;
 
   state.transferFileCreated = false;
+  // A report the receiver could not import whole is refused before its file
+  // is made: it keeps its flags and is sent again once it has been divided.
+  std::uint16_t expenses = 0;
+  if (SyncGetDBRecordCount(db, &expenses) == 0 && expenses > ts::MaxTransferExpenses) {
+    state.lastSyncResult = kTooManyExpensesResult;
+    state.refusedReport.assign(database.name, strnlen(database.name, sizeof database.name));
+    SmCloseDB(db);
+    return kTooManyExpenses;
+  }
   std::uint16_t code = CreateTransferFile(state, database);
   if (code == 0) {
     code = ts::WriteUserRecord(
@@ -194,12 +204,14 @@ std::uint16_t TransferExpenseDatabase(TransferState& state,
     }
   }
   if (code == 0) code = TransferExpenses(state, db);
-  if (code == 0 && Failed(state, SmResetSyncFlags(db))) code = kResetFlagsFailed;
 
   // A file whose end could not be written is as broken as one whose records
-  // could not: it is not handed to the receiver.
+  // could not: it is not handed to the receiver. The flags are reset only
+  // once the file is closed whole, so a failing close (a full disk) or a
+  // kill before it leaves them for the next HotSync.
   const std::uint16_t closeCode = CloseTransferFile(state);
   if (code == 0) code = closeCode;
+  if (code == 0 && Failed(state, SmResetSyncFlags(db))) code = kResetFlagsFailed;
 
   if (code != 0) {
     if (state.transferFileCreated) plat::RemoveFile(state.transferFile);
@@ -248,7 +260,7 @@ TransferOutcome RunTransfer(TransferState& state) {
   }
 
   if (code == 0 && ShouldLaunchReceiver()) code = StartReceiver();
-  return {code, state.lastSyncResult};
+  return {code, state.lastSyncResult, state.refusedReport};
 }
 
 TransferOutcome RunTransfer() {
@@ -256,8 +268,19 @@ TransferOutcome RunTransfer() {
   return RunTransfer(state);
 }
 
-void FinishTransfer(std::uint16_t code, std::int32_t lastSyncResult) {
-  if (code != 0 || lastSyncResult != 0)
+std::string TooManyExpensesText(const std::string& report) {
+  return "The expense report \"" + report + "\" on the Palm Organizer has more than " +
+         std::to_string(ts::MaxTransferExpenses) +
+         " expenses, more than the Tallystrand Receiver can import.  It was not transferred; "
+         "divide it into smaller expense reports on the Palm Organizer.";
+}
+
+void FinishTransfer(std::uint16_t code, std::int32_t lastSyncResult,
+                    const std::string& refusedReport) {
+  if (code == kTooManyExpenses)
+    plat::ShowMessageBox(nullptr, TooManyExpensesText(refusedReport), plat::kDefaultErrorCaption,
+                         plat::MbIcon::Information);
+  else if (code != 0 || lastSyncResult != 0)
     ts::ReportError(static_cast<std::int16_t>(code), lastSyncResult,
                     ts::ConduitStringTable());
   HsLogAddEntry(kConduitName,

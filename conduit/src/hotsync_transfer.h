@@ -28,8 +28,18 @@ enum TransferCode : std::uint16_t {
   kResetFlagsFailed = 107,
   kNoExpenseDatabase = 108,
   kNoRecords = 109,
+  // An expense database with more expenses than one transfer file may carry
+  // (the receiver reads at most ts::MaxTransferExpenses): refused before
+  // anything is written, as a failed transfer (the Sync Manager result
+  // kTooManyExpensesResult), with a message naming the report.
+  kTooManyExpenses = 110,
   kDatabaseListEmpty = 151,
 };
+
+inline constexpr std::int32_t kTooManyExpensesResult = SM_ERR_LOCAL_BAD_ARG;
+
+// The message of kTooManyExpenses for the report (database) `report`.
+std::string TooManyExpensesText(const std::string& report);
 
 inline constexpr std::size_t kMaxDatabases = 3000;
 inline constexpr std::uint32_t kRecordBufferSize = 15000;
@@ -63,11 +73,13 @@ struct TransferState {
   bool writerOpen = false;
   std::string transferFile;  // platform path of the file being written
   bool transferFileCreated = false;
+  std::string refusedReport;  // the database refused with kTooManyExpenses
 };
 
 struct TransferOutcome {
   std::uint16_t code = 0;
   std::int32_t lastSyncResult = 0;
+  std::string refusedReport;  // with kTooManyExpenses
 };
 
 // The whole transfer up to the start of the receiver. FinishTransfer is the
@@ -93,6 +105,7 @@ std::uint16_t CreateTransferFile(TransferState& state,
 std::uint16_t CloseTransferFile(TransferState& state);
 
 // The message box for a failure and the one HotSync log entry.
-void FinishTransfer(std::uint16_t code, std::int32_t lastSyncResult);
+void FinishTransfer(std::uint16_t code, std::int32_t lastSyncResult,
+                    const std::string& refusedReport = {});
 
 }  // namespace tallycond

@@ -147,15 +147,16 @@ ts::ExpenseRecord ExpenseRecordFrom(const std::uint8_t* record,
   return e;
 }
 
-std::array<std::string, ts::ExpenseTextCount> ExpenseTextsFrom(
+std::array<std::string_view, ts::ExpenseTextCount> ExpenseTextsFrom(
     const std::uint8_t* record, std::size_t size) {
-  std::array<std::string, ts::ExpenseTextCount> texts;
+  std::array<std::string_view, ts::ExpenseTextCount> texts;
   std::size_t pos = kExpenseFixedPartSize;
   for (int i = 0; i < kExpenseTextCount && pos < size; ++i) {
     const auto* start = record + pos;
     const auto* end = std::find(start, record + size, std::uint8_t{0});
     if (i >= kFirstTransferredText)
-      texts[i - kFirstTransferredText].assign(start, end);
+      texts[i - kFirstTransferredText] =
+          std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(end - start));
     pos = static_cast<std::size_t>(end - record) + 1;
   }
   return texts;

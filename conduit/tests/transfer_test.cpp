@@ -2,6 +2,11 @@
 // the desktop and the handheld.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -394,6 +399,84 @@ TEST(HandheldLayout, ShortRecordsConvertOnlyWhatTheyHold) {
   EXPECT_EQ(record[1], 0xAB);
   EXPECT_EQ(record[34], 0x12);
   EXPECT_EQ(record[35], 0x34);
+}
+
+}  // namespace
+
+namespace {
+
+// More expenses than the receiver can import: refused before its file is
+// made, as a failed transfer naming the report; one fewer goes through.
+TEST_F(Transfer, ReportWithMoreExpensesThanTheReceiverReadsIsRefusedWhole) {
+  struct Case {
+    int expenses;
+    bool refused;
+  };
+  const Case cases[] = {{ts::MaxTransferExpenses, false}, {ts::MaxTransferExpenses + 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expenses);
+    fake::Reset();
+    AddPreferences();
+    AddReport("First", 1);
+    AddReport("Big Trip", c.expenses);
+    AddReport("Last", 1);
+
+    const tallycond::TransferOutcome out = tallycond::RunTransfer();
+    tallycond::FinishTransfer(out.code, out.lastSyncResult, out.refusedReport);
+
+    const auto boxes = plat::test::MessageBoxes();
+    if (c.refused) {
+      EXPECT_EQ(out.code, tallycond::kTooManyExpenses);
+      EXPECT_EQ(out.lastSyncResult, tallycond::kTooManyExpensesResult) << "counted as failed";
+      EXPECT_EQ(DropFolderFiles(), std::vector<std::string>{"First"});
+      EXPECT_EQ(fake::Find("Big Trip")->flagResets, 0);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text,
+                "The expense report \"Big Trip\" on the Palm Organizer has more than 2500 expenses, more "
+                "than the Tallystrand Receiver can import.  It was not transferred; divide it into "
+                "smaller expense reports on the Palm Organizer.");
+      ASSERT_FALSE(fake::Current().log.empty());
+      EXPECT_EQ(fake::Current().log.back().activity, 21);
+    } else {
+      EXPECT_EQ(out.code, 0);
+      EXPECT_EQ(DropFolderFiles(), (std::vector<std::string>{"BigTrip", "First", "Last"}));
+      EXPECT_EQ(Read("BigTrip").expenses.size(), static_cast<std::size_t>(c.expenses));
+      EXPECT_EQ(fake::Find("Big Trip")->flagResets, 1);
+      EXPECT_TRUE(boxes.empty());
+    }
+    plat::RemoveFile(plat::PrefixHostPath() + "/messages.log");
+  }
+}
+
+// A drop folder on a small file system of its own, filled up: the transfer
+// file of a small report cannot be closed (its last bytes fail), so it is
+// deleted and its database keeps its flags.
+TEST_F(Transfer, FlagsStayWhenTheTransferFileCannotBeClosed) {
+  const std::string drop = plat::HostPath(ts::GetDropFolder());
+  if (::geteuid() != 0 || ::mount("tallystrand-test", drop.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "mounting a small tmpfs is not permitted here: the full disk is not tested";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{drop};
+  AddPreferences();
+  AddReport("Small", 2);
+  const std::string fill = drop + "/zz-filler";
+  FILE* f = std::fopen(fill.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::vector<char> block(4096, 'x');
+  while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+  }
+  std::fclose(f);
+  // EmptyDropFolder removes the filler: keep the disk full with a file the
+  // transfer cannot delete (a folder holding it).
+  ASSERT_EQ(::mkdir((drop + "/keep").c_str(), 0755), 0);
+  ASSERT_EQ(std::rename(fill.c_str(), (drop + "/keep/filler").c_str()), 0);
+
+  const tallycond::TransferOutcome out = tallycond::RunTransfer();
+  EXPECT_EQ(out.code, ts::ErrClose) << "the whole file waits for the close";
+  EXPECT_EQ(fake::Find("Small")->flagResets, 0);
+  EXPECT_FALSE(plat::FileExists(ts::GetDropFolder() + "\\Small"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace palm {
 
@@ -55,13 +58,64 @@ bool WriteAll(int fd, std::span<const std::uint8_t> content, int& err) {
   return true;
 }
 
+// A new temporary file beside `hostPath`, locked; -1 on failure. A cleaner
+// may take a file away between its creation and the lock (it found it
+// unheld): then it is made anew.
+int CreateLockedTemporary(const std::string& hostPath, std::string& temp) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = hostPath + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+  errno = EAGAIN;
+  return -1;
+}
+
+bool IsTemporaryName(const std::string& name, const std::string& suffix) {
+  constexpr std::size_t kRandom = 6;  // mkstemp's XXXXXX
+  if (name.size() < suffix.size() + 1 + kRandom + 1) return false;
+  const std::size_t stem = name.size() - suffix.size() - 1 - kRandom;
+  if (name.compare(stem, suffix.size(), suffix) != 0 || name[stem + suffix.size()] != '.') return false;
+  for (std::size_t i = name.size() - kRandom; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+int RemoveDeadTemporaryFiles(const std::string& hostFolder, const std::string& suffix) {
+  DIR* dir = ::opendir(hostFolder.c_str());
+  if (dir == nullptr) return 0;
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(dir))
+    if (IsTemporaryName(e->d_name, suffix)) names.push_back(e->d_name);
+  ::closedir(dir);
+  int removed = 0;
+  for (const std::string& name : names) {
+    const std::string path = hostFolder + "/" + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat st {};
+    // Held by no writer: its writer died. Removed while the lock is held,
+    // so a writer that just made it sees it gone once it gets its lock.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::unlink(path.c_str()) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  return removed;
+}
 
 bool ReplaceFileAtomically(const std::string& hostPath,
                            std::span<const std::uint8_t> content,
                            std::string& error, int* errnoOut) {
-  std::string temp = hostPath + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  std::string temp;
+  const int fd = CreateLockedTemporary(hostPath, temp);
   if (fd < 0) return Fail(error, errnoOut, hostPath, errno);
   // Keep the permissions an ordinary new file gets, not mkstemp's 0600.
   const mode_t mask = ::umask(0);

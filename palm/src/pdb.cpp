@@ -43,10 +43,14 @@ std::uint32_t PalmTimeFromUnix(std::int64_t unixSeconds) {
   return std::uint32_t(unixSeconds + k1904To1970);
 }
 
-bool ParsePdb(std::span<const std::uint8_t> image, PdbDatabase& out,
-              std::string& error) {
-  const std::size_t size = image.size();
-  if (size < kHeaderSize) {
+namespace {
+
+// Checks the layout of a file of `size` bytes whose first bytes are `image`
+// (the header and record entries at least, when `withData` is false) and
+// fills `out`; with `withData` the blocks' bytes too.
+bool ParseLayout(std::span<const std::uint8_t> image, std::size_t size, bool withData,
+                 PdbDatabase& out, std::string& error) {
+  if (size < kHeaderSize || image.size() < kHeaderSize) {
     error = "the file is " + Num(size) + " bytes long, shorter than the " +
             Num(kHeaderSize) + "-byte header";
     return false;
@@ -63,12 +67,16 @@ bool ParsePdb(std::span<const std::uint8_t> image, PdbDatabase& out,
   }
   const std::uint16_t count = Get16(p + kCount);
   const std::size_t dataStart = kHeaderSize + std::size_t(count) * kEntrySize;
-  if (dataStart > size) {
+  if (dataStart > size || dataStart > image.size()) {
     error = "the file is " + Num(size) + " bytes long, too short for its " +
             Num(count) + " record entries";
     return false;
   }
 
+  if (nul == p) {
+    error = "the header names no database (its name is empty)";
+    return false;
+  }
   PdbDatabase db;
   db.name.assign(reinterpret_cast<const char*>(p),
                  static_cast<const std::uint8_t*>(nul) - p);
@@ -82,34 +90,37 @@ bool ParsePdb(std::span<const std::uint8_t> image, PdbDatabase& out,
   db.creator = Get32(p + kCreator);
   db.uniqueIdSeed = Get32(p + kSeed);
 
-  // Every block in file order: its offset and what it is, for messages.
+  // Every block in file order: its offset and what it is (named only for
+  // a message: a record's name is made when one is needed).
   struct Block {
     std::size_t offset;
-    std::string what;
+    const char* kind;       // an information block, or nullptr for a record
+    std::size_t record = 0;
+    std::string What() const { return kind != nullptr ? kind : "record " + Num(record); }
   };
   std::vector<Block> blocks;
+  blocks.reserve(std::size_t(count) + 2);
   if (std::uint32_t o = Get32(p + kAppInfo)) blocks.push_back({o, "the application information block"});
   if (std::uint32_t o = Get32(p + kSortInfo)) blocks.push_back({o, "the sort information block"});
   const std::size_t firstRecordBlock = blocks.size();
   for (std::size_t i = 0; i < count; ++i)
-    blocks.push_back({Get32(p + kHeaderSize + i * kEntrySize),
-                      "record " + Num(i)});
+    blocks.push_back({Get32(p + kHeaderSize + i * kEntrySize), nullptr, i});
 
   std::size_t previous = dataStart;
   for (const Block& b : blocks) {
     if (b.offset < dataStart) {
-      error = b.what + " starts at offset " + Num(b.offset) +
+      error = b.What() + " starts at offset " + Num(b.offset) +
               ", inside the header and record entries (which end at " +
               Num(dataStart) + ")";
       return false;
     }
     if (b.offset > size) {
-      error = b.what + " starts at offset " + Num(b.offset) +
+      error = b.What() + " starts at offset " + Num(b.offset) +
               ", beyond the end of the " + Num(size) + "-byte file";
       return false;
     }
     if (b.offset < previous) {
-      error = b.what + " starts at offset " + Num(b.offset) +
+      error = b.What() + " starts at offset " + Num(b.offset) +
               ", before the block in front of it (at " + Num(previous) + ")";
       return false;
     }
@@ -121,17 +132,25 @@ bool ParsePdb(std::span<const std::uint8_t> image, PdbDatabase& out,
     return std::vector<std::uint8_t>(p + blocks[i].offset, p + end);
   };
   std::size_t next = 0;
-  if (Get32(p + kAppInfo)) db.appInfo = blockBytes(next++);
-  if (Get32(p + kSortInfo)) db.sortInfo = blockBytes(next++);
+  if (Get32(p + kAppInfo) && withData) db.appInfo = blockBytes(next);
+  if (Get32(p + kAppInfo)) ++next;
+  if (Get32(p + kSortInfo) && withData) db.sortInfo = blockBytes(next);
   db.records.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* e = p + kHeaderSize + i * kEntrySize;
     db.records[i].attributes = e[4];
     db.records[i].uniqueId = Get24(e + 5);
-    db.records[i].data = blockBytes(firstRecordBlock + i);
+    if (withData) db.records[i].data = blockBytes(firstRecordBlock + i);
   }
   out = std::move(db);
   return true;
+}
+
+}  // namespace
+
+bool ParsePdb(std::span<const std::uint8_t> image, PdbDatabase& out,
+              std::string& error) {
+  return ParseLayout(image, image.size(), true, out, error);
 }
 
 bool SerializePdb(const PdbDatabase& db, std::vector<std::uint8_t>& image,
@@ -207,7 +226,14 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<std::uint8_t>& out,
     error = hostPath + ": " + std::strerror(errno);
     return false;
   }
+  // Sized once from the file's length (then read on to the real end, should
+  // the file have grown meanwhile).
   std::vector<std::uint8_t> bytes;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long end = std::ftell(f);
+    if (end > 0) bytes.reserve(static_cast<std::size_t>(end));
+  }
+  std::rewind(f);
   std::uint8_t buffer[65536];
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
@@ -223,8 +249,64 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<std::uint8_t>& out,
   return true;
 }
 
+namespace {
+
+// The header and record entries of a file (all of it when shorter) and the
+// file's size. The header's record count bounds the size: a larger file is
+// refused here, before anything more is read.
+bool ReadHeaderAndEntries(const std::string& hostPath, std::vector<std::uint8_t>& head,
+                          std::uint64_t& size, std::string& error) {
+  std::FILE* f = std::fopen(hostPath.c_str(), "rb");
+  if (!f) {
+    error = hostPath + ": " + std::strerror(errno);
+    return false;
+  }
+  head.assign(kHeaderSize, 0);
+  head.resize(std::fread(head.data(), 1, kHeaderSize, f));
+  const bool sized = std::fseek(f, 0, SEEK_END) == 0;
+  const long end = sized ? std::ftell(f) : -1;
+  size = end >= 0 ? std::uint64_t(end) : 0;
+  if (head.size() == kHeaderSize) {
+    const std::uint16_t count = Get16(head.data() + kCount);
+    if (size > LargestPdbFile(count)) {
+      std::fclose(f);
+      error = hostPath + ": the file is " + Num(size) + " bytes long, larger than a database of " +
+              Num(count) + " records can be (" + Num(LargestPdbFile(count)) + " bytes)";
+      return false;
+    }
+    const std::size_t entries = std::size_t(count) * kEntrySize;
+    std::fseek(f, long(kHeaderSize), SEEK_SET);
+    head.resize(kHeaderSize + entries);
+    head.resize(kHeaderSize + std::fread(head.data() + kHeaderSize, 1, entries, f));
+  }
+  const bool failed = std::ferror(f) || !sized;
+  const int err = errno;
+  std::fclose(f);
+  if (failed) {
+    error = hostPath + ": " + std::strerror(err);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadPdbHeader(const std::string& hostPath, PdbDatabase& out, std::string& error) {
+  std::vector<std::uint8_t> head;
+  std::uint64_t size = 0;
+  if (!ReadHeaderAndEntries(hostPath, head, size, error)) return false;
+  if (!ParseLayout(head, std::size_t(size), false, out, error)) {
+    error = hostPath + ": " + error;
+    return false;
+  }
+  return true;
+}
+
 bool ReadPdbFile(const std::string& hostPath, PdbDatabase& out,
                  std::string& error) {
+  std::vector<std::uint8_t> head;
+  std::uint64_t size = 0;
+  if (!ReadHeaderAndEntries(hostPath, head, size, error)) return false;
   std::vector<std::uint8_t> image;
   if (!ReadWholeFile(hostPath, image, error)) return false;
   if (!ParsePdb(image, out, error)) {

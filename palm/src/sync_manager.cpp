@@ -111,6 +111,9 @@ int32_t SmAttachHandheld(const char* hostFolder) {
     return SM_ERR_NOT_FOUND;
   }
 
+  // What a killed run left half written goes; a live run's file stays.
+  palm::RemoveDeadTemporaryFiles(hostFolder, ".pdb");
+
   // The non-throwing forms throughout: nothing may throw out of a C entry.
   std::vector<fs::path> files;
   for (fs::directory_iterator it(hostFolder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -131,7 +134,7 @@ int32_t SmAttachHandheld(const char* hostFolder) {
     Database d;
     d.path = file.string();
     std::string error;
-    if (!palm::ReadPdbFile(d.path, d.header, error)) {
+    if (!palm::ReadPdbHeader(d.path, d.header, error)) {
       s.attachError = error;
       return SM_ERR_OPEN_FAILED;
     }
@@ -313,16 +316,22 @@ int32_t SmResetSyncFlags(uint8_t dbHandle) {
   OpenDatabase& o = *s.open;
   if (!(o.mode & SM_OPEN_WRITE)) return SM_ERR_READ_ONLY;
 
-  // Patch the file as read: only the dirty bits of the record entries change.
-  std::vector<std::uint8_t> image = o.image;
-  for (std::size_t offset :
-       palm::RecordAttributeOffsets(std::uint16_t(o.db.records.size())))
-    image[offset] &= std::uint8_t(~SM_REC_DIRTY);
+  // Patch the file as read: only the dirty bits of the record entries
+  // change. In place, the attribute bytes kept to put back should the
+  // replacement fail (the image is as large as the database).
+  const std::vector<std::size_t> offsets =
+      palm::RecordAttributeOffsets(std::uint16_t(o.db.records.size()));
+  std::vector<std::uint8_t> before(offsets.size());
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    before[i] = o.image[offsets[i]];
+    o.image[offsets[i]] &= std::uint8_t(~SM_REC_DIRTY);
+  }
   std::string error;
   int err = 0;
-  if (!palm::ReplaceFileAtomically(s.databases[o.index].path, image, error, &err))
+  if (!palm::ReplaceFileAtomically(s.databases[o.index].path, o.image, error, &err)) {
+    for (std::size_t i = 0; i < offsets.size(); ++i) o.image[offsets[i]] = before[i];
     return err == ENOSPC || err == EDQUOT ? SM_ERR_REMOTE_MEMORY : SM_ERR_REMOTE_SYSTEM;
-  o.image = std::move(image);
+  }
   for (palm::PdbRecord& r : o.db.records) r.attributes &= std::uint8_t(~SM_REC_DIRTY);
   return SM_OK;
 }

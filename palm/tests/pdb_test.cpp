@@ -109,6 +109,8 @@ TEST(PdbFormat, RefusesInconsistentFilesWithAReason) {
       {"app info beyond the end", [](Bytes& b) { palm::Put32(&b[52], 0xFFFFFFF0); }, "application information block starts at offset"},
       {"app info after the records", [](Bytes& b) { palm::Put32(&b[52], 200); }, "record 0 starts at offset 109, before"},
       {"chained record list", [](Bytes& b) { palm::Put32(&b[72], 1); }, "chained record list"},
+      {"empty name", [](Bytes& b) { b[0] = 0; }, "the header names no database"},
+      {"all-zero header", [](Bytes& b) { std::fill(b.begin(), b.begin() + 78, 0); }, "the header names no database"},
   };
   for (const Case& c : cases) {
     Bytes img = good;

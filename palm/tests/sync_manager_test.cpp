@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 
+#include "palm/atomic_file.h"
 #include "palm/fault_rules.h"
 #include "palm/pdb.h"
 #include "temp_folder.h"
@@ -269,6 +274,7 @@ TEST_F(SyncManagerTest, AttachingRefusesBadFilesWithTheirName) {
   } cases[] = {
       {"db009.pdb", std::string(50, 'x'), SM_ERR_OPEN_FAILED, "db009.pdb: the file is 50 bytes long"},
       {"faults", "open Q1\n", SM_ERR_LOCAL_BAD_ARG, "faults: line 1: expected"},
+      {"db009.pdb", std::string(78, '\0'), SM_ERR_OPEN_FAILED, "db009.pdb: the header names no database"},
   };
   for (const Case& c : cases) {
     WriteText(dir / c.file, c.content);
@@ -277,6 +283,34 @@ TEST_F(SyncManagerTest, AttachingRefusesBadFilesWithTheirName) {
         << SmAttachError();
     std::filesystem::remove(dir / c.file);
     EXPECT_EQ(SmRegisterConduit(&conduit), SM_ERR_NOT_INITIALIZED);
+  }
+  // Cut short inside its records: only the header and entries are read at
+  // attach, and the offsets still meet the file's end.
+  {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(palm::ReadWholeFile(dir / "db001.pdb", bytes, error));
+    bytes.resize(bytes.size() - 200);
+    WriteText(dir / "db012.pdb", std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(SmAttachHandheld(dir.path().c_str()), SM_ERR_OPEN_FAILED);
+    EXPECT_NE(std::string(SmAttachError()).find("db012.pdb: record 0 starts at offset 306, beyond the end of the 212-byte file"), std::string::npos)
+        << SmAttachError();
+    std::filesystem::remove(dir / "db012.pdb");
+  }
+  // Larger than its record count allows (a sparse file: nothing is read).
+  {
+    Write(dir / "db011.pdb", Db("Huge", "Tlyd", {{0x40, 1, {1}}}));
+    std::filesystem::resize_file(dir / "db011.pdb", std::uintmax_t{3} << 30);
+    EXPECT_EQ(SmAttachHandheld(dir.path().c_str()), SM_ERR_OPEN_FAILED);
+    EXPECT_NE(std::string(SmAttachError())
+                  .find("db011.pdb: the file is 3221225472 bytes long, larger than a database of 1 "
+                        "records can be (196693 bytes)"),
+              std::string::npos)
+        << SmAttachError();
+    std::filesystem::resize_file(dir / "db011.pdb", palm::LargestPdbFile(1));
+    EXPECT_EQ(SmAttachHandheld(dir.path().c_str()), 0) << SmAttachError();
+    SmDetachHandheld();
+    std::filesystem::remove(dir / "db011.pdb");
   }
   Write(dir / "db010.pdb", Db("Q1", "Tlyd", {}));
   EXPECT_EQ(SmAttachHandheld(dir.path().c_str()), SM_ERR_ALREADY_EXISTS);
@@ -313,6 +347,39 @@ TEST(FaultRules, ParsesRulesAndRefusesMalformedLines) {
     EXPECT_FALSE(palm::ParseFaultRules(std::string("# ok\n") + bad, rules, error)) << bad;
     EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << bad << ": " << error;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What a killed HotSync left half written goes at the next attach; a file
+// a living writer holds, and files of other forms, stay.
+TEST_F(SyncManagerTest, AttachingRemovesTemporaryFilesOfDeadWritersOnly) {
+  struct Case {
+    const char* file;
+    bool held;
+    bool removed;
+  } cases[] = {
+      {"db001.pdb.Ab3xY9", false, true},
+      {"db002.pdb.q1W2e3", true, false},
+      {"db001.pdb.bak", false, false},
+      {"notes.txt.Ab3xY9", false, false},
+      {"db003.pdb.Ab3x-9", false, false},
+  };
+  std::vector<int> holders;
+  for (const Case& c : cases) {
+    WriteText(dir / c.file, "half written");
+    if (c.held) {
+      const int fd = ::open((dir / c.file).c_str(), O_RDONLY);
+      ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+      holders.push_back(fd);
+    }
+  }
+  ASSERT_EQ(SmAttachHandheld(dir.path().c_str()), 0) << SmAttachError();
+  for (const Case& c : cases)
+    EXPECT_EQ(std::filesystem::exists(dir / c.file), !c.removed) << c.file;
+  for (int fd : holders) ::close(fd);
 }
 
 }  // namespace

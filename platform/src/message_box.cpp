@@ -1,11 +1,7 @@
 #include "platform/message_box.h"
 
-#include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <errno.h>
-#include <wx/app.h>
-#include <wx/init.h>
-#include <wx/msgdlg.h>
-#include <wx/utils.h>
 
 #include <charconv>
 #include <chrono>
@@ -17,7 +13,9 @@
 #include "message_log.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "platform/modules.h"
 #include "platform/paths.h"
+#include "toolkit_calls.h"
 
 namespace plat {
 namespace {
@@ -34,16 +32,16 @@ const char* IconName(MbIcon icon) {
   return "information";
 }
 
-long IconStyle(MbIcon icon) {
-  switch (icon) {
-    case MbIcon::Information: return wxICON_INFORMATION;
-    case MbIcon::Warning: return wxICON_WARNING;
-    case MbIcon::Error: return wxICON_ERROR;
-  }
-  return wxICON_INFORMATION;
+// The display library, loaded by the probe on first use: a program that
+// never asks whether there is a screen never loads it.
+using OpenDisplayFn = void* (*)(const char*);
+OpenDisplayFn OpenDisplayCall() {
+  static const OpenDisplayFn call = [] {
+    void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    return x11 != nullptr ? reinterpret_cast<OpenDisplayFn>(::dlsym(x11, "XOpenDisplay")) : nullptr;
+  }();
+  return call;
 }
-
-wxString Wide(std::string_view text) { return wxString(Cp1252ToWide(text)); }
 
 // Whether interactive boxes can be shown: not unattended and a toolkit runs.
 bool Interactive() { return !IsUnattended() && EnsureToolkit(); }
@@ -80,17 +78,18 @@ bool HasDisplay() {
   static std::string askedFor;
   static bool answer = false;
   static bool asked = false;
-  static std::vector<Display*> held;  // one per DISPLAY value that answered
+  static std::vector<void*> held;  // one per DISPLAY value that answered
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') return false;
   std::lock_guard lock(mutex);
   if (asked && askedFor == display) return answer;
+  const OpenDisplayFn openDisplay = OpenDisplayCall();
   constexpr int kAttempts = 40;  // about two seconds
   constexpr auto kPause = std::chrono::milliseconds(50);
-  Display* d = nullptr;
-  for (int attempt = 0; attempt < kAttempts && d == nullptr; ++attempt) {
+  void* d = nullptr;
+  for (int attempt = 0; attempt < kAttempts && d == nullptr && openDisplay != nullptr; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(kPause);
-    d = XOpenDisplay(display);
+    d = openDisplay(display);
   }
   answer = d != nullptr;
   if (d != nullptr) held.push_back(d);
@@ -104,7 +103,8 @@ int ShowMessageBox(void* owner, std::string_view text, std::string_view caption,
     detail::WriteLogLine("message", caption, IconName(icon), text, true);
     return IDOK;
   }
-  wxMessageBox(Wide(text), Wide(caption), wxOK | IconStyle(icon), static_cast<wxWindow*>(owner));
+  detail::Toolkit()->showBox(owner, Cp1252ToUtf8(text).c_str(), Cp1252ToUtf8(caption).c_str(),
+                            static_cast<int>(icon));
   return IDOK;
 }
 
@@ -114,13 +114,13 @@ void LogFailure(std::string_view reason) { detail::WriteLogLine("failure", "", "
 
 void SystemBeep() {
   detail::WriteLogLine("beep", "", "", "", false);
-  if (Interactive()) wxBell();
+  if (Interactive()) detail::Toolkit()->bell();
 }
 
 void ShowHelp(std::string_view helpFile, std::uint32_t context) {
   detail::WriteLogLine("help", helpFile, "", std::to_string(context), IsUnattended());
   if (Interactive() && FileExists(helpFile))
-    wxLaunchDefaultApplication(wxString::FromUTF8(HostPath(helpFile)));
+    detail::Toolkit()->openFile(HostPath(helpFile).c_str());
 }
 
 std::vector<int> DialogClicks() {
@@ -166,19 +166,27 @@ bool EnsureToolkit() {
   static int state = 0;  // 0 not tried, 1 running, -1 failed
   std::lock_guard lock(mutex);
   if (state != 0) return state > 0;
-  if (wxTheApp != nullptr) return true;  // the program's own application
-  if (!HasDisplay()) {
-    state = -1;
-    return false;
-  }
-  // Started once and never cleaned up: a plug-in's toolkit lives as long as
-  // its host process, and the library holding it is never unloaded.
-  static int argc = 1;
-  static char name[] = "tallystrand";
-  static char* argv[] = {name, nullptr};
-  wxApp::SetInstance(new wxApp);
-  state = wxEntryStart(argc, argv) && wxTheApp->CallOnInit() ? 1 : -1;
+  const detail::ToolkitCalls* toolkit = HasDisplay() ? detail::Toolkit() : nullptr;
+  state = toolkit != nullptr && toolkit->start() ? 1 : -1;
   return state > 0;
 }
+
+namespace detail {
+
+const ToolkitCalls* Toolkit() {
+  static const ToolkitCalls* const calls = [] {
+    std::string error;
+    void* module = LoadModule(kToolkitModuleFile, reinterpret_cast<const void*>(&Toolkit), error);
+    auto entry = reinterpret_cast<ToolkitCallsEntry>(ModuleSymbol(module, kToolkitCallsSymbol));
+    if (entry == nullptr) {
+      WriteLogLine("failure", "", "", "cannot load the window toolkit: " + error, true);
+      return static_cast<const ToolkitCalls*>(nullptr);
+    }
+    return entry();
+  }();
+  return calls;
+}
+
+}  // namespace detail
 
 }  // namespace plat

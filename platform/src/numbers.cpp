@@ -9,11 +9,15 @@ namespace plat {
 
 std::string FormatFixed(double value, int decimals) {
   if (decimals < 0) decimals = 0;
-  // std::to_chars never looks at the locale and rounds as printf does.
+  // std::to_chars never looks at the locale and rounds as printf does. The
+  // usual few decimals fit a buffer on the stack: a report writes thousands.
+  char small[64];
+  auto [ptr, ec] = std::to_chars(small, small + sizeof small, value, std::chars_format::fixed, decimals);
+  if (ec == std::errc()) return std::string(small, ptr);
   std::string buf(static_cast<std::size_t>(decimals) + 330, '\0');
-  auto [ptr, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
-  if (ec != std::errc()) return {};
-  buf.resize(static_cast<std::size_t>(ptr - buf.data()));
+  auto [end, error] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
+  if (error != std::errc()) return {};
+  buf.resize(static_cast<std::size_t>(end - buf.data()));
   return buf;
 }
 

@@ -1,5 +1,9 @@
 #include "platform/regional.h"
 
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "calendar.h"
@@ -23,6 +27,29 @@ std::string Number(int value, int minDigits) {
 
 bool IsPictureLetter(char c) {
   return c == 'd' || c == 'M' || c == 'y' || c == 'h' || c == 'H' || c == 'm' || c == 's' || c == 't';
+}
+
+// Reads the time zone again only when TZ differs from the value it was last
+// read for. tzset() re-reads the zone file on every call when TZ is unset (a
+// stat each time), which made every date of an import cost a system call.
+void ApplyTimeZone() {
+  static std::mutex mutex;
+  static bool applied = false;
+  static std::optional<std::string> appliedFor;
+  const char* tz = std::getenv("TZ");
+  std::optional<std::string> now;
+  if (tz != nullptr) now = tz;
+  std::lock_guard lock(mutex);
+  if (applied && now == appliedFor) return;
+  ::tzset();
+  appliedFor = std::move(now);
+  applied = true;
+}
+
+long OffsetAt(std::time_t t, bool& ok) {
+  std::tm local{};
+  ok = ::localtime_r(&t, &local) != nullptr;
+  return ok ? local.tm_gmtoff : 0;
 }
 
 }  // namespace
@@ -50,16 +77,31 @@ DateOrder ShortDateOrder(const RegionalSettings& settings) {
 }
 
 std::tm LocalTime(std::int64_t secondsSince1970) {
-  ::tzset();  // TZ may have changed since the last call
+  ApplyTimeZone();  // TZ may have changed since the last call
   const std::time_t t = static_cast<std::time_t>(secondsSince1970);
   std::tm out{};
   ::localtime_r(&t, &out);
   return out;
 }
 
+// mktime() reads the zone again at every call (see ApplyTimeZone). Away from
+// a change of the zone's offset, the local time has one instant: the fields
+// read as UTC less the offset, the same as mktime gives. Within two days of
+// a change (a skipped or repeated hour, tm_isdst given) mktime decides.
 std::int64_t MakeLocalTime(const std::tm& local) {
-  ::tzset();
+  ApplyTimeZone();
   std::tm copy = local;
+  if (local.tm_isdst < 0) {
+    constexpr std::time_t kWindow = 2 * 24 * 3600;  // more than any zone's offset
+    const std::time_t asUtc = ::timegm(&copy);
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const long before = OffsetAt(asUtc - kWindow, ok1);
+    const long after = OffsetAt(asUtc + kWindow, ok2);
+    const long at = OffsetAt(asUtc - before, ok3);
+    if (ok1 && ok2 && ok3 && before == after && at == before)
+      return static_cast<std::int64_t>(asUtc) - before;
+    copy = local;
+  }
   return static_cast<std::int64_t>(std::mktime(&copy));
 }
 

@@ -198,3 +198,34 @@ TEST(Regional, LocalTimeFollowsTzAcrossDaylightSaving) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every half hour of two years, the skipped and repeated hours included:
+// the same instant as the standard library's mktime finds.
+TEST(Regional, MakeLocalTimeAgreesWithTheLibraryInAndOutOfDaylightSaving) {
+  const char* zones[] = {"EST5EDT,M3.2.0,M11.1.0", "CET-1CEST,M3.5.0,M10.5.0/3",
+                         "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", "UTC0", "America/New_York", nullptr};
+  for (const char* zone : zones) {
+    TzGuard tz(zone == nullptr ? "" : zone);
+    if (zone == nullptr) ::unsetenv("TZ");  // the host's own zone
+    int differences = 0;
+    for (int day = 0; day < 2 * 365; ++day) {
+      for (int halfHour = 0; halfHour < 48; ++halfHour) {
+        std::tm t{};
+        t.tm_year = 125;
+        t.tm_mon = 0;
+        t.tm_mday = 1 + day;  // normalised by both
+        t.tm_hour = halfHour / 2;
+        t.tm_min = 30 * (halfHour % 2);
+        t.tm_isdst = -1;
+        std::tm copy = t;
+        if (plat::MakeLocalTime(t) != static_cast<std::int64_t>(std::mktime(&copy)) && ++differences < 4)
+          ADD_FAILURE() << (zone ? zone : "host zone") << ", day " << day << ", half hour " << halfHour;
+      }
+    }
+    EXPECT_EQ(differences, 0) << (zone ? zone : "host zone");
+  }
+}
+
+}  // namespace

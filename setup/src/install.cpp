@@ -65,6 +65,7 @@ class Run {
     if (!MakeFolder(WithoutTrailingBackslash(folder_)))
       return log_;
     InstallReceiver();
+    InstallModules();
     InstallScripts();
     InstallConduit();
     WriteSharedDefaults();
@@ -114,6 +115,16 @@ class Run {
       Done("registered HKEY_LOCAL_MACHINE\\" + Utf8(key) + " \"Path\" = " + Utf8(path));
     else
       Problem("cannot write HKEY_LOCAL_MACHINE\\" + Utf8(key));
+  }
+
+  // The scripts in "Scripts" find them in its parent folder.
+  void InstallModules() {
+    for (std::string_view file : kOnDemandModuleFiles) {
+      if (IsRegularFile(stage_ / std::string(file)))
+        CopyIn(stage_ / std::string(file), folder_ + std::string(file));
+      else
+        Problem("the staging folder holds no " + std::string(file));
+    }
   }
 
   // Every staged program of "Scripts", the template named after each, and

@@ -55,6 +55,8 @@ class InstallTest : public ::testing::Test {
     Put("Tallystrand Receiver.exe", FakeReceiver(v), true);
     Put("libTallyCond.so", "plug-in " + v);
     Put("TallyCond.html", "help " + v);
+    for (std::string_view module : setup::kOnDemandModuleFiles)
+      Put(std::string(module), "module " + v);
     Put("Scripts/Monthly.exe", "monthly " + v, true);
     Put("Scripts/Monthly.xlt", "monthly template " + v);
     Put("Scripts/Monthly.dat", "monthly options " + v);
@@ -89,6 +91,8 @@ TEST_F(InstallTest, FreshInstallLaysOutFilesRegistryProfileAndFolders) {
   EXPECT_EQ(Installed("Tallystrand Receiver.exe"), FakeReceiver("v1"));
   EXPECT_EQ(Installed("libTallyCond.so"), "plug-in v1");
   EXPECT_EQ(Installed("TallyCond.html"), "help v1");
+  for (std::string_view module : setup::kOnDemandModuleFiles)
+    EXPECT_EQ(Installed(std::string(module)), "module v1") << module;
   EXPECT_EQ(Installed("Scripts\\Monthly.exe"), "monthly v1");
   EXPECT_EQ(Installed("Scripts\\Monthly.xlt"), "monthly template v1");
   EXPECT_EQ(Installed("Scripts\\Monthly.dat"), "monthly options v1");

@@ -1,4 +1,5 @@
-// Record file engine over the C standard library's streams.
+// Record file engine over the C standard library's streams, with buffers of
+// its own (record_file.h says how they keep the result codes).
 #include "transfer/record_file.h"
 
 #include <algorithm>
@@ -71,6 +72,34 @@ std::int16_t ParseHeaderNumber(const char (&field)[HeaderNumberSize]) {
     return static_cast<std::int16_t>(negative ? -value : value);
 }
 
+// Passes the pending bytes to the stream; false when some did not go out.
+// `put`: how many did.
+bool FlushPending(DataFile& file, std::size_t* put = nullptr) {
+    std::size_t out = 0;
+    if (!file.pending.empty())
+        out = std::fwrite(file.pending.data(), 1, file.pending.size(), file.stream);
+    const bool all = out == file.pending.size();
+    file.pending.clear();
+    if (put != nullptr)
+        *put = out;
+    return all;
+}
+
+// Gives back what was read ahead and not taken, so that the stream stands at
+// the file's position again.
+bool DropReadAhead(DataFile& file) {
+    const std::size_t unread = file.readAhead.size() - file.readPos;
+    file.readAhead.clear();
+    file.readPos = 0;
+    return unread == 0 || std::fseek(file.stream, -static_cast<long>(unread), SEEK_CUR) == 0;
+}
+
+void ClearBuffers(DataFile& file) {
+    file.pending.clear();
+    file.readAhead.clear();
+    file.readPos = 0;
+}
+
 }  // namespace
 
 std::string DataFileModeText(const DataFile& file) {
@@ -98,16 +127,22 @@ ResultCode OpenDataFile(DataFile& file) {
     std::FILE* stream = std::fopen(file.path.c_str(), mode.c_str());
     if (stream == nullptr)
         return ErrOpen;
+    std::setvbuf(stream, nullptr, _IONBF, 0);
     file.stream = stream;
+    file.writable = mode.find_first_of("wa+") != std::string::npos;
+    file.pending.reserve(WriteChunk);
+    ClearBuffers(file);
     return ErrNone;
 }
 
 ResultCode CloseDataFile(DataFile& file) {
     if (file.stream == nullptr)
         return ErrNone;
+    const bool flushed = FlushPending(file);
     const int rc = std::fclose(file.stream);
     file.stream = nullptr;
-    return rc == 0 ? ErrNone : ErrClose;
+    ClearBuffers(file);
+    return flushed && rc == 0 ? ErrNone : ErrClose;
 }
 
 ResultCode DeleteDataFile(const DataFile& file) {
@@ -126,6 +161,15 @@ ResultCode CreateEmptyDataFile(DataFile& file) {
 ResultCode SeekDataFile(DataFile& file, std::int16_t origin, std::int32_t offset) {
     if (file.stream == nullptr)
         return ErrSeek;
+    // A skip forward within what was read ahead (the unknown records of the
+    // record loop) needs no call; the stream could not fail it either.
+    const std::size_t unread = file.readAhead.size() - file.readPos;
+    if (origin == SeekFromCurrent && offset >= 0 && static_cast<std::size_t>(offset) <= unread) {
+        file.readPos += static_cast<std::size_t>(offset);
+        return ErrNone;
+    }
+    if (!FlushPending(file) || !DropReadAhead(file))
+        return ErrSeek;
     int whence = origin;
     switch (origin) {
     case SeekFromStart: whence = SEEK_SET; break;
@@ -143,10 +187,35 @@ ResultCode ReadBytes(DataFile& file, void* buffer, std::int32_t count, std::int3
         return ErrNone;
     if (file.stream == nullptr)
         return ErrEndOfFile;
-    const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(count), file.stream);
+    const auto wanted = static_cast<std::size_t>(count);
+    // The common case: the bytes are all read ahead already.
+    if (file.readAhead.size() - file.readPos >= wanted) {
+        std::memcpy(buffer, file.readAhead.data() + file.readPos, wanted);
+        file.readPos += wanted;
+        if (bytesRead != nullptr)
+            *bytesRead = count;
+        return ErrNone;
+    }
+    if (!FlushPending(file))
+        return ErrEndOfFile;
+    auto* out = static_cast<char*>(buffer);
+    std::size_t got = 0;
+    while (got < wanted) {
+        if (file.readPos == file.readAhead.size()) {
+            file.readAhead.resize(ReadChunk);
+            file.readAhead.resize(std::fread(file.readAhead.data(), 1, ReadChunk, file.stream));
+            file.readPos = 0;
+            if (file.readAhead.empty())
+                break;
+        }
+        const std::size_t take = std::min(wanted - got, file.readAhead.size() - file.readPos);
+        std::memcpy(out + got, file.readAhead.data() + file.readPos, take);
+        file.readPos += take;
+        got += take;
+    }
     if (bytesRead != nullptr)
         *bytesRead = static_cast<std::int32_t>(got);
-    return got == static_cast<std::size_t>(count) ? ErrNone : ErrEndOfFile;
+    return got == wanted ? ErrNone : ErrEndOfFile;
 }
 
 ResultCode WriteBytes(DataFile& file, const void* data, std::int32_t count,
@@ -157,10 +226,30 @@ ResultCode WriteBytes(DataFile& file, const void* data, std::int32_t count,
         return ErrNone;
     if (file.stream == nullptr)
         return ErrWrite;
-    const std::size_t put = std::fwrite(data, 1, static_cast<std::size_t>(count), file.stream);
+    // The common case: a field that fits the chunk being gathered.
+    const auto size = static_cast<std::size_t>(count);
+    if (file.writable && file.readAhead.empty() && file.pending.size() + size < WriteChunk) {
+        file.pending.append(static_cast<const char*>(data), size);
+        if (bytesWritten != nullptr)
+            *bytesWritten = count;
+        return ErrNone;
+    }
+    // A stream that cannot write refuses at once, as it would unbuffered.
+    if (!file.writable || !DropReadAhead(file))
+        return ErrWrite;
+    const std::size_t before = file.pending.size();
+    file.pending.append(static_cast<const char*>(data), static_cast<std::size_t>(count));
+    std::size_t put = static_cast<std::size_t>(count);
+    bool all = true;
+    if (file.pending.size() >= WriteChunk) {
+        std::size_t out = 0;
+        all = FlushPending(file, &out);
+        if (!all)
+            put = out > before ? std::min(out - before, put) : 0;
+    }
     if (bytesWritten != nullptr)
         *bytesWritten = static_cast<std::int32_t>(put);
-    return put == static_cast<std::size_t>(count) ? ErrNone : ErrWrite;
+    return all ? ErrNone : ErrWrite;
 }
 
 ResultCode WriteFileHeader(RecordFile& file) {

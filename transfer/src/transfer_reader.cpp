@@ -1,5 +1,6 @@
 // Reading side of the transfer file: the receiver's record handler and the
 // storage it fills.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,63 +18,101 @@ void* Allocate(std::size_t size) {
     return g_allocate != nullptr ? g_allocate(size) : std::malloc(size);
 }
 
-// Runs reads in order and keeps the first failure; later reads are skipped
-// (after a short read every later one fails too).
+// The width of a fixed-layout body: its fields counted once.
+class BodySize {
+public:
+    template <class T>
+    BodySize& Byte(T&) { size += 1; return *this; }
+    template <class T>
+    BodySize& Short(T&) { size += 2; return *this; }
+    template <class T>
+    BodySize& Long(T&) { size += 4; return *this; }
+    template <class T>
+    BodySize& Unsigned(T&) { size += 4; return *this; }
+    template <std::size_t N>
+    BodySize& Text(char (&)[N]) { size += N - 1; return *this; }
+    std::size_t size = 0;
+};
+
+// Reads a fixed-layout body with one read, then hands out its fields in
+// order as reads field by field would: the first failure is kept and later
+// fields are skipped; a field the file ends inside keeps the bytes it got
+// (and is not reordered), as a short read keeps what it read.
 class BodyReader {
 public:
-    explicit BodyReader(RecordFile& file) : file_(file) {}
+    BodyReader(RecordFile& file, std::size_t bodySize) : file_(file) {
+        std::int32_t got = 0;
+        (void)ReadBytes(file.file, buffer_, static_cast<std::int32_t>(std::min(bodySize, sizeof buffer_)), &got);
+        available_ = static_cast<std::size_t>(got);
+    }
 
-    BodyReader& Byte(std::int8_t& value) {
-        if (code_ == ErrNone)
-            code_ = ReadChars(file_, 1, &value);
-        return *this;
-    }
-    BodyReader& Short(std::int16_t& value) {
-        if (code_ == ErrNone)
-            code_ = ReadShorts(file_, 1, &value);
-        return *this;
-    }
-    BodyReader& Long(std::int32_t& value) {
-        if (code_ == ErrNone)
-            code_ = ReadLongs(file_, 1, &value);
-        return *this;
-    }
-    BodyReader& Unsigned(std::uint32_t& value) {
-        if (code_ == ErrNone)
-            code_ = ReadLongs(file_, 1, &value);
-        return *this;
-    }
+    BodyReader& Byte(std::int8_t& value) { return Take(&value, sizeof value, false); }
+    BodyReader& Short(std::int16_t& value) { return Take(&value, sizeof value, true); }
+    BodyReader& Long(std::int32_t& value) { return Take(&value, sizeof value, true); }
+    BodyReader& Unsigned(std::uint32_t& value) { return Take(&value, sizeof value, true); }
     // Reads the field's width; the structure's extra byte stays a NUL, so
     // a full-width text is still terminated.
     template <std::size_t N>
     BodyReader& Text(char (&field)[N]) {
         if (code_ == ErrNone) {
             std::memset(field, 0, N);
-            code_ = ReadChars(file_, static_cast<std::int32_t>(N - 1), field);
+            Take(field, N - 1, false);
         }
         return *this;
     }
     ResultCode Code() const { return code_; }
 
 private:
+    BodyReader& Take(void* out, std::size_t size, bool ordered) {
+        if (code_ != ErrNone)
+            return *this;
+        const std::size_t take = std::min(size, available_ - used_);
+        std::memcpy(out, buffer_ + used_, take);
+        used_ += take;
+        if (take < size) {
+            code_ = ErrEndOfFile;
+        } else if (ordered && file_.swapFlag == 1) {
+            auto* bytes = static_cast<unsigned char*>(out);
+            std::reverse(bytes, bytes + size);
+        }
+        return *this;
+    }
+
     RecordFile& file_;
+    char buffer_[UserRecordLength];
+    std::size_t available_ = 0;
+    std::size_t used_ = 0;
     ResultCode code_ = ErrNone;
 };
 
+template <class Record, class Fields>
+std::size_t WidthOf(Fields fields) {
+    BodySize counter;
+    Record record{};
+    fields(counter, record);
+    return counter.size;
+}
+
 ResultCode ReadUser(RecordFile& file, UserRecord& u) {
-    BodyReader body(file);
+    static const std::size_t width =
+        WidthOf<UserRecord>([](BodySize& b, UserRecord& r) { layout::UserFields(b, r); });
+    BodyReader body(file, width);
     const ResultCode code = layout::UserFields(body, u).Code();
     u.flag &= 1;
     return code;
 }
 
 ResultCode ReadReportHeader(RecordFile& file, ReportHeaderRecord& h) {
-    BodyReader body(file);
+    static const std::size_t width = WidthOf<ReportHeaderRecord>(
+        [](BodySize& b, ReportHeaderRecord& r) { layout::ReportHeaderFields(b, r); });
+    BodyReader body(file, width);
     return layout::ReportHeaderFields(body, h).Code();
 }
 
 ResultCode ReadExpenseFields(RecordFile& file, ExpenseRecord& e) {
-    BodyReader body(file);
+    static const std::size_t width =
+        WidthOf<ExpenseRecord>([](BodySize& b, ExpenseRecord& r) { layout::ExpenseFields(b, r); });
+    BodyReader body(file, width);
     return layout::ExpenseFields(body, e).Code();
 }
 

@@ -1,4 +1,7 @@
 // Writing side of the transfer file: the conduit's record writers.
+#include <algorithm>
+#include <cstring>
+
 #include "record_layouts.h"
 #include "transfer/transfer_records.h"
 
@@ -6,42 +9,57 @@ namespace ts {
 
 namespace {
 
-// Runs writes in order and keeps the first failure; later writes are skipped.
+// Gathers a record body field by field and writes it with one call when
+// its code is asked for: the same bytes, in native order, as a write per
+// field would give, and the code of that write.
 class BodyWriter {
 public:
     explicit BodyWriter(RecordFile& file) : file_(file) {}
 
-    BodyWriter& Byte(std::int8_t value) {
-        if (code_ == ErrNone)
-            code_ = WriteChars(file_, 1, &value);
-        return *this;
-    }
-    BodyWriter& Short(std::int16_t value) {
-        if (code_ == ErrNone)
-            code_ = WriteShorts(file_, 1, &value);
-        return *this;
-    }
-    BodyWriter& Long(std::int32_t value) {
-        if (code_ == ErrNone)
-            code_ = WriteLongs(file_, 1, &value);
-        return *this;
-    }
-    BodyWriter& Unsigned(std::uint32_t value) {
-        if (code_ == ErrNone)
-            code_ = WriteLongs(file_, 1, &value);
-        return *this;
-    }
+    BodyWriter& Byte(std::int8_t value) { return Put(&value, sizeof value); }
+    BodyWriter& Short(std::int16_t value) { return Put(&value, sizeof value); }
+    BodyWriter& Long(std::int32_t value) { return Put(&value, sizeof value); }
+    BodyWriter& Unsigned(std::uint32_t value) { return Put(&value, sizeof value); }
     // The field's width without the structure's extra NUL byte.
     template <std::size_t N>
     BodyWriter& Text(const char (&field)[N]) {
-        if (code_ == ErrNone)
-            code_ = WriteChars(file_, static_cast<std::int32_t>(N - 1), field);
-        return *this;
+        return Put(field, N - 1);
     }
-    ResultCode Code() const { return code_; }
+    BodyWriter& Chars(std::string_view text) { return Put(text.data(), text.size()); }
+    ResultCode Code() {
+        if (!written_) {
+            Flush();
+            written_ = true;
+        }
+        return code_;
+    }
 
 private:
+    // Gathered in a buffer of the size of the largest fixed body; a longer
+    // body (a long text) goes out in pieces of that size, in order.
+    BodyWriter& Put(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const char*>(data);
+        while (size > 0) {
+            if (used_ == sizeof buffer_)
+                Flush();
+            const std::size_t take = std::min(size, sizeof buffer_ - used_);
+            std::memcpy(buffer_ + used_, bytes, take);
+            used_ += take;
+            bytes += take;
+            size -= take;
+        }
+        return *this;
+    }
+    void Flush() {
+        if (code_ == ErrNone && used_ > 0)
+            code_ = WriteChars(file_, static_cast<std::int32_t>(used_), buffer_);
+        used_ = 0;
+    }
+
     RecordFile& file_;
+    char buffer_[UserRecordLength];
+    std::size_t used_ = 0;
+    bool written_ = false;
     ResultCode code_ = ErrNone;
 };
 
@@ -95,21 +113,25 @@ ResultCode WriteExpenseTextRecord(RecordFile& file, std::int16_t index, std::int
     const auto length = static_cast<std::uint16_t>(ExpenseTextHeaderLength + text.size() + 1);
     ResultCode result = WriteRecordHeader(file, ExpenseTextRecordType, length);
     if (result == ErrNone)
-        result = BodyWriter(file).Short(index).Short(code).Code();
-    if (result == ErrNone)
-        result = WriteChars(file, static_cast<std::int32_t>(text.size()), text.data());
-    if (result == ErrNone)
-        result = WriteChars(file, 1, "");
+        result = BodyWriter(file).Short(index).Short(code).Chars(text).Chars(std::string_view("", 1)).Code();
     return result;
 }
 
 ResultCode WriteExpense(RecordFile& file, std::int16_t index, const ExpenseRecord& expense,
-                        const std::array<std::string, ExpenseTextCount>& texts) {
+                        const std::array<std::string_view, ExpenseTextCount>& texts) {
     ResultCode code = WriteExpenseRecord(file, index, expense);
     for (std::size_t i = 0; i < texts.size() && code == ErrNone; ++i)
         code = WriteExpenseTextRecord(file, index, static_cast<std::int16_t>(FirstTextCode + i),
                                       texts[i]);
     return code;
+}
+
+ResultCode WriteExpense(RecordFile& file, std::int16_t index, const ExpenseRecord& expense,
+                        const std::array<std::string, ExpenseTextCount>& texts) {
+    std::array<std::string_view, ExpenseTextCount> views;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        views[i] = texts[i];
+    return WriteExpense(file, index, expense, views);
 }
 
 ResultCode FinishTransferFile(RecordFile& file) {

@@ -238,6 +238,15 @@ TEST(DataFileStream, WriteAndCloseFailures) {
         EXPECT_EQ(WriteBytes(full, "abc", 3), ErrNone);
         EXPECT_EQ(CloseDataFile(full), ErrClose);
         EXPECT_EQ(full.stream, nullptr);
+
+        // A write that fills the chunk being gathered fails at once, as a
+        // write that filled the stream's own buffer did.
+        ASSERT_EQ(OpenDataFile(full), ErrNone);
+        const std::string chunk(WriteChunk - 1, 'x');
+        EXPECT_EQ(WriteBytes(full, chunk.data(), static_cast<std::int32_t>(chunk.size())), ErrNone);
+        EXPECT_EQ(WriteBytes(full, "ab", 2, &put), ErrWrite);
+        EXPECT_EQ(put, 0);
+        CloseDataFile(full);
     }
 }
 

@@ -2,6 +2,10 @@
 // write a temporary file beside it, flush it to disk, rename it over the old
 // one. On any failure the temporary file is removed and the old file stays.
 //
+// The temporary file ("<name>.XXXXXX") is locked (flock) by its writer for
+// as long as it exists, so a file of that form that nobody holds was left by
+// a writer that died (a kill): RemoveDeadTemporaryFiles takes those away.
+//
 // Test seam: the environment variable TALLYSTRAND_FAKE_WRITE_LIMIT=n lets
 // only n bytes reach the temporary file; the next write fails with ENOSPC,
 // as on a full disk.
@@ -17,5 +21,10 @@ namespace palm {
 bool ReplaceFileAtomically(const std::string& hostPath,
                            std::span<const std::uint8_t> content,
                            std::string& error, int* errnoOut = nullptr);
+
+// Removes from `hostFolder` the temporary files "<name><suffix>.XXXXXX"
+// (suffix ".pdb", say) that no living writer holds; a file being written
+// now stays. Returns how many it removed.
+int RemoveDeadTemporaryFiles(const std::string& hostFolder, const std::string& suffix);
 
 }  // namespace palm

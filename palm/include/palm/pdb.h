@@ -27,6 +27,16 @@ namespace palm {
 constexpr std::size_t kHeaderSize = 78;
 constexpr std::size_t kEntrySize = 8;
 constexpr std::size_t kNameSize = 32;  // with its NUL: at most 31 characters
+// A record, and each information block, is one chunk of the handheld's
+// memory, which holds at most 64 KB: no block of a database is longer.
+constexpr std::uint64_t kMaxBlockSize = 65535;
+// The largest file a database of `records` records can be: the header, the
+// record entries, the padding, and at most kMaxBlockSize bytes for each
+// record and for the two information blocks. At the 65535 records a
+// database can count, about 4 GiB.
+constexpr std::uint64_t LargestPdbFile(std::uint16_t records) {
+  return kHeaderSize + std::uint64_t{records} * kEntrySize + 2 + (std::uint64_t{records} + 2) * kMaxBlockSize;
+}
 
 // Offsets of the header fields, for code that patches a file in place.
 constexpr std::size_t kHeaderAppInfoOffset = 52;
@@ -85,6 +95,11 @@ bool ReadPdbFile(const std::string& hostPath, PdbDatabase& out,
                  std::string& error);
 bool WritePdbFile(const std::string& hostPath, const PdbDatabase& db,
                   std::string& error);
+// The database's header and record entries only (records without data, no
+// information blocks), checked as ReadPdbFile checks the whole file: the
+// blocks' offsets against the file's size. Reads the header and entries,
+// not the blocks. Both refuse a file larger than its record count allows.
+bool ReadPdbHeader(const std::string& hostPath, PdbDatabase& out, std::string& error);
 
 // Reads a whole file into memory; false with the system's reason.
 bool ReadWholeFile(const std::string& hostPath, std::vector<std::uint8_t>& out,

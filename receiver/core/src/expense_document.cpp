@@ -1,5 +1,6 @@
 #include "receiver/core/expense_document.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/files.h"
@@ -43,13 +44,10 @@ void CExpenseDocument::CreateReportFile(std::string_view workingFolder) {
 void CExpenseDocument::SortExpenses() {
   m_SortedItems.clear();
   m_SortedItems.reserve(m_ExpenseItems.size());
-  // Insertion sort: each item goes before every earlier one with a later
-  // date, so equal dates keep their import order.
-  for (CExpenseItem& item : m_ExpenseItems) {
-    auto pos = m_SortedItems.end();
-    while (pos != m_SortedItems.begin() && (*(pos - 1))->Date > item.Date) --pos;
-    m_SortedItems.insert(pos, &item);
-  }
+  for (CExpenseItem& item : m_ExpenseItems) m_SortedItems.push_back(&item);
+  // By date; a stable sort keeps equal dates in their import order.
+  std::stable_sort(m_SortedItems.begin(), m_SortedItems.end(),
+                   [](const CExpenseItem* a, const CExpenseItem* b) { return a->Date < b->Date; });
 }
 
 void CExpenseDocument::WriteReportFile() {

@@ -11,6 +11,8 @@ namespace {
 
 int LastError() { return errno != 0 ? errno : EIO; }
 
+constexpr std::size_t kWriteChunk = 4096;
+
 }  // namespace
 
 CReportFile::CReportFile(std::string_view path, plat::RegionalSettings regional)
@@ -28,19 +30,36 @@ CReportFile::~CReportFile() { Abort(); }
 
 void CReportFile::Write(std::string_view text) {
   if (m_File == nullptr) throw CFileException(m_Path, EBADF);
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
+  for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1)) {
+    m_Pending.append(text.data(), lf);
+    m_Pending.append("\r\n");
   }
+  m_Pending.append(text);
+  if (m_Pending.size() >= kWriteChunk) FlushPending();
+}
+
+void CReportFile::WriteWithoutLineEnds(std::string_view text) {
+  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  m_Pending.append(text);
+  if (m_Pending.size() >= kWriteChunk) FlushPending();
+}
+
+void CReportFile::FlushPending() {
+  if (m_Pending.empty()) return;
   errno = 0;
-  if (std::fwrite(out.data(), 1, out.size(), m_File) != out.size())
-    throw CFileException(m_Path, LastError());
+  const bool written = std::fwrite(m_Pending.data(), 1, m_Pending.size(), m_File) == m_Pending.size();
+  m_Pending.clear();
+  if (!written) throw CFileException(m_Path, LastError());
 }
 
 void CReportFile::Close() {
   if (m_File == nullptr) return;
+  try {
+    FlushPending();
+  } catch (...) {
+    Abort();
+    throw;
+  }
   std::FILE* file = std::exchange(m_File, nullptr);
   errno = 0;
   bool flushed = std::fflush(file) == 0;
@@ -51,7 +70,10 @@ void CReportFile::Close() {
 }
 
 void CReportFile::Abort() noexcept {
-  if (m_File != nullptr) std::fclose(std::exchange(m_File, nullptr));
+  if (m_File == nullptr) return;
+  if (!m_Pending.empty()) std::fwrite(m_Pending.data(), 1, m_Pending.size(), m_File);
+  m_Pending.clear();
+  std::fclose(std::exchange(m_File, nullptr));
 }
 
 void WriteField(CReportFile* file, const char* key, std::string* value,
@@ -67,12 +89,13 @@ void WriteField(CReportFile* file, const char* key, std::string* value,
       if (c == '\n') c = ';';
       else if (c == '"') c = '\'';
     }
+    // Written as they are: no line end is left in them.
     if (quote) {
-      file->Write("\"");
-      file->Write(std::string_view(*value).substr(0, kMaxQuotedChars));
-      file->Write("\"");
+      file->WriteWithoutLineEnds("\"");
+      file->WriteWithoutLineEnds(std::string_view(*value).substr(0, kMaxQuotedChars));
+      file->WriteWithoutLineEnds("\"");
     } else {
-      file->Write(*value);
+      file->WriteWithoutLineEnds(*value);
     }
   }
   if (!terminator.empty()) file->Write(terminator);

@@ -34,6 +34,9 @@ inline constexpr std::string_view kConduitLibraryValue = "Library";
 inline constexpr std::string_view kConduitCreatorValue = "Creator";
 inline constexpr std::string_view kConduitLibraryFile = "libTallyCond.so";
 inline constexpr std::string_view kConduitHelpFile = "TallyCond.html";
+// Modules the programs and the plug-in load beside themselves when they first
+// show a window: the toolkit behind the message boxes, the conduit's dialog.
+inline constexpr std::string_view kOnDemandModuleFiles[] = {"libts_toolkit.so", "libTallyCondDialog.so"};
 inline constexpr std::string_view kDefaultScript = "Monthly";
 
 // What one run did, in order, and what went wrong. A run with problems has

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace ts {
 
@@ -59,12 +60,27 @@ constexpr std::size_t MaxDataFilePath = 2047;
 constexpr std::size_t MaxCustomMode = 15;
 
 // One file on disk.  path is a host path (callers map platform paths).
+//
+// The engine buffers for itself (the stream is unbuffered): writes gather
+// until WriteChunk bytes are pending and go to the stream in one call, so a
+// failing disk shows at the same calls as with the stream's own buffer of
+// that size (a write that fills the chunk gives ErrWrite, bytes still
+// pending at the close give ErrClose); reads are served from ReadChunk
+// bytes read ahead.  Seeks, reads after writes and writes after reads keep
+// the file's position as if nothing were buffered.
 struct DataFile {
     std::int16_t mode = 0;          // the DataFileMode of the next open
     std::string path;               // full path, up to MaxDataFilePath characters
     std::FILE* stream = nullptr;    // set by a successful open
     std::string customMode;         // mode text for ModeCustom, up to MaxCustomMode
+    bool writable = false;          // the open mode allows writing
+    std::string pending;            // written, not yet passed to the stream
+    std::vector<char> readAhead;    // read from the stream, not yet taken
+    std::size_t readPos = 0;        // the next byte of readAhead to take
 };
+
+constexpr std::size_t WriteChunk = 4096;
+constexpr std::size_t ReadChunk = 65536;
 
 // The fopen mode text for file.mode ("" for an unknown code).
 std::string DataFileModeText(const DataFile& file);

@@ -165,6 +165,8 @@ ResultCode WriteExpenseTextRecord(RecordFile& file, std::int16_t index, std::int
 // each written even when empty.  Stops at the first failing write.
 ResultCode WriteExpense(RecordFile& file, std::int16_t index, const ExpenseRecord& expense,
                         const std::array<std::string, ExpenseTextCount>& texts);
+ResultCode WriteExpense(RecordFile& file, std::int16_t index, const ExpenseRecord& expense,
+                        const std::array<std::string_view, ExpenseTextCount>& texts);
 
 // Writes the end marker when the marker flag is 1, then closes.  The first
 // failure is the result; the file is closed in any case.

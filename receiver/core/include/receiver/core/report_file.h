@@ -30,6 +30,8 @@ class CReportFile {
 
   // Writes `text`, each '\n' as "\r\n". Throws CFileException.
   void Write(std::string_view text);
+  // Writes `text`, which holds no '\n', as it is. Throws CFileException.
+  void WriteWithoutLineEnds(std::string_view text);
   // Flushes and closes. Throws CFileException when that fails.
   void Close();
   // Closes without reporting errors; what was written so far stays.
@@ -43,6 +45,11 @@ class CReportFile {
   std::string m_Path;
   plat::RegionalSettings m_Regional;
   std::FILE* m_File = nullptr;
+  // Written text not yet passed to the stream: the stream gets it a chunk
+  // of the stream's own buffer size at a time, so a failing disk still
+  // shows at the write that fills a chunk, or at the close.
+  std::string m_Pending;
+  void FlushPending();
 };
 
 // At most this many characters of a quoted value are written.
