@@ -5,6 +5,8 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
+// after msgdlg.h, which declares its base
+#include <wx/generic/msgdlgg.h>
 #include <wx/utils.h>
 
 #include <charconv>
@@ -104,7 +106,12 @@ int ShowMessageBox(void* owner, std::string_view text, std::string_view caption,
     detail::WriteLogLine("message", caption, IconName(icon), text, true);
     return IDOK;
   }
-  wxMessageBox(Wide(text), Wide(caption), wxOK | IconStyle(icon), static_cast<wxWindow*>(owner));
+  // The toolkit's native box (GTK 3) draws no icon at all; the generic box
+  // of the same framework shows the icon theme's warning, information and
+  // error pictures.
+  wxGenericMessageDialog box(static_cast<wxWindow*>(owner), Wide(text), Wide(caption),
+                             wxOK | IconStyle(icon));
+  box.ShowModal();
   return IDOK;
 }
 
