@@ -126,8 +126,10 @@ void SystemBeep() {
 
 void ShowHelp(std::string_view helpFile, std::uint32_t context) {
   detail::WriteLogLine("help", helpFile, "", std::to_string(context), IsUnattended());
+  // A browser, not the file's default application: only an address keeps
+  // the topic's anchor.
   if (Interactive() && FileExists(helpFile))
-    wxLaunchDefaultApplication(wxString::FromUTF8(HostPath(helpFile)));
+    wxLaunchDefaultBrowser(wxString::FromUTF8(HelpTopicUrl(helpFile, context)));
 }
 
 std::vector<int> DialogClicks() {
