@@ -8,6 +8,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/regional.h"
 #include "platform/registry.h"
 #include "receiver/app/receiver_settings.h"
 #include "setup/host_copy.h"
@@ -68,6 +69,7 @@ class Run {
     InstallScripts();
     InstallConduit();
     WriteSharedDefaults();
+    SeedRegionalSettings();
     WriteProfileDefault();
     MakeWorkFolders();
     WriteLauncher();
@@ -186,6 +188,15 @@ class Run {
       else
         Problem("cannot write HKEY_CURRENT_USER\\" + Utf8(ts::SharedKey) + " \"" + std::string(name) + "\"");
     }
+  }
+
+  // A new prefix takes the user's date, time and number habits from the
+  // host's locale, once: values already there are the user's.
+  void SeedRegionalSettings() {
+    for (const std::string& name : plat::SeedRegionalSettings())
+      Done("set HKEY_CURRENT_USER\\Control Panel\\International \"" + name + "\" = \"" +
+           Utf8(plat::RegGetString(RegRoot::CurrentUser, "Control Panel\\International", name).value_or("")) +
+           "\" from the host's locale");
   }
 
   void WriteProfileDefault() {

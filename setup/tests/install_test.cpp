@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/regional.h"
 #include "platform/registry.h"
 #include "platform/testing/test_prefix.h"
 #include "receiver/app/receiver_settings.h"
@@ -33,6 +35,25 @@ const std::string kAppPaths = "Software\\Microsoft\\Windows\\CurrentVersion\\App
 std::string FakeReceiver(const std::string& version) {
   return "#!/bin/sh\n# receiver " + version + "\npwd -P > \"$TALLYSTRAND_PREFIX/started-in\"\n";
 }
+
+// Sets an environment variable for its lifetime, then puts it back.
+class EnvOverride {
+ public:
+  EnvOverride(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~EnvOverride() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  EnvOverride(const EnvOverride&) = delete;
+  EnvOverride& operator=(const EnvOverride&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 class InstallTest : public ::testing::Test {
  protected:
@@ -74,6 +95,8 @@ class InstallTest : public ::testing::Test {
   }
 
   plat::test::TestPrefix prefix;
+  // The host's own locale stays out of these runs unless a test names one.
+  EnvOverride plainLocale_{"LC_ALL", "C"};
   std::string prefix_;
   std::string stage_;
 };
@@ -254,6 +277,85 @@ TEST_F(InstallTest, ProgramInstallsAndSetsExitReceiver) {
   EXPECT_EQ(run("--exit-receiver yes", out), 2);
   EXPECT_EQ(run("--no-such-option", out), 2);
   EXPECT_EQ(run(setup::ShellQuote(prefix.Host("empty")), out), 1) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Locales compiled with localedef into a folder of their own (LOCPATH), so
+// the test does not depend on the locales the machine has installed.
+class RegionalSeedTest : public InstallTest {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new plat::test::TestPrefix;
+    for (const char* name : {"en_GB", "de_DE"}) {
+      const std::string command = "localedef -i " + std::string(name) + " -f UTF-8 " +
+                                  setup::ShellQuote(folder_->Host(std::string(name) + ".UTF-8")) +
+                                  " >/dev/null 2>&1";
+      built_ = std::system(command.c_str()) == 0 && built_;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(built_) << "localedef could not build en_GB and de_DE";
+    InstallTest::SetUp();
+  }
+
+  // The seeded values, "name=value" in the registry's order; "" when none.
+  static std::vector<std::string> International() {
+    std::vector<std::string> values;
+    for (const std::string& name : plat::RegValueNames(RegRoot::CurrentUser, "Control Panel\\International"))
+      values.push_back(name + "=" +
+                       plat::RegGetString(RegRoot::CurrentUser, "Control Panel\\International", name).value_or("?"));
+    return values;
+  }
+  void InstallUnder(const std::string& locale) {
+    EnvOverride path("LOCPATH", folder_->Host());
+    EnvOverride all("LC_ALL", locale);
+    InstallOk();
+  }
+
+  static inline plat::test::TestPrefix* folder_ = nullptr;
+  static inline bool built_ = true;
+};
+
+TEST_F(RegionalSeedTest, ANewPrefixTakesTheLocalesDateTimeAndNumberFormats) {
+  const struct {
+    const char* locale;
+    std::vector<std::string> values;
+    plat::DateOrder order;
+  } cases[] = {
+      {"en_GB.UTF-8", {"sShortDate=dd/MM/yy", "sTimeFormat=HH:mm:ss", "sDecimal=.", "sThousand=,"},
+       plat::DateOrder::DayMonthYear},
+      {"de_DE.UTF-8", {"sShortDate=dd.MM.yyyy", "sTimeFormat=HH:mm:ss", "sDecimal=,", "sThousand=."},
+       plat::DateOrder::DayMonthYear},
+      {"C", {}, plat::DateOrder::MonthDayYear},
+      {"POSIX", {}, plat::DateOrder::MonthDayYear},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    plat::test::TestPrefix fresh;  // a new prefix for each locale
+    InstallUnder(c.locale);
+    EXPECT_EQ(International(), c.values);
+    EXPECT_EQ(plat::ShortDateOrder(plat::LoadRegionalSettings()), c.order);
+  }
+}
+
+TEST_F(RegionalSeedTest, ValuesAlreadyInThePrefixAreNeverChanged) {
+  InstallUnder("en_GB.UTF-8");
+  // The user's own choice since, and a value of another type.
+  ASSERT_TRUE(plat::RegSetString(RegRoot::CurrentUser, "Control Panel\\International", "sShortDate", "yyyy-MM-dd"));
+  ASSERT_TRUE(plat::RegDeleteValue(RegRoot::CurrentUser, "Control Panel\\International", "sDecimal"));
+  ASSERT_TRUE(plat::RegSetDword(RegRoot::CurrentUser, "Control Panel\\International", "sThousand", 0));
+  InstallUnder("de_DE.UTF-8");
+  EXPECT_EQ(International(),
+            (std::vector<std::string>{"sShortDate=yyyy-MM-dd", "sTimeFormat=HH:mm:ss", "sThousand=?", "sDecimal=,"}));
+  InstallUnder("C");
+  EXPECT_EQ(International().size(), 4u);
 }
 
 }  // namespace
