@@ -228,13 +228,19 @@ class Run {
     const std::string command = prefix + "/" + std::string(kLauncherCommand);
     const std::string entry = prefix + "/" + std::string(kDesktopEntryFile);
     std::string error;
-    if (WriteHostFileAtomically(command, LauncherScript(prefix, folderHost, receiverHost), true, error) &&
-        WriteHostFileAtomically(entry, DesktopEntry(command, folderHost), false, error)) {
-      Done("wrote the launcher " + command);
-      Done("wrote the desktop entry " + entry);
-    } else {
+    if (!WriteHostFileAtomically(command, LauncherScript(prefix, folderHost, receiverHost), true, error)) {
       Problem(error);
+      return;
     }
+    Done("wrote the launcher " + command);
+    if (!DesktopEntryCanHold(command) || !DesktopEntryCanHold(folderHost)) {
+      Problem(std::string(kUnholdableDesktopPath) + command);
+      return;
+    }
+    if (WriteHostFileAtomically(entry, DesktopEntry(command, folderHost), false, error))
+      Done("wrote the desktop entry " + entry);
+    else
+      Problem(error);
   }
 
   fs::path stage_;

@@ -225,6 +225,16 @@ TEST_F(InstallTest, IncompleteStagingTreeIsReported) {
   EXPECT_TRUE(plat::FileExists(kFolder + "Tallystrand Receiver.exe")) << "the rest is still installed";
 }
 
+TEST_F(InstallTest, APrefixPathADesktopEntryCannotHoldGetsNoEntry) {
+  prefix_ = prefix.Host("pre\x01" "fix");
+  setenv("TALLYSTRAND_PREFIX", prefix_.c_str(), 1);
+  const setup::InstallLog log = setup::Install(stage_);
+  ASSERT_EQ(log.problems.size(), 1u);
+  EXPECT_EQ(log.problems[0], std::string(setup::kUnholdableDesktopPath) + prefix_ + "/tallystrand-receiver");
+  EXPECT_TRUE(fs::exists(prefix_ + "/" + std::string(setup::kLauncherCommand)));
+  EXPECT_FALSE(fs::exists(prefix_ + "/" + std::string(setup::kDesktopEntryFile)));
+}
+
 TEST(StagingFolderTest, FoundBesideOrAboveTheProgram) {
   plat::test::TestPrefix prefix;
   const std::string bin = prefix.Host("build/bin");
