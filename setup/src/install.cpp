@@ -132,10 +132,11 @@ class Run {
       if (IsRegularFile(entry.path()))
         files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    int programs = 0;
+    int staged = 0, programs = 0;
     for (const auto& f : files) {
       const std::string target = to + "\\" + plat::Utf8ToCp1252(f.filename().string());
       if (HasExtension(f, ".exe")) {
+        ++staged;
         programs += CopyIn(f, target) ? 1 : 0;
       } else if (HasExtension(f, ".xlt")) {
         fs::path program = f;
@@ -148,9 +149,12 @@ class Run {
         CopyIn(f, target);
       }
     }
-    if (programs == 0)
+    if (staged == 0)
       Problem("no report script (*.exe) in " + from.string() +
               "; the receiver does not start without one");
+    else if (programs == 0)
+      Problem("no report script could be installed from " + from.string() +
+              " (each copy failed, see above); the receiver does not start without one");
   }
 
   void InstallConduit() {
@@ -211,7 +215,9 @@ class Run {
       Done("set \"Script name\" = " + std::string(kDefaultScript) + " in " + Utf8(profile.Path()));
     else
       Problem("cannot write " + Utf8(profile.Path()));
-    if (!plat::FileExists(folder_ + "Scripts\\" + std::string(kDefaultScript) + ".exe"))
+    // A script that is staged but failed to copy is reported already.
+    if (!plat::FileExists(folder_ + "Scripts\\" + std::string(kDefaultScript) + ".exe") &&
+        !IsRegularFile(stage_ / "Scripts" / (std::string(kDefaultScript) + ".exe")))
       log_.warnings.push_back("the profile names " + std::string(kDefaultScript) +
                               ", which is not in the staging folder");
   }

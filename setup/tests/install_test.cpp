@@ -2,6 +2,7 @@
 // upgrade that keeps the user's data, the launcher it writes, and the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -233,6 +234,36 @@ TEST_F(InstallTest, APrefixPathADesktopEntryCannotHoldGetsNoEntry) {
   EXPECT_EQ(log.problems[0], std::string(setup::kUnholdableDesktopPath) + prefix_ + "/tallystrand-receiver");
   EXPECT_TRUE(fs::exists(prefix_ + "/" + std::string(setup::kLauncherCommand)));
   EXPECT_FALSE(fs::exists(prefix_ + "/" + std::string(setup::kDesktopEntryFile)));
+}
+
+// A prefix on a small full file system: each problem names the real reason,
+// and the scripts the staging folder has are not said to be missing.
+TEST_F(InstallTest, AFullDiskIsReportedAsSuch) {
+  const std::string small = prefix.Host("small");
+  fs::create_directories(small);
+  const std::string mount = "mount -t tmpfs -o size=96k tmpfs " + setup::ShellQuote(small) + " 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  const std::string big(256 * 1024, 'x');
+  Put("Tallystrand Receiver.exe", FakeReceiver("v1") + big, true);
+  Put("Scripts/Monthly.exe", big, true);
+  Put("Scripts/Personal.exe", big, true);
+  prefix_ = small + "/prefix";
+  setenv("TALLYSTRAND_PREFIX", prefix_.c_str(), 1);
+  const setup::InstallLog log = setup::Install(stage_);
+  const std::string umount = "umount " + setup::ShellQuote(small);
+  std::system(umount.c_str());
+  ASSERT_FALSE(log.Ok());
+  int full = 0;
+  for (const std::string& p : log.problems) {
+    EXPECT_EQ(p.find("Input/output error"), std::string::npos) << p;
+    EXPECT_EQ(p.find("no report script (*.exe)"), std::string::npos) << p;
+    full += p.find(": No space left on device") != std::string::npos;
+  }
+  EXPECT_GE(full, 3) << "the receiver and both scripts";
+  EXPECT_NE(std::find_if(log.problems.begin(), log.problems.end(),
+                         [](const std::string& p) { return p.rfind("no report script could be installed from ", 0) == 0; }),
+            log.problems.end());
+  EXPECT_TRUE(log.warnings.empty()) << log.warnings[0];
 }
 
 TEST(StagingFolderTest, FoundBesideOrAboveTheProgram) {
