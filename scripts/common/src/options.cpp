@@ -1,10 +1,8 @@
 #include "scripts/common/options.h"
 
-#include <cerrno>
-#include <cstdio>
-
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "scripts/common/load_file.h"
 
 namespace script {
 
@@ -135,13 +133,7 @@ std::optional<std::string> GetOptionValue(const std::string& line, const std::st
 
 void ReadOptionsFile(const std::string& optionsFileName) {
   const std::string path = gState.BaseFolder + "Scripts\\" + optionsFileName;
-  std::FILE* file = plat::OpenFile(path, "rb");
-  if (!file) throw ScriptError(plat::SystemErrorText(errno));
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  std::fclose(file);
+  const std::string text = LoadFile(path);
 
   for (const auto& line : SplitLines(text)) {
     if (line.empty() || line[0] == '\'') continue;
