@@ -132,9 +132,10 @@ std::optional<std::string> GetOptionValue(const std::string& line, const std::st
 }
 
 void ReadOptionsFile(const std::string& optionsFileName) {
-  const std::string path = gState.BaseFolder + "Scripts\\" + optionsFileName;
-  const std::string text = LoadFile(path);
+  ReadOptionsText(LoadFile(gState.BaseFolder + "Scripts\\" + optionsFileName));
+}
 
+void ReadOptionsText(const std::string& text) {
   for (const auto& line : SplitLines(text)) {
     if (line.empty() || line[0] == '\'') continue;
     if (!TryReportOptions(line)) TryHeaderSlots(line);
