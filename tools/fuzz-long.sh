@@ -21,6 +21,12 @@ if [ ${#kinds[@]} -eq 0 ]; then
 fi
 case "$count" in ''|*[!0-9]*) echo "usage: $0 [COUNT] [KIND...]" >&2; exit 2 ;; esac
 
+# The sanitizer settings of tools/test-all.sh, unless the caller has others.
+: "${ASAN_OPTIONS:=detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
+: "${LSAN_OPTIONS:=suppressions=$here/tools/lsan.supp:print_suppressions=0}"
+: "${UBSAN_OPTIONS:=print_stacktrace=1:halt_on_error=1}"
+export ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+
 failed=0
 for kind in "${kinds[@]}"; do
   build="$here/build/$kind"
