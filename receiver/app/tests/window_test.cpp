@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -183,10 +184,10 @@ long DifferingPixels(const std::string& shot, int x, int y, const std::string& p
   return n > 0 && end != text ? static_cast<long>(count) : -1;
 }
 
-// The size of the top-level window the window manager made around the
-// client window titled `title` ("WIDTHxHEIGHT"), as xwininfo reads it from
-// the X server; "" when it is not found.
-std::string FrameSize(const std::string& display, const std::string& title) {
+// Where the top-level window the window manager made around the client
+// window titled `title` is, and its size ("X,Y,WIDTHxHEIGHT"), as xwininfo
+// reads it from the X server; "" when it is not found.
+std::string FrameGeometry(const std::string& display, const std::string& title) {
   auto run = [](const std::string& command) {
     std::string out;
     if (std::FILE* p = popen(command.c_str(), "r")) {
@@ -212,12 +213,12 @@ std::string FrameSize(const std::string& display, const std::string& title) {
     id = parentId;
   }
   const std::string info = run(env + "xwininfo -id " + id);
-  int w = 0, h = 0;
-  const std::size_t wAt = info.find("Width: "), hAt = info.find("Height: ");
-  if (wAt == std::string::npos || hAt == std::string::npos) return "";
-  w = std::atoi(info.c_str() + wAt + 7);
-  h = std::atoi(info.c_str() + hAt + 8);
-  return std::to_string(w) + "x" + std::to_string(h);
+  auto number = [&info](const char* label) {
+    const std::size_t at = info.find(label);
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(label));
+  };
+  return std::to_string(number("Absolute upper-left X: ")) + "," + std::to_string(number("Absolute upper-left Y: ")) +
+         "," + std::to_string(number("Width: ")) + "x" + std::to_string(number("Height: "));
 }
 
 // Screenshots for a person to look at: kept in the build tree.
@@ -248,8 +249,9 @@ TEST_P(Screens, MainWindowMenuAndAboutBox) {
     EXPECT_NE(path, "") << shot;
     if (std::string(shot) == "main") {
       mainShot = path;
-      // The whole window as the X server has it mapped, frame included.
-      EXPECT_EQ(FrameSize(x.Display(), "Tallystrand Receiver"), "230x155");
+      // The whole window as the X server has it mapped, frame included:
+      // 230 by 155, in the middle of the 1024 by 768 screen.
+      EXPECT_EQ(FrameGeometry(x.Display(), "Tallystrand Receiver"), "397,306,230x155");
     }
   }
   const RunResult r = receiver.Wait();
