@@ -189,6 +189,13 @@ TEST_F(DialogWindow, HelpOpensTheHelpPageAtItsContext) {
   EXPECT_EQ(log[0].kind, "help");
   EXPECT_EQ(log[0].text, "131174");
   EXPECT_NE(log[0].caption.find("TallyCond.html"), std::string::npos);
+  // The topic the viewer is sent to is a heading of the help page.
+  const std::string url = plat::HelpTopicUrl(log[0].caption, 131174);
+  const std::string anchor = url.substr(url.find('#') + 1);
+  EXPECT_EQ(anchor, "ctx-131174");
+  const std::string page = plat::test::ReadHostFile(std::string(std::getenv("TS_SOURCE_DIR")) +
+                                                    "/conduit/help/TallyCond.html");
+  EXPECT_NE(page.find("id=\"" + anchor + "\""), std::string::npos);
 }
 
 }  // namespace

@@ -119,8 +119,10 @@ void SystemBeep() {
 
 void ShowHelp(std::string_view helpFile, std::uint32_t context) {
   detail::WriteLogLine("help", helpFile, "", std::to_string(context), IsUnattended());
+  // A browser, not the file's default application: only an address keeps
+  // the topic's anchor.
   if (Interactive() && FileExists(helpFile))
-    detail::Toolkit()->openFile(HostPath(helpFile).c_str());
+    detail::Toolkit()->openAddress(HelpTopicUrl(helpFile, context).c_str());
 }
 
 std::vector<int> DialogClicks() {

@@ -1,6 +1,6 @@
 // What the platform asks of the window toolkit, and the module that holds
-// it (platform/toolkit/): the message box, the bell, opening a file with the
-// desktop's viewer, and starting the toolkit in a process that has none.
+// it (platform/toolkit/): the message box, the bell, opening an address in
+// the desktop's browser, and starting the toolkit in a process that has none.
 // The rest of the platform layer never links the toolkit.
 #pragma once
 
@@ -14,7 +14,9 @@ struct ToolkitCalls {
   // `owner` a window of the toolkit or nullptr.
   void (*showBox)(void* owner, const char* text, const char* caption, int icon);
   void (*bell)();
-  void (*openFile)(const char* hostPath);
+  // A help page's address (file://...#topic): a browser keeps the anchor,
+  // a file's default application would not.
+  void (*openAddress)(const char* url);
 };
 
 inline constexpr char kToolkitModuleFile[] = "libts_toolkit.so";

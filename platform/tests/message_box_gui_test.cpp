@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/statbmp.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "platform/message_box.h"
 #include "platform/testing/test_prefix.h"
@@ -13,16 +18,26 @@ class PressOk : public wxModalDialogHook {
  public:
   wxString caption, message;
   long style = 0;
+  wxBitmap icon;  // the picture beside the text
   int shown = 0;
 
  protected:
   int Enter(wxDialog* dialog) override {
-    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
-      caption = box->GetCaption();
-      message = box->GetMessage();
-      style = box->GetMessageDialogStyle();
+    // The generic box makes its controls only once it is let go on: it
+    // comes here a second time then, with them.
+    if (dialog->GetChildren().empty() && dynamic_cast<wxGenericMessageDialog*>(dialog)) {
+      ++shown;
+      icon = wxBitmap();
+      if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+        caption = box->GetCaption();
+        message = box->GetMessage();
+        style = box->GetMessageDialogStyle();
+      }
+      return wxID_NONE;
     }
-    ++shown;
+    if (!dynamic_cast<wxGenericMessageDialog*>(dialog)) ++shown;  // a box of the toolkit itself
+    for (wxWindow* child : dialog->GetChildren())
+      if (auto* picture = dynamic_cast<wxStaticBitmap*>(child)) icon = picture->GetBitmap();
     return wxID_OK;
   }
   void Exit(wxDialog*) override {}
@@ -51,6 +66,21 @@ TEST(MessageBoxInteractive, ShowsAModalBoxAndLogsNothing) {
   EXPECT_TRUE(hook.style & wxICON_ERROR);
   plat::ShowMessageBox(nullptr, "i", "Error", plat::MbIcon::Information);
   EXPECT_TRUE(hook.style & wxICON_INFORMATION);
+
+  // Each kind shows its own picture from the icon theme.
+  std::vector<wxImage> pictures;
+  for (const plat::MbIcon kind : {plat::MbIcon::Information, plat::MbIcon::Warning, plat::MbIcon::Error}) {
+    plat::ShowMessageBox(nullptr, "text", "Caption", kind);
+    ASSERT_TRUE(hook.icon.IsOk()) << "no icon for kind " << static_cast<int>(kind);
+    EXPECT_GE(hook.icon.GetWidth(), 32);
+    pictures.push_back(hook.icon.ConvertToImage());
+  }
+  auto same = [](const wxImage& a, const wxImage& b) {
+    return a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+  };
+  EXPECT_FALSE(same(pictures[0], pictures[1]));
+  EXPECT_FALSE(same(pictures[1], pictures[2]));
 
   EXPECT_TRUE(plat::test::MessageBoxes().empty());
   hook.Unregister();

@@ -85,6 +85,16 @@ TEST(MessageBox, ActivityHelpAndBeepAreLogged) {
   EXPECT_TRUE(plat::test::MessageBoxes().empty());
 }
 
+TEST(MessageBox, HelpTopicIsTheHelpPagesAddressWithTheContextsAnchor) {
+  plat::test::TestPrefix prefix;
+  std::string host;  // the prefix as it stands in an address
+  for (const char c : prefix.Host()) host += c == ' ' ? std::string("%20") : std::string(1, c);
+  EXPECT_EQ(plat::HelpTopicUrl("C:\\Program Files\\Tallystrand\\TallyCond.html", 0x20066),
+            "file://" + host + "/drive_c/Program%20Files/Tallystrand/TallyCond.html#ctx-131174");
+  EXPECT_EQ(plat::HelpTopicUrl("C:\\Caf\xE9 #1\\Help.html", 7),
+            "file://" + host + "/drive_c/Caf%C3%A9%20%231/Help.html#ctx-7");
+}
+
 TEST(MessageBox, DialogClicksFromTheEnvironment) {
   const struct {
     const char* env;

@@ -4,6 +4,8 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
+// after msgdlg.h, which declares its base
+#include <wx/generic/msgdlgg.h>
 #include <wx/utils.h>
 
 #include "platform/message_box.h"
@@ -34,16 +36,20 @@ bool Start() {
   return state > 0;
 }
 
+// The toolkit's native box (GTK 3) draws no icon at all; the generic box of
+// the same framework shows the icon theme's warning, information and error
+// pictures.
 void ShowBox(void* owner, const char* text, const char* caption, int icon) {
-  wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | IconStyle(icon),
-               static_cast<wxWindow*>(owner));
+  wxGenericMessageDialog box(static_cast<wxWindow*>(owner), wxString::FromUTF8(text), wxString::FromUTF8(caption),
+                             wxOK | IconStyle(icon));
+  box.ShowModal();
 }
 
 void Bell() { wxBell(); }
 
-void OpenFile(const char* hostPath) { wxLaunchDefaultApplication(wxString::FromUTF8(hostPath)); }
+void OpenAddress(const char* url) { wxLaunchDefaultBrowser(wxString::FromUTF8(url)); }
 
-constexpr plat::detail::ToolkitCalls kCalls = {Start, ShowBox, Bell, OpenFile};
+constexpr plat::detail::ToolkitCalls kCalls = {Start, ShowBox, Bell, OpenAddress};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "receiver/app/handover.h"
 
+#include "platform/files.h"
 #include "transfer/error_report.h"
 #include "transfer/shared_settings.h"
 
@@ -12,6 +13,14 @@ bool TakeExitRequest() {
   if (request == 0) return false;
   ts::WriteSharedValue(ts::ExitReceiverUponCompletionValue, 0);
   return true;
+}
+
+void SetAsideTransferFile(std::string_view name, std::string_view fullPath) {
+  std::string folder = DropFolder();
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  folder += kSetAsideFolder;
+  if (!plat::FolderExists(folder)) plat::CreateFolder(folder);
+  plat::RenameFile(fullPath, folder + "\\" + std::string(name));
 }
 
 void ReportImportError(std::uint16_t code) {

@@ -11,5 +11,9 @@ const wxBitmap& SmallLogo();
 const wxBitmap& LargeLogo();
 // The program icon (32 x 32, 16 colours), in the window and the About box.
 const wxIcon& ProgramIcon();
+// The 16 x 16 mark beside the selected entry of the Scripts menu, and a
+// transparent picture of the same size beside every other entry.
+const wxBitmap& CheckMark();
+const wxBitmap& NoMark();
 
 }  // namespace rcvr

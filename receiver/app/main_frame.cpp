@@ -10,6 +10,7 @@
 #include "receiver/app/app_texts.h"
 #include "receiver/app/command_ids.h"
 #include "receiver/app/receiver_settings.h"
+#include "receiver/app/script_menu.h"
 #include "receiver/app/script_list.h"
 #include "receiver/app/wx_text.h"
 #include "receiver/core/app_exception.h"
@@ -19,8 +20,6 @@ using namespace rcvr;
 wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
   EVT_MENU_OPEN(CMainFrame::OnMenuOpen)
   EVT_MENU_RANGE(ToolkitId(kIdFirstScript), ToolkitId(kIdLastScript), CMainFrame::OnScriptCommand)
-  EVT_UPDATE_UI_RANGE(ToolkitId(kIdFirstScript), ToolkitId(kIdLastScript),
-                      CMainFrame::OnUpdateScriptCommand)
   EVT_MENU(ToolkitId(kIdAppExit), CMainFrame::OnExit)
   EVT_MENU_RANGE(ToolkitId(kIdNextPane), ToolkitId(kIdPrevPane), CMainFrame::OnPaneCommand)
   EVT_IDLE(CMainFrame::OnIdle)
@@ -31,6 +30,8 @@ namespace {
 // Status bar panes: the message pane, then Caps Lock, Num Lock, Scroll Lock.
 constexpr int kPaneCount = 4;
 const char* const kIndicatorTexts[] = {"CAP", "NUM", "SCRL"};
+// The status bar insets a pane's text on both sides and draws a separator.
+constexpr int kIndicatorMargin = 16;
 
 wxMenuBar* MakeMenuBar() {
   auto* file = new wxMenu;
@@ -81,7 +82,10 @@ bool CMainFrame::CreateMainWindow(wxDocManager* manager) {
 
   wxStatusBar* status = CreateStatusBar(kPaneCount);
   if (!status) return false;
-  const int widths[kPaneCount] = {-1, 30, 30, 34};
+  // Each indicator pane is as wide as its text needs with the pane's margins.
+  int widths[kPaneCount] = {-1, 0, 0, 0};
+  for (int i = 1; i < kPaneCount; ++i)
+    widths[i] = status->GetTextExtent(kIndicatorTexts[i - 1]).x + kIndicatorMargin;
   status->SetStatusWidths(kPaneCount, widths);
   SetStatusText(ToWx(kReadyPrompt), 0);
   UpdateLockIndicators();
@@ -129,14 +133,7 @@ void CMainFrame::FillScriptsMenu() {
   wxMenu* scripts = bar ? bar->GetMenu(1) : nullptr;
   if (!scripts) return;
   scripts->Delete(ToolkitId(kIdScriptsPlaceholder));
-  for (std::size_t i = 0; i < m_ScriptNames.size(); ++i) {
-    const int id = ToolkitId(kIdFirstScript + static_cast<int>(i));
-    // A literal '&' in a file name is shown, not taken as a mnemonic.
-    wxString label = ToWx(m_ScriptNames[i]);
-    label.Replace("&", "&&");
-    wxMenuItem* item = scripts->AppendCheckItem(id, label);
-    item->Check(static_cast<std::int32_t>(i) == m_CurrentScript);
-  }
+  AppendScriptEntries(scripts, m_ScriptNames, m_CurrentScript);
   m_MenuBuilt = true;
 }
 
@@ -148,12 +145,9 @@ void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
 void CMainFrame::OnScriptCommand(wxCommandEvent& event) {
   const int index = CommandNumber(event.GetId()) - kIdFirstScript;
   if (index < 0 || static_cast<std::size_t>(index) >= m_ScriptNames.size()) return;
+  if (m_MenuBuilt) MoveScriptMark(GetMenuBar()->GetMenu(1), m_ScriptNames, m_CurrentScript, index);
   m_CurrentScript = index;
   SaveSettings();
-}
-
-void CMainFrame::OnUpdateScriptCommand(wxUpdateUIEvent& event) {
-  event.Check(CommandNumber(event.GetId()) - kIdFirstScript == m_CurrentScript);
 }
 
 void CMainFrame::OnExit(wxCommandEvent&) { Close(); }
@@ -162,7 +156,21 @@ void CMainFrame::OnPaneCommand(wxCommandEvent&) {}
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
   UpdateLockIndicators();
+  KeepWholeWindowSize();
   event.Skip();
+}
+
+void CMainFrame::KeepWholeWindowSize() {
+  // The window manager reports its frame only after the window is mapped;
+  // the toolkit then grows the window by the frame and keeps the inner size.
+  // The fixed size is that of the whole window, frame included, so it is
+  // set again once for each new outer size the toolkit settles on.
+  const wxSize fixed(kWindowWidth, kWindowHeight);
+  const wxSize now = GetSize();
+  if (!IsShown() || now == fixed || now == m_RefittedFrom) return;
+  m_RefittedFrom = now;
+  SetSizeHints(fixed, fixed);
+  SetSize(fixed);
 }
 
 void CMainFrame::UpdateLockIndicators() {
@@ -190,7 +198,9 @@ std::vector<std::string> CMainFrame::DescribeForTest() const {
       for (const wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
         std::string line = "  item " + std::to_string(CommandNumber(item->GetId())) + " \"" +
                            FromWx(item->GetItemLabel()) + "\"";
-        if (item->IsCheckable()) line += item->IsChecked() ? " checked" : " unchecked";
+        const int command = CommandNumber(item->GetId());
+        if (m_MenuBuilt && command >= kIdFirstScript && command <= kIdLastScript)
+          line += HasScriptMark(item) ? " checked" : " unchecked";
         if (!item->GetHelp().empty()) line += " prompt=\"" + FromWx(item->GetHelp()) + "\"";
         lines.push_back(line);
       }
@@ -209,6 +219,15 @@ std::vector<std::string> CMainFrame::DescribeForTest() const {
     std::string line = "status panes=" + std::to_string(status->GetFieldsCount());
     line += " text=\"" + FromWx(status->GetStatusText(0)) + "\"";
     lines.push_back(line);
+    // Each indicator's text and whether the pane has room for all of it.
+    for (int i = 1; i < status->GetFieldsCount(); ++i) {
+      const wxString text = status->GetStatusText(i);
+      wxRect pane;
+      if (text.empty() || !status->GetFieldRect(i, pane)) continue;
+      const int needs = status->GetTextExtent(text).x;
+      lines.push_back("status pane " + std::to_string(i) + " text=\"" + FromWx(text) + "\" " +
+                      (pane.width >= needs + 2 * status->GetBorderX() ? "whole" : "cut"));
+    }
   }
   return lines;
 }

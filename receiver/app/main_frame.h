@@ -43,12 +43,13 @@ class CMainFrame : public wxDocParentFrame {
  private:
   void OnMenuOpen(wxMenuEvent& event);
   void OnScriptCommand(wxCommandEvent& event);
-  void OnUpdateScriptCommand(wxUpdateUIEvent& event);
   void OnExit(wxCommandEvent& event);
   void OnPaneCommand(wxCommandEvent& event);
   void OnIdle(wxIdleEvent& event);
   void UpdateLockIndicators();
+  void KeepWholeWindowSize();
 
+  wxSize m_RefittedFrom;  // the outer size last set back to the fixed one
   bool m_Created = false;  // settings are saved only for a window that was made
 
   wxDECLARE_EVENT_TABLE();

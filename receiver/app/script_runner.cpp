@@ -21,7 +21,24 @@ std::string StartFailureReason(int code, int errnoAfterStart) {
     default: return plat::SystemErrorText(errnoAfterStart != 0 ? errnoAfterStart : EIO);
   }
 }
+
+// The script list matches ".exe" without regard to case, as the original
+// platform's file system does, so a script may be "Monthly.EXE" on disk:
+// the program keeps the extension as the file spells it.
+std::string ProgramOnDisk(const std::string& scriptsFolder, std::string_view scriptName,
+                          std::string program) {
+  if (plat::FileExists(program)) return program;
+  const std::string wanted = std::string(scriptName) + ".exe";
+  for (const plat::FoundEntry& entry : plat::FindEntries(scriptsFolder, wanted)) {
+    if (entry.isFolder || entry.name.size() != wanted.size() ||
+        entry.name.compare(0, scriptName.size(), scriptName) != 0)
+      continue;
+    program.replace(program.size() - 4, 4, entry.name.substr(entry.name.size() - 4));
+    break;
+  }
+  return program;
 }
+}  // namespace
 
 std::string ScriptArgument(std::string_view title) {
   std::string argument(title.substr(0, kMaxTitleArgument));
@@ -58,7 +75,8 @@ void RunReportScript(std::string_view scriptName, std::string_view title) {
   const std::string scriptsFolder = plat::CurrentFolder();
   const ScriptCommand command = ComposeScriptCommand(scriptsFolder, scriptName, title);
   errno = 0;
-  const int code = plat::StartProgram(command.program, {command.argument}, scriptsFolder);
+  const std::string program = ProgramOnDisk(scriptsFolder, scriptName, command.program);
+  const int code = plat::StartProgram(program, {command.argument}, scriptsFolder);
   const int startErrno = errno;
   if (code == plat::kErrorFileNotFound || code == plat::kErrorPathNotFound)
     throw CAppException(kWhere, static_cast<std::int32_t>(code),

@@ -52,6 +52,14 @@ class StepRunner : public wxTimer {
     } else if (verb == "click-menu") {
       ClickScriptsTitle();
       return 500;
+    } else if (verb == "locks") {
+      // Caps Lock, Num Lock and Scroll Lock pressed once each, as on a keyboard.
+      wxUIActionSimulator sim;
+      for (const int key : {WXK_CAPITAL, WXK_NUMLOCK, WXK_SCROLL}) {
+        sim.KeyDown(key);
+        sim.KeyUp(key);
+      }
+      return 500;
     } else if (verb == "escape") {
       wxUIActionSimulator().Char(WXK_ESCAPE);
       return 300;

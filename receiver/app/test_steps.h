@@ -6,6 +6,7 @@
 //   menu        what opening the menu bar does (fills the Scripts menu)
 //   click-menu  a real mouse click on the "Scripts" title (a screenshot of
 //               the open menu); "escape" closes it again
+//   locks       presses Caps Lock, Num Lock and Scroll Lock once each
 //   pick:N      the menu command N, as a click on its entry does; an entry
 //               that is not in the menu is refused
 //   dump        the window, its menus, status bar and the logo view's place on

@@ -33,7 +33,18 @@ std::uint16_t CTsRcvrDoc::ImportTransferFiles() {
     if (entry.isFolder || entry.fullPath.empty()) continue;
     status = ImportTransferFile(entry.name, entry.fullPath);
     if (status == 0) {
-      ProcessReport();
+      try {
+        ProcessReport();
+      } catch (const CAppException& e) {
+        // Only a lookup that the file's own data fails raises this here (a
+        // category or currency index that names nothing). The same data
+        // would fail at every start and hold up every later file, so it is
+        // reported, set aside and the cycle goes on. A file exception (the
+        // report file cannot be written) still ends the cycle.
+        ShowUnhandledAppException(e);
+        rcvr::SetAsideTransferFile(entry.name, entry.fullPath);
+        continue;
+      }
       if (automaticReports && m_pReport->Submitted == 0)
         DisplayTransmission(m_pReport->GetTitleForFile());
     } else {

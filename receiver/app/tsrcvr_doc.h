@@ -23,8 +23,10 @@ class CTsRcvrDoc : public wxDocument, public CExpenseDocument {
   bool OnNewDocument() override;
 
   // The cycle; the result is the import status of the last file processed
-  // (0 when there was none). Throws what ProcessReport and
-  // DisplayTransmission throw.
+  // (0 when there was none). A transfer file whose own data makes the report
+  // fail (a lookup exception) is reported and set aside, and the cycle goes
+  // on; it throws the file exceptions of ProcessReport and what
+  // DisplayTransmission throws.
   std::uint16_t ImportTransferFiles();
   // Starts the selected report script on the report `title` (cleaned for
   // file names) and pauses. Throws CAppException.

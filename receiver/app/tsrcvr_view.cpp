@@ -1,5 +1,7 @@
 #include "receiver/app/tsrcvr_view.h"
 
+#include <algorithm>
+
 #include <wx/dcclient.h>
 #include <wx/gdicmn.h>
 #include <wx/window.h>
@@ -31,6 +33,14 @@ class LogoCanvas : public wxWindow {
   wxView* view_;
 };
 
+// The large picture goes 5 pixels left of the view, so that its outer margin
+// falls outside. This platform's thin frame leaves the view up to 230 pixels
+// wide, more than the 225 the picture then covers: there it moves left by
+// less, just enough to reach the view's right edge.
+int LargeLogoLeft(int viewWidth) {
+  return std::clamp(viewWidth - rcvr::LargeLogo().GetWidth(), -5, 0);
+}
+
 }  // namespace
 
 bool CTsRcvrView::OnCreate(wxDocument* doc, long flags) {
@@ -53,5 +63,5 @@ void CTsRcvrView::OnDraw(wxDC* dc) {
   if (wxDisplayDepth() <= 8)
     dc->DrawBitmap(rcvr::SmallLogo(), 25, 20, false);
   else
-    dc->DrawBitmap(rcvr::LargeLogo(), -5, -24, false);
+    dc->DrawBitmap(rcvr::LargeLogo(), LargeLogoLeft(dc->GetSize().x), -24, false);
 }

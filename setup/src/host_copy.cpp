@@ -1,8 +1,11 @@
 #include "setup/host_copy.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -26,17 +29,55 @@ bool MoveIntoPlace(const fs::path& tmp, const fs::path& target, std::string& err
   return true;
 }
 
+// The C library's reason for the last failure ("No space left on device"),
+// which the stream and filesystem copies of the standard library lose.
+std::string Reason() { return plat::SystemErrorText(errno); }
+
+bool ReadWhole(const fs::path& from, std::string& bytes, std::string& error) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) {
+    error = "cannot read " + from.string() + ": " + Reason();
+    return false;
+  }
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
+  const bool failed = std::ferror(in) != 0;
+  if (failed) error = "cannot read " + from.string() + ": " + Reason();
+  std::fclose(in);
+  return !failed;
+}
+
+// Writes the whole file; every step's failure is reported with its reason,
+// the closing one included (a full disk may show only there).
+bool WriteWhole(const fs::path& to, const std::string& bytes, std::string& error) {
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  if (!out) {
+    error = "cannot write " + to.string() + ": " + Reason();
+    return false;
+  }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+  if (!ok) error = "cannot write " + to.string() + ": " + Reason();
+  if (std::fclose(out) != 0 && ok) {
+    error = "cannot write " + to.string() + ": " + Reason();
+    ok = false;
+  }
+  if (!ok) {
+    std::error_code ec;
+    fs::remove(to, ec);
+  }
+  return ok;
+}
+
 }  // namespace
 
 bool ReplaceHostFile(const std::string& fromHost, const std::string& toHost, std::string& error) {
   const fs::path from(fromHost), to(toHost), tmp = TemporaryBeside(to);
   std::error_code ec;
   fs::remove(tmp, ec);
-  if (!fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec)) {
-    error = "cannot copy " + fromHost + " to " + tmp.string() + ": " + ec.message();
-    fs::remove(tmp, ec);
+  std::string bytes;
+  if (!ReadWhole(from, bytes, error) || !WriteWhole(tmp, bytes, error))
     return false;
-  }
   const fs::perms perms = fs::status(from, ec).permissions();
   if (!ec)
     fs::permissions(tmp, perms, fs::perm_options::replace, ec);
@@ -51,17 +92,8 @@ bool ReplaceHostFile(const std::string& fromHost, const std::string& toHost, std
 bool WriteHostFileAtomically(const std::string& toHost, const std::string& text, bool executable,
                              std::string& error) {
   const fs::path to(toHost), tmp = TemporaryBeside(to);
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      error = "cannot write " + tmp.string();
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
+  if (!WriteWhole(tmp, text, error))
+    return false;
   std::error_code ec;
   fs::perms perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                     fs::perms::others_read;

@@ -8,6 +8,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/regional.h"
 #include "platform/registry.h"
 #include "receiver/app/receiver_settings.h"
 #include "setup/host_copy.h"
@@ -69,6 +70,7 @@ class Run {
     InstallScripts();
     InstallConduit();
     WriteSharedDefaults();
+    SeedRegionalSettings();
     WriteProfileDefault();
     MakeWorkFolders();
     WriteLauncher();
@@ -141,10 +143,11 @@ class Run {
       if (IsRegularFile(entry.path()))
         files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    int programs = 0;
+    int staged = 0, programs = 0;
     for (const auto& f : files) {
       const std::string target = to + "\\" + plat::Utf8ToCp1252(f.filename().string());
       if (HasExtension(f, ".exe")) {
+        ++staged;
         programs += CopyIn(f, target) ? 1 : 0;
       } else if (HasExtension(f, ".xlt")) {
         fs::path program = f;
@@ -157,9 +160,12 @@ class Run {
         CopyIn(f, target);
       }
     }
-    if (programs == 0)
+    if (staged == 0)
       Problem("no report script (*.exe) in " + from.string() +
               "; the receiver does not start without one");
+    else if (programs == 0)
+      Problem("no report script could be installed from " + from.string() +
+              " (each copy failed, see above); the receiver does not start without one");
   }
 
   void InstallConduit() {
@@ -199,6 +205,15 @@ class Run {
     }
   }
 
+  // A new prefix takes the user's date, time and number habits from the
+  // host's locale, once: values already there are the user's.
+  void SeedRegionalSettings() {
+    for (const std::string& name : plat::SeedRegionalSettings())
+      Done("set HKEY_CURRENT_USER\\Control Panel\\International \"" + name + "\" = \"" +
+           Utf8(plat::RegGetString(RegRoot::CurrentUser, "Control Panel\\International", name).value_or("")) +
+           "\" from the host's locale");
+  }
+
   void WriteProfileDefault() {
     if (!MakeFolder(plat::WindowsFolder()))
       return;
@@ -211,7 +226,9 @@ class Run {
       Done("set \"Script name\" = " + std::string(kDefaultScript) + " in " + Utf8(profile.Path()));
     else
       Problem("cannot write " + Utf8(profile.Path()));
-    if (!plat::FileExists(folder_ + "Scripts\\" + std::string(kDefaultScript) + ".exe"))
+    // A script that is staged but failed to copy is reported already.
+    if (!plat::FileExists(folder_ + "Scripts\\" + std::string(kDefaultScript) + ".exe") &&
+        !IsRegularFile(stage_ / "Scripts" / (std::string(kDefaultScript) + ".exe")))
       log_.warnings.push_back("the profile names " + std::string(kDefaultScript) +
                               ", which is not in the staging folder");
   }
@@ -228,13 +245,19 @@ class Run {
     const std::string command = prefix + "/" + std::string(kLauncherCommand);
     const std::string entry = prefix + "/" + std::string(kDesktopEntryFile);
     std::string error;
-    if (WriteHostFileAtomically(command, LauncherScript(prefix, folderHost, receiverHost), true, error) &&
-        WriteHostFileAtomically(entry, DesktopEntry(command, folderHost), false, error)) {
-      Done("wrote the launcher " + command);
-      Done("wrote the desktop entry " + entry);
-    } else {
+    if (!WriteHostFileAtomically(command, LauncherScript(prefix, folderHost, receiverHost), true, error)) {
       Problem(error);
+      return;
     }
+    Done("wrote the launcher " + command);
+    if (!DesktopEntryCanHold(command) || !DesktopEntryCanHold(folderHost)) {
+      Problem(std::string(kUnholdableDesktopPath) + command);
+      return;
+    }
+    if (WriteHostFileAtomically(entry, DesktopEntry(command, folderHost), false, error))
+      Done("wrote the desktop entry " + entry);
+    else
+      Problem(error);
   }
 
   fs::path stage_;

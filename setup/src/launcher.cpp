@@ -1,6 +1,22 @@
 #include "setup/launcher.h"
 
 namespace setup {
+namespace {
+
+// A string value of a desktop entry holds no control characters: a line
+// break would end the line and start a key of its own. The format escapes
+// these four; DesktopEntryCanHold refuses the others.
+std::string StringValueEscape(char c) {
+  switch (c) {
+    case '\\': return "\\\\";
+    case '\n': return "\\n";
+    case '\t': return "\\t";
+    case '\r': return "\\r";
+    default: return std::string(1, c);
+  }
+}
+
+}  // namespace
 
 std::string ShellQuote(std::string_view text) {
   // Inside single quotes nothing is special except the quote itself.
@@ -16,7 +32,7 @@ std::string ShellQuote(std::string_view text) {
 
 std::string DesktopExecQuote(std::string_view text) {
   // The Exec key's own quoting (a quoted argument escapes " ` $ \), then the
-  // string-value escape of every backslash, and %% for a literal %.
+  // string-value escapes, and %% for a literal %.
   std::string quoted = "\"";
   for (char c : text) {
     if (c == '"' || c == '`' || c == '$' || c == '\\')
@@ -26,14 +42,21 @@ std::string DesktopExecQuote(std::string_view text) {
   quoted += '"';
   std::string out;
   for (char c : quoted) {
-    if (c == '\\')
-      out += "\\\\";
-    else if (c == '%')
+    if (c == '%')
       out += "%%";
     else
-      out += c;
+      out += StringValueEscape(c);
   }
   return out;
+}
+
+bool DesktopEntryCanHold(std::string_view text) {
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 || u == 0x7F) && c != '\n' && c != '\t' && c != '\r')
+      return false;
+  }
+  return true;
 }
 
 std::string LauncherScript(const std::string& prefixHost, const std::string& folderHost,
@@ -52,16 +75,10 @@ std::string LauncherScript(const std::string& prefixHost, const std::string& fol
 }
 
 std::string DesktopEntry(const std::string& commandHost, const std::string& folderHost) {
-  // Path is a plain string value: only backslashes and line breaks need escapes.
+  // Path is a plain string value.
   std::string path;
-  for (char c : folderHost) {
-    if (c == '\\')
-      path += "\\\\";
-    else if (c == '\n')
-      path += "\\n";
-    else
-      path += c;
-  }
+  for (char c : folderHost)
+    path += StringValueEscape(c);
   std::string s;
   s += "[Desktop Entry]\n";
   s += "Type=Application\n";

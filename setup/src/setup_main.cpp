@@ -67,11 +67,15 @@ bool AddMenuEntry(setup::InstallLog& log) {
   while (installHost.size() > 1 && installHost.back() == '/')
     installHost.pop_back();
   const std::string target = *folder + "/" + std::string(setup::kDesktopEntryFile);
+  const std::string command = prefix + "/" + std::string(setup::kLauncherCommand);
+  if (!setup::DesktopEntryCanHold(command) || !setup::DesktopEntryCanHold(installHost)) {
+    log.problems.push_back(std::string(setup::kUnholdableDesktopPath) + command);
+    return false;
+  }
   std::string error;
   if (!setup::WriteHostFileAtomically(
           target,
-          setup::DesktopEntry(prefix + "/" + std::string(setup::kLauncherCommand),
-                              installHost),
+          setup::DesktopEntry(command, installHost),
           false, error)) {
     log.problems.push_back(error);
     return false;

@@ -2,16 +2,19 @@
 // upgrade that keeps the user's data, the launcher it writes, and the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/regional.h"
 #include "platform/registry.h"
 #include "platform/testing/test_prefix.h"
 #include "receiver/app/receiver_settings.h"
@@ -33,6 +36,25 @@ const std::string kAppPaths = "Software\\Microsoft\\Windows\\CurrentVersion\\App
 std::string FakeReceiver(const std::string& version) {
   return "#!/bin/sh\n# receiver " + version + "\npwd -P > \"$TALLYSTRAND_PREFIX/started-in\"\n";
 }
+
+// Sets an environment variable for its lifetime, then puts it back.
+class EnvOverride {
+ public:
+  EnvOverride(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~EnvOverride() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  EnvOverride(const EnvOverride&) = delete;
+  EnvOverride& operator=(const EnvOverride&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 class InstallTest : public ::testing::Test {
  protected:
@@ -81,6 +103,8 @@ class InstallTest : public ::testing::Test {
   }
 
   plat::test::TestPrefix prefix;
+  // The host's own locale stays out of these runs unless a test names one.
+  EnvOverride plainLocale_{"LC_ALL", "C"};
   std::string prefix_;
   std::string stage_;
 };
@@ -214,6 +238,47 @@ TEST_F(InstallTest, IncompleteStagingTreeIsReported) {
   EXPECT_TRUE(plat::FileExists(kFolder + "Tallystrand Receiver.exe")) << "the rest is still installed";
 }
 
+TEST_F(InstallTest, APrefixPathADesktopEntryCannotHoldGetsNoEntry) {
+  prefix_ = prefix.Host("pre\x01" "fix");
+  setenv("TALLYSTRAND_PREFIX", prefix_.c_str(), 1);
+  const setup::InstallLog log = setup::Install(stage_);
+  ASSERT_EQ(log.problems.size(), 1u);
+  EXPECT_EQ(log.problems[0], std::string(setup::kUnholdableDesktopPath) + prefix_ + "/tallystrand-receiver");
+  EXPECT_TRUE(fs::exists(prefix_ + "/" + std::string(setup::kLauncherCommand)));
+  EXPECT_FALSE(fs::exists(prefix_ + "/" + std::string(setup::kDesktopEntryFile)));
+}
+
+// A prefix on a small full file system: each problem names the real reason,
+// and the scripts the staging folder has are not said to be missing.
+TEST_F(InstallTest, AFullDiskIsReportedAsSuch) {
+  const std::string small = prefix.Host("small");
+  fs::create_directories(small);
+  const std::string mount = "mount -t tmpfs -o size=96k tmpfs " + setup::ShellQuote(small) + " 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  const std::string big(256 * 1024, 'x');
+  Put("Tallystrand Receiver.exe", FakeReceiver("v1") + big, true);
+  fs::remove(stage_ + "/Scripts/Tradeledger.exe");  // every staged script too big to fit
+  Put("Scripts/Monthly.exe", big, true);
+  Put("Scripts/Personal.exe", big, true);
+  prefix_ = small + "/prefix";
+  setenv("TALLYSTRAND_PREFIX", prefix_.c_str(), 1);
+  const setup::InstallLog log = setup::Install(stage_);
+  const std::string umount = "umount " + setup::ShellQuote(small);
+  std::system(umount.c_str());
+  ASSERT_FALSE(log.Ok());
+  int full = 0;
+  for (const std::string& p : log.problems) {
+    EXPECT_EQ(p.find("Input/output error"), std::string::npos) << p;
+    EXPECT_EQ(p.find("no report script (*.exe)"), std::string::npos) << p;
+    full += p.find(": No space left on device") != std::string::npos;
+  }
+  EXPECT_GE(full, 3) << "the receiver and both scripts";
+  EXPECT_NE(std::find_if(log.problems.begin(), log.problems.end(),
+                         [](const std::string& p) { return p.rfind("no report script could be installed from ", 0) == 0; }),
+            log.problems.end());
+  EXPECT_TRUE(log.warnings.empty()) << log.warnings[0];
+}
+
 TEST(StagingFolderTest, FoundBesideOrAboveTheProgram) {
   plat::test::TestPrefix prefix;
   const std::string bin = prefix.Host("build/bin");
@@ -266,6 +331,85 @@ TEST_F(InstallTest, ProgramInstallsAndSetsExitReceiver) {
   EXPECT_EQ(run("--exit-receiver yes", out), 2);
   EXPECT_EQ(run("--no-such-option", out), 2);
   EXPECT_EQ(run(setup::ShellQuote(prefix.Host("empty")), out), 1) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Locales compiled with localedef into a folder of their own (LOCPATH), so
+// the test does not depend on the locales the machine has installed.
+class RegionalSeedTest : public InstallTest {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new plat::test::TestPrefix;
+    for (const char* name : {"en_GB", "de_DE"}) {
+      const std::string command = "localedef -i " + std::string(name) + " -f UTF-8 " +
+                                  setup::ShellQuote(folder_->Host(std::string(name) + ".UTF-8")) +
+                                  " >/dev/null 2>&1";
+      built_ = std::system(command.c_str()) == 0 && built_;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(built_) << "localedef could not build en_GB and de_DE";
+    InstallTest::SetUp();
+  }
+
+  // The seeded values, "name=value" in the registry's order; "" when none.
+  static std::vector<std::string> International() {
+    std::vector<std::string> values;
+    for (const std::string& name : plat::RegValueNames(RegRoot::CurrentUser, "Control Panel\\International"))
+      values.push_back(name + "=" +
+                       plat::RegGetString(RegRoot::CurrentUser, "Control Panel\\International", name).value_or("?"));
+    return values;
+  }
+  void InstallUnder(const std::string& locale) {
+    EnvOverride path("LOCPATH", folder_->Host());
+    EnvOverride all("LC_ALL", locale);
+    InstallOk();
+  }
+
+  static inline plat::test::TestPrefix* folder_ = nullptr;
+  static inline bool built_ = true;
+};
+
+TEST_F(RegionalSeedTest, ANewPrefixTakesTheLocalesDateTimeAndNumberFormats) {
+  const struct {
+    const char* locale;
+    std::vector<std::string> values;
+    plat::DateOrder order;
+  } cases[] = {
+      {"en_GB.UTF-8", {"sShortDate=dd/MM/yy", "sTimeFormat=HH:mm:ss", "sDecimal=.", "sThousand=,"},
+       plat::DateOrder::DayMonthYear},
+      {"de_DE.UTF-8", {"sShortDate=dd.MM.yyyy", "sTimeFormat=HH:mm:ss", "sDecimal=,", "sThousand=."},
+       plat::DateOrder::DayMonthYear},
+      {"C", {}, plat::DateOrder::MonthDayYear},
+      {"POSIX", {}, plat::DateOrder::MonthDayYear},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    plat::test::TestPrefix fresh;  // a new prefix for each locale
+    InstallUnder(c.locale);
+    EXPECT_EQ(International(), c.values);
+    EXPECT_EQ(plat::ShortDateOrder(plat::LoadRegionalSettings()), c.order);
+  }
+}
+
+TEST_F(RegionalSeedTest, ValuesAlreadyInThePrefixAreNeverChanged) {
+  InstallUnder("en_GB.UTF-8");
+  // The user's own choice since, and a value of another type.
+  ASSERT_TRUE(plat::RegSetString(RegRoot::CurrentUser, "Control Panel\\International", "sShortDate", "yyyy-MM-dd"));
+  ASSERT_TRUE(plat::RegDeleteValue(RegRoot::CurrentUser, "Control Panel\\International", "sDecimal"));
+  ASSERT_TRUE(plat::RegSetDword(RegRoot::CurrentUser, "Control Panel\\International", "sThousand", 0));
+  InstallUnder("de_DE.UTF-8");
+  EXPECT_EQ(International(),
+            (std::vector<std::string>{"sShortDate=yyyy-MM-dd", "sTimeFormat=HH:mm:ss", "sThousand=?", "sDecimal=,"}));
+  InstallUnder("C");
+  EXPECT_EQ(International().size(), 4u);
 }
 
 }  // namespace

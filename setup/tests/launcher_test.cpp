@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "setup/launcher.h"
 
@@ -47,6 +48,44 @@ TEST(LauncherQuoteTest, DesktopExecQuoting) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(setup::DesktopExecQuote(c.text), c.quoted) << c.text;
+}
+
+// Each line of an entry is a key or the group header: a path with line
+// breaks or tabs stays on its own line, escaped; other control characters
+// cannot be held, and no entry is to be written for them.
+TEST(DesktopEntryTest, ControlCharactersInThePathsNeverMakeLinesOfTheirOwn) {
+  const struct {
+    const char* path;
+    const char* escapedPath;  // as the Path key holds it; nullptr: refused
+  } cases[] = {
+      {"/tmp/a\nX-Injected=1", "/tmp/a\\nX-Injected=1"},
+      {"/tmp/a\rb", "/tmp/a\\rb"},
+      {"/tmp/a\tb", "/tmp/a\\tb"},
+      {"/tmp/a\x01" "b", nullptr},
+      {"/tmp/a\x1b[31m", nullptr},
+      {"/tmp/a\x7f", nullptr},
+      {"/tmp/M\xC3\xBCller", "/tmp/M\xC3\xBCller"},
+  };
+  for (const auto& c : cases) {
+    const std::string command = std::string(c.path) + "/tallystrand-receiver";
+    EXPECT_EQ(setup::DesktopEntryCanHold(command), c.escapedPath != nullptr) << c.path;
+    if (!c.escapedPath) continue;
+    const std::string entry = setup::DesktopEntry(command, c.path);
+    std::vector<std::string> keys;
+    std::size_t start = 0;
+    for (std::size_t end; (end = entry.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = entry.substr(start, end - start);
+      EXPECT_EQ(line.find_first_of("\r\t"), std::string::npos) << line;
+      keys.push_back(line.substr(0, line.find('=')));
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"[Desktop Entry]", "Type", "Version", "Name", "Comment", "Exec",
+                                              "Path", "Terminal", "Categories"}))
+        << c.path;
+    EXPECT_NE(entry.find("\nPath=" + std::string(c.escapedPath) + "\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nExec=\"" + std::string(c.escapedPath) + "/tallystrand-receiver\"\n"),
+              std::string::npos)
+        << entry;
+  }
 }
 
 TEST(LauncherScriptTest, ScriptSetsPrefixAndFolderBeforeStarting) {

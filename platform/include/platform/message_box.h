@@ -63,9 +63,13 @@ void LogFailure(std::string_view reason);
 
 // Logged; interactive also rings the toolkit's bell.
 void SystemBeep();
-// Logged; interactive also opens the help file with the desktop's viewer when
-// it exists on the host.
+// Logged; interactive also opens the help file's topic (HelpTopicUrl) with
+// the desktop's browser when the file exists on the host.
 void ShowHelp(std::string_view helpFile, std::uint32_t context);
+// The address of a help context's topic: the help file (an HTML page, given
+// as a platform path) as a file URL and the anchor "ctx-" + the context in
+// decimal, the id the page gives that topic's heading.
+std::string HelpTopicUrl(std::string_view helpFile, std::uint32_t context);
 
 // Control ids from TALLYSTRAND_DIALOG_CLICKS ("1001,1002,1"), in order; the
 // last one is the button that closes the dialog. With none (or an unreadable

@@ -15,6 +15,8 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -30,6 +32,17 @@ struct RegionalSettings {
 
 // Reads the registry; a missing (or non-REG_SZ) value keeps its default.
 RegionalSettings LoadRegionalSettings();
+
+// The values the host's locale gives (LC_ALL, else LC_TIME or LC_NUMERIC,
+// else LANG), from the locale's own data: "sShortDate" and "sTimeFormat"
+// from its date and time formats (with "s1159" and "s2359" when the time
+// shows a designator), "sDecimal" and "sThousand" from its number format.
+// None for the C and POSIX locales, a locale that is not installed, or a
+// format the pictures cannot express.
+std::vector<std::pair<std::string, std::string>> HostLocaleRegionalValues();
+// Writes each of those values that the registry does not hold yet (a value
+// already there, of whatever type, is never changed); the names written.
+std::vector<std::string> SeedRegionalSettings();
 
 enum class DateOrder { MonthDayYear, DayMonthYear, YearMonthDay };
 

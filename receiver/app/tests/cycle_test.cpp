@@ -216,7 +216,7 @@ TEST_F(Cycle, ScriptRemovedAfterStartIsReportedNotFoundWithNumber2) {
   EXPECT_EQ(install_.DropEntries(), (std::vector<std::string>{"B"}));
 }
 
-TEST_F(Cycle, ExceptionWhileWritingAReportLeavesThatFileAndTheLaterOnes) {
+TEST_F(Cycle, AFileWhoseDataFailsALookupIsSetAsideAndTheLaterOnesGoOn) {
   install_.AddScripts({"Monthly"});
   install_.WriteTransfer("A", TransferPlan{"First"});
   TransferPlan bad{"Broken"};
@@ -228,10 +228,21 @@ TEST_F(Cycle, ExceptionWhileWritingAReportLeavesThatFileAndTheLaterOnes) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind("Error|warning|" + kUnhandledStart, 0), 0u) << boxes[0];
   EXPECT_NE(boxes[0].find("Message: Invalid category index\n"), std::string::npos) << boxes[0];
-  EXPECT_EQ(install_.DropEntries(), (std::vector<std::string>{"B", "C"}));
-  // The partly written report stays; the third file is not processed.
-  EXPECT_EQ(install_.Reports(), (std::vector<std::string>{"Broken.txt", "First.txt"}));
-  EXPECT_EQ(CalledTitles(), (std::vector<std::string>{"First"}));
+  // The broken file is kept aside, out of the next start's way; the third
+  // file gets its report and its script run.
+  EXPECT_EQ(install_.DropEntries(), (std::vector<std::string>{"Not imported"}));
+  EXPECT_TRUE(fs::is_regular_file(install_.DropFolder() + "/Not imported/B"));
+  EXPECT_EQ(install_.Reports(), (std::vector<std::string>{"Broken.txt", "First.txt", "Third.txt"}));
+  EXPECT_EQ(CalledTitles(), (std::vector<std::string>{"First", "Third"}));
+
+  // The next start passes over it; the same data sent again replaces it.
+  install_.WriteTransfer("B", bad);
+  Run();
+  EXPECT_EQ(install_.DropEntries(), (std::vector<std::string>{"Not imported"}));
+  std::vector<std::string> aside;
+  for (const auto& e : fs::directory_iterator(install_.DropFolder() + "/Not imported"))
+    aside.push_back(e.path().filename());
+  EXPECT_EQ(aside, (std::vector<std::string>{"B"}));
 }
 
 TEST_F(Cycle, AReportFileThatCannotBeMadeGetsTheFileErrorBox) {

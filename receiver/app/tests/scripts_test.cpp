@@ -140,6 +140,23 @@ TEST_F(InFolder, RunnerStartsTheScriptInTheScriptsFolderWithTheTitle) {
             "Monthly.exe|" + prefix_.Host("drive_c/TS/Scripts") + "|1|NY-Boston trip");
 }
 
+TEST_F(InFolder, AScriptListedWithAnUpperCaseExtensionStartsByItsOwnName) {
+  plat::SetEnv("TALLYSTRAND_SCRIPT_PAUSE", "0");
+  fs::create_directories(prefix_.Host("drive_c/TS/Scripts"));
+  fs::copy_file(RECORD_SCRIPT, prefix_.Host("drive_c/TS/Scripts/Monthly.EXE"));
+  ASSERT_EQ(rcvr::ListReportScripts(), (std::vector<std::string>{"- NONE - ", "Monthly"}));
+  EXPECT_EQ(Failure([] { rcvr::RunReportScript("Monthly", "T"); }), "no exception");
+  const std::string log = prefix_.Host("drive_c/TS/Scripts/calls.log");
+  for (int i = 0; i < 100 && !fs::exists(log); ++i) plat::SleepSeconds(0.05);
+  std::ifstream in(log);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line.substr(0, line.find('|')), "Monthly.EXE");
+  // Only the extension is matched so: another name in other letters is not the script.
+  EXPECT_EQ(Failure([] { rcvr::RunReportScript("MONTHLY", "T"); }),
+            "void CTsRcvrDoc::DisplayTransmission(void)|Report script not found|2");
+}
+
 TEST_F(InFolder, FreeSpaceCheckPassesFrom20MillionBytes) {
   plat::SetEnv("TALLYSTRAND_FAKE_FREE_BYTES", std::string("20000000"));
   EXPECT_TRUE(rcvr::CheckFreeSpace());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -183,6 +184,43 @@ long DifferingPixels(const std::string& shot, int x, int y, const std::string& p
   return n > 0 && end != text ? static_cast<long>(count) : -1;
 }
 
+// Where the top-level window the window manager made around the client
+// window titled `title` is, and its size ("X,Y,WIDTHxHEIGHT"), as xwininfo
+// reads it from the X server; "" when it is not found.
+std::string FrameGeometry(const std::string& display, const std::string& title) {
+  auto run = [](const std::string& command) {
+    std::string out;
+    if (std::FILE* p = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+      pclose(p);
+    }
+    return out;
+  };
+  const std::string env = "DISPLAY=" + display + " ";
+  std::string id = run(env + "xwininfo -name '" + title + "' | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p'");
+  if (id.empty()) return "";
+  id.pop_back();
+  // Up the tree until the parent is the root window.
+  for (int depth = 0; depth < 8; ++depth) {
+    const std::string tree = run(env + "xwininfo -tree -id " + id);
+    const std::size_t root = tree.find("Root window id: ");
+    const std::size_t parent = tree.find("Parent window id: ");
+    if (root == std::string::npos || parent == std::string::npos) return "";
+    const std::string rootId = tree.substr(root + 16, tree.find(' ', root + 16) - root - 16);
+    const std::string parentId = tree.substr(parent + 18, tree.find(' ', parent + 18) - parent - 18);
+    if (parentId == rootId) break;
+    id = parentId;
+  }
+  const std::string info = run(env + "xwininfo -id " + id);
+  auto number = [&info](const char* label) {
+    const std::size_t at = info.find(label);
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(label));
+  };
+  return std::to_string(number("Absolute upper-left X: ")) + "," + std::to_string(number("Absolute upper-left Y: ")) +
+         "," + std::to_string(number("Width: ")) + "x" + std::to_string(number("Height: "));
+}
+
 // Screenshots for a person to look at: kept in the build tree.
 class Screens : public ::testing::TestWithParam<int> {};
 
@@ -199,8 +237,8 @@ TEST_P(Screens, MainWindowMenuAndAboutBox) {
   ASSERT_EQ(std::system(wm.c_str()), 0);
   RunOptions options;
   options.display = x.Display();
-  options.steps = "wait:1500,dump,mark:main,wait:1500,click-menu,mark:menu,wait:1500,dump,escape,"
-                  "mark:about,about:3000,close";
+  options.steps = "wait:1500,locks,wait:500,dump,mark:main,wait:1500,click-menu,mark:menu,wait:1500,"
+                  "dump,escape,mark:about,about:3000,close";
   ReceiverProcess receiver(install, options);
   const std::string tag = std::to_string(depth) + "bit";
   std::string mainShot;
@@ -209,7 +247,12 @@ TEST_P(Screens, MainWindowMenuAndAboutBox) {
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
     const std::string path = Screenshot(x.Display(), "receiver-" + tag + "-" + shot);
     EXPECT_NE(path, "") << shot;
-    if (std::string(shot) == "main") mainShot = path;
+    if (std::string(shot) == "main") {
+      mainShot = path;
+      // The whole window as the X server has it mapped, frame included:
+      // 230 by 155, in the middle of the 1024 by 768 screen.
+      EXPECT_EQ(FrameGeometry(x.Display(), "Tallystrand Receiver"), "397,306,230x155");
+    }
   }
   const RunResult r = receiver.Wait();
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
@@ -226,8 +269,14 @@ TEST_P(Screens, MainWindowMenuAndAboutBox) {
   const int fuzz = depth <= 8 ? 25 : 3;  // fewer colours round the pictures' colours
   const long smallBlock = 169 * 53;
   const long smallHere = DifferingPixels(mainShot, vx + 25, vy + 20, "logo_small.xpm", 0, 0, 169, 53, fuzz, scratch);
-  const int lw = std::min(vw, 225), lh = std::min(vh, 109);
-  const long largeHere = DifferingPixels(mainShot, vx, vy, "logo_large.xpm", 5, 24, lw, lh, fuzz, scratch);
+  // The large picture covers the whole view: its left margin falls outside,
+  // by less where the thin frame leaves the view wider than 225 pixels, and
+  // its right edge is at the view's right edge or beyond, so no strip of the
+  // window's colour shows.
+  ASSERT_LE(vw, 230);
+  const int lw = vw, lh = std::min(vh, 109);
+  const long largeHere =
+      DifferingPixels(mainShot, vx, vy, "logo_large.xpm", std::min(5, 230 - vw), 24, lw, lh, fuzz, scratch);
   ASSERT_GE(smallHere, 0);
   ASSERT_GE(largeHere, 0);
   if (depth <= 8) {
@@ -241,6 +290,9 @@ TEST_P(Screens, MainWindowMenuAndAboutBox) {
   const std::vector<std::string> opened = Dump(1);
   EXPECT_NE(std::find(opened.begin(), opened.end(), "  item 32777 \"Tradeledger\" unchecked"),
             opened.end());
+  // Caps Lock and Num Lock on: each pane has room for its whole text.
+  EXPECT_EQ(Line("status pane 1"), "status pane 1 text=\"CAP\" whole");
+  EXPECT_EQ(Line("status pane 2"), "status pane 2 text=\"NUM\" whole");
   const std::string kill = "kill $(cat '" + prefix.Host("wm.pid") + "') 2>/dev/null";
   std::system(kill.c_str());
 }

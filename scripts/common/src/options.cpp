@@ -1,10 +1,8 @@
 #include "scripts/common/options.h"
 
-#include <cerrno>
-#include <cstdio>
-
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "scripts/common/load_file.h"
 
 namespace script {
 
@@ -134,15 +132,10 @@ std::optional<std::string> GetOptionValue(const std::string& line, const std::st
 }
 
 void ReadOptionsFile(const std::string& optionsFileName) {
-  const std::string path = gState.BaseFolder + "Scripts\\" + optionsFileName;
-  std::FILE* file = plat::OpenFile(path, "rb");
-  if (!file) throw ScriptError(plat::SystemErrorText(errno));
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  std::fclose(file);
+  ReadOptionsText(LoadFile(gState.BaseFolder + "Scripts\\" + optionsFileName));
+}
 
+void ReadOptionsText(const std::string& text) {
   for (const auto& line : SplitLines(text)) {
     if (line.empty() || line[0] == '\'') continue;
     if (!TryReportOptions(line)) TryHeaderSlots(line);

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "scripts/common/item_reader.h"
+#include "scripts/common/load_file.h"
 
 namespace script {
 
@@ -95,17 +96,6 @@ Value ReadValue() {
   double number = 0;
   if (plat::ParseNumber(item.text, number)) return number;
   return item.text;
-}
-
-std::string LoadFile(const std::string& path) {
-  std::FILE* file = plat::OpenFile(path, "rb");
-  if (!file) throw ScriptError(plat::SystemErrorText(errno));
-  std::string text;
-  char buffer[8192];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  std::fclose(file);
-  return text;
 }
 
 void ReadBeforeFirstExpense() {

@@ -57,6 +57,7 @@ int RunReportScript(int argc, char** argv, const ScriptInfo& info, const std::fu
   plat::SetProgramName(info.name);
 
   int status = 0;
+  bool failed = false;
   SetBaseFolder();
   try {
     InitHeaderKeys();
@@ -69,13 +70,24 @@ int RunReportScript(int argc, char** argv, const ScriptInfo& info, const std::fu
     plat::SystemBeep();
   } catch (const ScriptEnd&) {
     status = 1;
+    failed = true;
   } catch (const std::exception& e) {
     ShowFailure(e.what());
     status = 1;
+    failed = true;
   }
   CloseReportFile();
   if (plat::IsUnattended()) {
-    if (!SaveUnattendedResult()) status = 1;
+    // A run that ended before the report reached a sheet would save the bare
+    // template under the report's name; it saves nothing. A run that ended
+    // later keeps what it made, with the template sheet hidden as at the end
+    // of a whole run.
+    if (failed && !gState.PageStarted) {
+      plat::LogActivity(kNothingSaved);
+    } else {
+      if (failed && HasExcelApp()) HideTemplateSheet();
+      if (!SaveUnattendedResult()) status = 1;
+    }
     if (HasExcelApp()) ExcelApp().Quit();
   }
   ReleaseExcelApp();

@@ -56,7 +56,11 @@ excel::Workbook ReportWorkbook() { return ExcelApp().Workbooks().Item(1); }
 
 excel::Worksheet TemplateSheet() { return ReportWorkbook().Worksheets("Template"); }
 
-excel::Worksheet CopyTemplateSheet() { return TemplateSheet().Copy(ExcelApp().ActiveSheet()); }
+excel::Worksheet CopyTemplateSheet() {
+  excel::Worksheet page = TemplateSheet().Copy(ExcelApp().ActiveSheet());
+  gState.PageStarted = true;
+  return page;
+}
 
 void HideTemplateSheet() {
   try {

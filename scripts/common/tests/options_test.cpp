@@ -110,12 +110,21 @@ TEST_F(StartupTest, EmptyCommandLineEndsTheScript) {
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"ReportTitle param not passed", "ReportTitle param not passed"}));
 }
 
-TEST_F(StartupTest, MissingOptionsFileIsAFailure) {
-  try {
-    ReadOptions("Nothere.dat");
-    FAIL() << "no failure";
-  } catch (const ScriptError& e) {
-    EXPECT_EQ(std::string(e.what()), plat::SystemErrorText(ENOENT));
+// An options file that cannot be read, whatever stands in its place, is a
+// failure with the system's reason, never an empty options file.
+TEST_F(StartupTest, UnreadableOptionsFileIsAFailure) {
+  ASSERT_TRUE(plat::CreateFolderPath(kInstallFolder + "Scripts\\Folder.dat"));
+  const struct {
+    const char* name;
+    int reason;
+  } cases[] = {{"Nothere.dat", ENOENT}, {"Folder.dat", EISDIR}};
+  for (const auto& c : cases) {
+    try {
+      ReadOptions(c.name);
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), plat::SystemErrorText(c.reason)) << c.name;
+    }
   }
 }
 

@@ -2,37 +2,13 @@
 // amount arithmetic.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <random>
 #include <string>
 
-#include "platform/process.h"
+#include "platform/testing/fuzz_prefix.h"
 #include "scripts/common/report_reader.h"
 
-namespace {
-
-std::filesystem::path gFolder;
-
-// Messages (a newer version, a bad exchange rate) go to a private log.
-void UsePrivatePrefix() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  gFolder = std::filesystem::temp_directory_path() / ("ts-reader-fuzz-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(gFolder);
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(gFolder, ignored);
-  });
-  plat::SetEnv("TALLYSTRAND_PREFIX", gFolder.string());
-  plat::SetEnv("TALLYSTRAND_UNATTENDED", "1");
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  UsePrivatePrefix();
+  plat::test::QuietFuzzPrefix();  // messages (a newer version, a bad rate) go nowhere
   using namespace script;
   ResetScriptState();
   gState.regional = plat::RegionalSettings{};

@@ -281,6 +281,8 @@ TEST_F(UnattendedRunTest, FailurePartWayIsShownAndWhatWasWrittenIsSaved) {
   excel::Application office;
   excel::Workbook saved = office.Workbooks().Open(ReportsFolder() + "\\Half done - Testscript.xlsx");
   EXPECT_EQ(saved.Worksheets("Page 1").Range("B3").Value(), excel::Variant("Ann Smith"));
+  // The template sheet is hidden in it, as in a workbook of a whole run.
+  EXPECT_NE(saved.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
 }
 
 // The files of a folder by name, with their bytes.
@@ -343,28 +345,56 @@ TEST_F(UnattendedRunTest, AFailedSaveFailsTheRunAndLeavesTheFolderAsItWas) {
   }
 }
 
-TEST_F(UnattendedRunTest, MissingTemplateIsShownAndNothingIsSaved) {
-  WriteScriptsFile("Testscript.dat", kOptions);
-  WriteReportFile("Boston trip", SevenExpenses().Build());
-  ASSERT_TRUE(plat::RemoveFile(kInstallFolder + "Scripts\\Testscript.xlt"));
-  EXPECT_EQ(RunScript({"Boston trip"}), 1);
-  const auto boxes = plat::test::MessageBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, "Error sending to Excel");
-  EXPECT_FALSE(boxes[0].text.empty());
-  EXPECT_FALSE(plat::FileExists(ReportsFolder() + "\\Boston trip - Testscript.xlsx"));
+// Failures before the report reached a sheet: the failure's message and a
+// line saying that nothing was saved, and no workbook or PDF at all.
+TEST_F(UnattendedRunTest, AnEarlyFailureSavesNoWorkbookAndTheLogSaysWhy) {
+  enum class Fault { TemplateMissing, ReportFileMissing, OfficeNotStarting };
+  struct Case {
+    Fault fault;
+    const char* what;
+    std::string caption;  // of the failure's message
+  };
+  const Case cases[] = {
+      {Fault::TemplateMissing, "template missing", "Error sending to Excel"},
+      {Fault::ReportFileMissing, "report file missing", "Error opening Expense Report file: "},
+      {Fault::OfficeNotStarting, "office not starting", "Error sending to Excel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::test::TestPrefix prefix;  // a fresh installation for each case
+    SetUp();
+    WriteScriptsFile("Testscript.dat", kOptions);
+    const bool withReport = c.fault != Fault::ReportFileMissing;
+    if (withReport) WriteReportFile("Boston trip", SevenExpenses().Build());
+    if (c.fault == Fault::TemplateMissing) {
+      ASSERT_TRUE(plat::RemoveFile(kInstallFolder + "Scripts\\Testscript.xlt"));
+    }
+    if (c.fault == Fault::OfficeNotStarting) {
+      plat::SetEnv("TALLYSTRAND_OFFICE_PROGRAM", std::string("/nonexistent/soffice"));
+      plat::SetEnv("TALLYSTRAND_OFFICE_CONNECT_SECONDS", std::string("2"));
+    }
+    EXPECT_EQ(RunScript({"Boston trip"}), 1);
+    plat::SetEnv("TALLYSTRAND_OFFICE_PROGRAM", std::nullopt);
+    plat::SetEnv("TALLYSTRAND_OFFICE_CONNECT_SECONDS", std::nullopt);
+
+    std::vector<std::string> log;
+    for (const auto& e : plat::test::ReadMessageLog())
+      log.push_back(e.kind == "message" ? "message " + e.caption : e.kind + " " + e.text);
+    EXPECT_EQ(log, (std::vector<std::string>{"message " + c.caption, std::string("activity ") + kNothingSaved}));
+    std::vector<std::string> reports;
+    for (const auto& f : plat::FindEntries(ReportsFolder(), "*")) reports.push_back(f.name);
+    EXPECT_EQ(reports, withReport ? std::vector<std::string>{"Boston trip.txt"} : std::vector<std::string>{});
+    TearDown();
+  }
 }
 
-TEST_F(UnattendedRunTest, MissingReportFileAfterTheOfficeStarted) {
+TEST_F(UnattendedRunTest, MissingReportFileNamesTheFileInItsMessage) {
   WriteScriptsFile("Testscript.dat", kOptions);
   EXPECT_EQ(RunScript({"No such: report?"}), 1);
   const auto boxes = plat::test::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, "Error opening Expense Report file: ");
   EXPECT_EQ(boxes[0].text, plat::SystemErrorText(ENOENT) + "\r\n" + kInstallFolder +
                                "Scripts\\..\\Expense Reports\\No such: report?.txt");
-  // The saved name drops what a file name cannot hold.
-  EXPECT_TRUE(plat::FileExists(ReportsFolder() + "\\No such report - Testscript.xlsx"));
 }
 
 }  // namespace

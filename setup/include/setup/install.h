@@ -11,6 +11,9 @@
 //   HKLM SOFTWARE\HotSync Manager\Conduits\Tallystrand   "Library"
 //   HKCU SOFTWARE\Brightfold\Tallystrand      "LaunchReceiver" 1 and
 //                                            "ExitReceiver" 0 when missing
+//   HKCU Control Panel\International          the host locale's date, time
+//                                            and number formats, each only
+//                                            when missing (none for C/POSIX)
 //   <Windows folder>\Tallystrand Receiver.INI "Script name" Monthly when the
 //                                            profile names no script
 //   <prefix>/tallystrand-receiver, <prefix>/tallystrand-receiver.desktop

@@ -44,6 +44,8 @@ std::optional<std::string> GetOptionValue(const std::string& line, const std::st
 // Applies the line rules to every line of BaseFolder + "Scripts\" + file.
 // A file that cannot be opened throws ScriptError with the system's reason.
 void ReadOptionsFile(const std::string& optionsFileName);
+// The line rules over the text of an options file.
+void ReadOptionsText(const std::string& text);
 
 // Options unset, ReadOptionsFile, then the defaults "ALL",
 // "BUSINESS-REIMBURSABLE", 2 and "HOME" for what is still unset.

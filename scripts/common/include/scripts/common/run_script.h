@@ -7,10 +7,14 @@
 //
 // A failure shows its description with the caption "Error sending to Excel"
 // and ends the run; the spreadsheet keeps whatever was written. Unattended
-// (TALLYSTRAND_UNATTENDED=1), the workbook is then saved, after a failure as
-// well, as "<report title> - <script name>.xlsx" and ".pdf" in the
-// "Expense Reports" folder, closed, and the office ended; a save that fails
-// is shown like any failure and leaves an older file of that name as it was.
+// (TALLYSTRAND_UNATTENDED=1), the workbook is then saved as
+// "<report title> - <script name>.xlsx" and ".pdf" in the "Expense Reports"
+// folder, closed, and the office ended; a save that fails is shown like any
+// failure, fails the run and leaves an older file of that name as it was.
+// After a failure it is saved only when a page of the report had been made
+// (with the template sheet hidden); a run that failed before that (report
+// file missing, template missing, office not starting) saves nothing and
+// logs kNothingSaved beside the failure's message.
 #pragma once
 
 #include <functional>
@@ -29,6 +33,8 @@ struct ScriptInfo {
 };
 
 inline constexpr const char* kExcelErrorCaption = "Error sending to Excel";
+inline constexpr const char* kNothingSaved =
+    "No workbook saved: the run ended before any of the report reached a sheet.";
 
 // Runs the script; `work` is its own part (start-up step 7). Returns the
 // process exit status: 0 when the run completed, 1 when it was ended by a

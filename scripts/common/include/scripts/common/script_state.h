@@ -113,6 +113,7 @@ struct ScriptState {
 
   bool RateFromReport = false;
   bool CashAdvanceWritten = false;
+  bool PageStarted = false;  // a copy of the template sheet has been made for the report
 
   std::shared_ptr<ItemReader> reportFile;  // open between OpenReportFile and CloseReportFile
   std::optional<plat::RegionalSettings> regional;
