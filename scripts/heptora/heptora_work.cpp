@@ -83,21 +83,21 @@ void PlaceExpense() {
 
   if (IsOtherCategory(e.Category)) {
     const long row = h.otherRows.NextRow(Overflow);
-    SetCell(row, col::A, excel::Variant(AppendWithComma(e.Category, std::optional<std::string>(e.Description))));
+    SetCell(row, col::A, CellText(AppendWithComma(e.Category, std::optional<std::string>(e.Description))));
     SetCell(row, col::E, excel::Variant(amount));
     SetDateCell(row, col::F, e.ExpenseDate);
   }
   if (IsEntertainmentDetail()) {
     const long row = h.entertainmentRows.NextRow(Overflow);
-    SetCell(row, col::A, excel::Variant(AppendWithComma(e.Description, std::optional<std::string>(e.DetailLocation))));
-    SetCell(row, col::D, excel::Variant(Trim(e.DetailName)));
-    SetCell(row, col::G, excel::Variant(Trim(e.DetailDescription)));
+    SetCell(row, col::A, CellText(AppendWithComma(e.Description, std::optional<std::string>(e.DetailLocation))));
+    SetCell(row, col::D, CellText(Trim(e.DetailName)));
+    SetCell(row, col::G, CellText(Trim(e.DetailDescription)));
     SetCell(row, col::J, excel::Variant(amount));
     SetDateCell(row, col::K, e.ExpenseDate);
   }
   if (h.foreignRates.TakeNewPair(e.Currency, e.ExchangeRate)) {
     const long row = h.rateRows.NextRow(Overflow);
-    SetCell(row, col::A, excel::Variant(e.Currency));
+    SetCell(row, col::A, CellText(e.Currency));
     SetCell(row, col::C, excel::Variant(e.ExchangeRate));
   }
   if (IsMileageLogCategory(e.Category)) {
@@ -106,7 +106,7 @@ void PlaceExpense() {
     SetCell(row, col::N, excel::Variant(e.OdometerStart));
     SetCell(row, col::O, excel::Variant(e.OdometerEnd));
     SetCell(row, col::P, excel::Variant(e.Miles));
-    SetCell(row, col::Q, excel::Variant(AppendWithComma(e.DetailLocation, std::optional<std::string>(e.Description))));
+    SetCell(row, col::Q, CellText(AppendWithComma(e.DetailLocation, std::optional<std::string>(e.Description))));
     SetCell(row, col::T, excel::Variant(e.RatePerMile));
     SetCell(row, col::U, excel::Variant(amount));
   }

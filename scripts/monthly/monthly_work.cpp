@@ -43,7 +43,7 @@ void WriteFormattedDate(long row, long column, const ScriptDate& day) {
 }
 
 void SetRowValue(long row, long column, const std::string& text) {
-  m.page->Rows(row).Columns(column).SetValue(excel::Variant(text));
+  m.page->Rows(row).Columns(column).SetValue(CellText(text));
 }
 
 void SetRowValue(long row, long column, double number) {

@@ -92,19 +92,19 @@ excel::Variant DateTextOf(const Expense& e) { return excel::Variant(ShortDateTex
 
 void WriteEntertainmentRow(long row, double amount) {
   const Expense& e = gState.expense;
-  SetCell(row, 2, excel::Variant(e.TrailingText));
-  SetCell(row, 3, excel::Variant(AppendWithComma(e.Category, std::optional<std::string>(e.Description))));
-  SetCell(row, 5, excel::Variant(Trim(e.DetailLocation)));
-  SetCell(row, 7, excel::Variant(AppendWithComma(e.DetailName, std::optional<std::string>(e.Folder))));
-  SetCell(row, 10, excel::Variant(RTrim(e.DetailDescription)));
+  SetCell(row, 2, CellText(e.TrailingText));
+  SetCell(row, 3, CellText(AppendWithComma(e.Category, std::optional<std::string>(e.Description))));
+  SetCell(row, 5, CellText(Trim(e.DetailLocation)));
+  SetCell(row, 7, CellText(AppendWithComma(e.DetailName, std::optional<std::string>(e.Folder))));
+  SetCell(row, 10, CellText(RTrim(e.DetailDescription)));
   SetCell(row, 12, excel::Variant(amount));
   SetCell(row, 13, DateTextOf(e));
 }
 
 void WriteOtherRow(long row, double amount) {
   const Expense& e = gState.expense;
-  SetCell(row, 2, excel::Variant(e.TrailingText));
-  SetCell(row, 3, excel::Variant(AppendWithComma(e.Category, std::optional<std::string>(e.Description))));
+  SetCell(row, 2, CellText(e.TrailingText));
+  SetCell(row, 3, CellText(AppendWithComma(e.Category, std::optional<std::string>(e.Description))));
   SetCell(row, 6, excel::Variant(amount));
   SetCell(row, 7, DateTextOf(e));
 }
@@ -112,8 +112,8 @@ void WriteOtherRow(long row, double amount) {
 void WriteRateRow(long row) {
   const Expense& e = gState.expense;
   SetCell(row, 9, DateTextOf(e));
-  SetCell(row, 10, excel::Variant(e.Currency));
-  SetCell(row, 12, excel::Variant(CurrencyLabel(e.Currency)));
+  SetCell(row, 10, CellText(e.Currency));
+  SetCell(row, 12, CellText(CurrencyLabel(e.Currency)));
   SetCell(row, 13, excel::Variant(e.ExchangeRate));
 }
 

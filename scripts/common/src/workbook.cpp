@@ -81,8 +81,14 @@ std::string DateCellText(const ScriptDate& d, DateCellForm form, const std::stri
   return longDate ? LongDateText(d) : ShortDateText(d);
 }
 
+excel::Variant CellText(const std::string& text) {
+  // The leading apostrophe keeps the rest as text, as when typing it.
+  if (text.size() > 1 && text.front() == '=') return excel::Variant("'" + text);
+  return excel::Variant(text);
+}
+
 excel::Variant ToVariant(const Value& v) {
-  if (const auto* t = std::get_if<std::string>(&v)) return excel::Variant(*t);
+  if (const auto* t = std::get_if<std::string>(&v)) return CellText(*t);
   if (const auto* n = std::get_if<double>(&v)) return excel::Variant(*n);
   if (const auto* d = std::get_if<ScriptDate>(&v))
     return excel::Variant::Date(static_cast<double>(DateToSerial(*d)));

@@ -85,6 +85,7 @@ TEST_F(PersonalRunTest, EightyNineExpensesFillAPageAndStartTheNext) {
   taxi.type = "Personal";
   taxi.paid = "Corporate card";
   taxi.amount = "18.400000";
+  taxi.description = "=1+2";  // typed on the handheld: stays a text, never a formula
   ExpenseLine lower;
   lower.category = "Supplies";
   lower.type = "deductible";
@@ -115,6 +116,7 @@ TEST_F(PersonalRunTest, EightyNineExpensesFillAPageAndStartTheNext) {
       {"A14", excel::Variant()}};
   for (const auto& [cell, value] : row14) EXPECT_EQ(first.Range(cell).Value(), value) << cell;
   EXPECT_EQ(first.Range("F15").Value(), Text("Corporate card"));  // a taxi shows its payment method
+  EXPECT_EQ(first.Range("D15").Value(), Text("=1+2"));
   EXPECT_EQ(first.Range("K15").Value(), Text("No"));
   EXPECT_EQ(first.Range("K16").Value(), Text("Yes"));  // "deductible" in lower case
   EXPECT_EQ(first.Range("K17").Value(), Text("Yes"));  // trailing blanks

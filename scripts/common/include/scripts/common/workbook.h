@@ -60,7 +60,13 @@ void WriteLatestDate(const ScriptDate& d, const std::optional<excel::Worksheet>&
 // way.
 std::int16_t PutRowValue(const Value& v, std::int16_t r, std::int16_t b, std::int16_t k);
 
-// A script value as a cell value (dates as date serials).
+// A text of the report as a cell value: taken as typing it would be (a
+// number or a date stays one), except that a text the spreadsheet would take
+// for a formula ("=...") stays text. What was entered on the handheld is
+// data; it never makes the workbook calculate, fetch or link anything.
+excel::Variant CellText(const std::string& text);
+
+// A script value as a cell value (texts as CellText, dates as date serials).
 excel::Variant ToVariant(const Value& v);
 
 }  // namespace script
