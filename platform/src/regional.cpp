@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "calendar.h"
 #include "picture_fields.h"
@@ -32,18 +33,20 @@ bool IsPictureLetter(char c) {
 // Reads the time zone again only when TZ differs from the value it was last
 // read for. tzset() re-reads the zone file on every call when TZ is unset (a
 // stat each time), which made every date of an import cost a system call.
-void ApplyTimeZone() {
+// Returns how many times the zone has been read, so that what was worked out
+// for one zone is not used for another.
+unsigned ApplyTimeZone() {
   static std::mutex mutex;
-  static bool applied = false;
+  static unsigned generation = 0;
   static std::optional<std::string> appliedFor;
   const char* tz = std::getenv("TZ");
   std::optional<std::string> now;
   if (tz != nullptr) now = tz;
   std::lock_guard lock(mutex);
-  if (applied && now == appliedFor) return;
+  if (generation != 0 && now == appliedFor) return generation;
   ::tzset();
   appliedFor = std::move(now);
-  applied = true;
+  return ++generation;
 }
 
 long OffsetAt(std::time_t t, bool& ok) {
@@ -88,18 +91,32 @@ std::tm LocalTime(std::int64_t secondsSince1970) {
 // a change of the zone's offset, the local time has one instant: the fields
 // read as UTC less the offset, the same as mktime gives. Within two days of
 // a change (a skipped or repeated hour, tm_isdst given) mktime decides.
+//
+// The offset is worked out once per day of the fields (read as UTC), over
+// that day widened by the window on both sides, and kept for the zone it
+// was worked out for: an import's expenses share few days.
 std::int64_t MakeLocalTime(const std::tm& local) {
-  ApplyTimeZone();
+  const unsigned zone = ApplyTimeZone();
   std::tm copy = local;
   if (local.tm_isdst < 0) {
-    constexpr std::time_t kWindow = 2 * 24 * 3600;  // more than any zone's offset
+    constexpr std::time_t kDay = 24 * 3600;
+    constexpr std::time_t kWindow = 2 * kDay;  // more than any zone's offset
     const std::time_t asUtc = ::timegm(&copy);
-    bool ok1 = false, ok2 = false, ok3 = false;
-    const long before = OffsetAt(asUtc - kWindow, ok1);
-    const long after = OffsetAt(asUtc + kWindow, ok2);
-    const long at = OffsetAt(asUtc - before, ok3);
-    if (ok1 && ok2 && ok3 && before == after && at == before)
-      return static_cast<std::int64_t>(asUtc) - before;
+    const std::time_t day = asUtc >= 0 ? asUtc / kDay : (asUtc - kDay + 1) / kDay;
+    thread_local unsigned cachedZone = 0;
+    thread_local std::unordered_map<std::time_t, std::optional<long>> offsetOfDay;
+    if (cachedZone != zone) {
+      offsetOfDay.clear();
+      cachedZone = zone;
+    }
+    auto [it, isNew] = offsetOfDay.try_emplace(day);
+    if (isNew) {
+      bool ok1 = false, ok2 = false;
+      const long before = OffsetAt(day * kDay - kWindow, ok1);
+      const long after = OffsetAt((day + 1) * kDay + kWindow, ok2);
+      if (ok1 && ok2 && before == after) it->second = before;
+    }
+    if (it->second) return static_cast<std::int64_t>(asUtc) - *it->second;
     copy = local;
   }
   return static_cast<std::int64_t>(std::mktime(&copy));
