@@ -320,6 +320,21 @@ ResultCode ReadRecordHeader(RecordFile& file, std::uint16_t& type, std::uint16_t
     markerFound = false;
     bool endOfFile = false;
     bool badMarker = false;
+    // The usual case, the whole header read ahead already: taken at once.
+    constexpr std::size_t framed = MarkerSize + 2 * sizeof(std::uint16_t);
+    if (file.markerFlag == 1 && file.file.stream != nullptr &&
+        file.file.readAhead.size() - file.file.readPos >= framed) {
+        const char* at = file.file.readAhead.data() + file.file.readPos;
+        file.file.readPos += framed;
+        markerFound = true;
+        std::memcpy(&type, at + MarkerSize, sizeof type);
+        std::memcpy(&length, at + MarkerSize + sizeof type, sizeof length);
+        if (file.swapFlag == 1) {
+            SwapBytes(reinterpret_cast<unsigned char*>(&type), sizeof type);
+            SwapBytes(reinterpret_cast<unsigned char*>(&length), sizeof length);
+        }
+        return std::memcmp(at, RecordMarker, MarkerSize) != 0 ? ErrCorrupt : ErrNone;
+    }
     if (file.markerFlag == 1) {
         char marker[MarkerSize] = {};
         if (ReadBytes(file.file, marker, sizeof marker) != ErrNone) {
