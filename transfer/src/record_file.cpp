@@ -297,7 +297,27 @@ ResultCode ReadFileHeader(RecordFile& file) {
     return result;
 }
 
+bool GatherIfRoom(DataFile& file, std::initializer_list<std::string_view> pieces) {
+    std::size_t size = 0;
+    for (std::string_view piece : pieces)
+        size += piece.size();
+    if (file.stream == nullptr || !file.writable || !file.readAhead.empty() ||
+        file.pending.size() + size >= WriteChunk)
+        return false;
+    const std::size_t at = file.pending.size();
+    file.pending.resize(at + size);
+    char* out = file.pending.data() + at;
+    for (std::string_view piece : pieces) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    }
+    return true;
+}
+
 ResultCode WriteRecordHeader(RecordFile& file, std::uint16_t type, std::uint16_t length) {
+    const std::string_view marker(file.markerFlag == 1 ? RecordMarker : "", file.markerFlag == 1 ? MarkerSize : 0);
+    if (GatherIfRoom(file.file, {marker, AsBytes(type), AsBytes(length)}))
+        return ErrNone;
     if (file.markerFlag == 1) {
         const ResultCode code = WriteEndMarker(file);
         if (code != ErrNone)
