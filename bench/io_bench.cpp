@@ -214,8 +214,7 @@ Row Measure(int reports, int perReport, int runs) {
   for (int k = 0; k < runs; ++k) {
     restore();
     hs.push_back(Milliseconds(sync));
-    // Each copy makes new files, as the HotSync makes its transfer files
-    // and the replacements of the databases whose flags it resets.
+    // Each copy makes new files, as the HotSync makes its transfer files.
     for (const auto& e : fs::directory_iterator(copies)) fs::remove(e.path());
     cp.push_back(Milliseconds({copy}));
   }

@@ -33,9 +33,10 @@ bool Fail(std::string& error, int* errnoOut, const std::string& what, int err) {
   return false;
 }
 
-// Writes everything, as far as the test seam lets it.
-bool WriteAll(int fd, std::span<const std::uint8_t> content, int& err) {
-  std::optional<std::size_t> limit = FakeWriteLimit();
+// Writes everything (at `offset` when given), as far as the test seam lets it.
+bool WriteAll(int fd, std::span<const std::uint8_t> content, int& err,
+              std::optional<off_t> offset = std::nullopt,
+              std::optional<std::size_t> limit = FakeWriteLimit()) {
   std::size_t done = 0;
   while (done < content.size()) {
     std::size_t chunk = content.size() - done;
@@ -46,7 +47,8 @@ bool WriteAll(int fd, std::span<const std::uint8_t> content, int& err) {
       }
       chunk = std::min(chunk, *limit);
     }
-    const ssize_t n = ::write(fd, content.data() + done, chunk);
+    const ssize_t n = offset ? ::pwrite(fd, content.data() + done, chunk, *offset + off_t(done))
+                             : ::write(fd, content.data() + done, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
@@ -135,6 +137,42 @@ bool ReplaceFileAtomically(const std::string& hostPath,
     return Fail(error, errnoOut, hostPath, err);
   }
   return true;
+}
+
+PatchResult PatchFileInPlace(const std::string& hostPath, std::uint64_t fileSize,
+                             std::size_t offset, std::span<const std::uint8_t> expected,
+                             std::span<const std::uint8_t> content, std::string& error,
+                             int* errnoOut) {
+  const int fd = ::open(hostPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    Fail(error, errnoOut, hostPath, errno);
+    return PatchResult::kFailed;
+  }
+  // Patch only the file that was read: same size, same bytes where the
+  // patch goes. Anything else was replaced meanwhile and is not ours to mend.
+  struct stat st {};
+  std::vector<std::uint8_t> current(expected.size());
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) != fileSize ||
+      ::pread(fd, current.data(), current.size(), off_t(offset)) != ssize_t(current.size()) ||
+      !std::equal(current.begin(), current.end(), expected.begin(), expected.end())) {
+    ::close(fd);
+    return PatchResult::kChanged;
+  }
+  int err = 0;
+  if (WriteAll(fd, content, err, off_t(offset)) && ::fsync(fd) != 0) err = errno;
+  if (err != 0) {
+    // Put the old bytes back as far as the disk lets us: a retry then
+    // finds the file it read. The test seam stands for the failed write
+    // only.
+    int ignored = 0;
+    if (WriteAll(fd, expected, ignored, off_t(offset), std::nullopt)) ::fsync(fd);
+  }
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    Fail(error, errnoOut, hostPath, err);
+    return PatchResult::kFailed;
+  }
+  return PatchResult::kDone;
 }
 
 }  // namespace palm

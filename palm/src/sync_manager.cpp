@@ -316,20 +316,28 @@ int32_t SmResetSyncFlags(uint8_t dbHandle) {
   OpenDatabase& o = *s.open;
   if (!(o.mode & SM_OPEN_WRITE)) return SM_ERR_READ_ONLY;
 
-  // Patch the file as read: only the dirty bits of the record entries
-  // change. In place, the attribute bytes kept to put back should the
-  // replacement fail (the image is as large as the database).
+  // Only the dirty bits of the record entries change, and each attribute
+  // byte on its own keeps the database valid: the entries are patched in
+  // place in the file (a crash leaves each record's old or new flags). A
+  // file replaced since it was opened gets the whole image as read instead.
   const std::vector<std::size_t> offsets =
       palm::RecordAttributeOffsets(std::uint16_t(o.db.records.size()));
-  std::vector<std::uint8_t> before(offsets.size());
-  for (std::size_t i = 0; i < offsets.size(); ++i) {
-    before[i] = o.image[offsets[i]];
-    o.image[offsets[i]] &= std::uint8_t(~SM_REC_DIRTY);
-  }
+  if (offsets.empty()) return SM_OK;  // no record, no flag
+  const std::size_t first = offsets.front(), end = offsets.back() + 1;
+  const std::vector<std::uint8_t> before(o.image.begin() + std::ptrdiff_t(first),
+                                         o.image.begin() + std::ptrdiff_t(end));
+  for (std::size_t at : offsets) o.image[at] &= std::uint8_t(~SM_REC_DIRTY);
+  const std::span<const std::uint8_t> after(o.image.data() + first, end - first);
   std::string error;
   int err = 0;
-  if (!palm::ReplaceFileAtomically(s.databases[o.index].path, o.image, error, &err)) {
-    for (std::size_t i = 0; i < offsets.size(); ++i) o.image[offsets[i]] = before[i];
+  palm::PatchResult r = palm::PatchFileInPlace(s.databases[o.index].path, o.image.size(), first,
+                                                before, after, error, &err);
+  if (r == palm::PatchResult::kChanged)
+    r = palm::ReplaceFileAtomically(s.databases[o.index].path, o.image, error, &err)
+            ? palm::PatchResult::kDone
+            : palm::PatchResult::kFailed;
+  if (r != palm::PatchResult::kDone) {
+    std::copy(before.begin(), before.end(), o.image.begin() + std::ptrdiff_t(first));
     return err == ENOSPC || err == EDQUOT ? SM_ERR_REMOTE_MEMORY : SM_ERR_REMOTE_SYSTEM;
   }
   for (palm::PdbRecord& r : o.db.records) r.attributes &= std::uint8_t(~SM_REC_DIRTY);

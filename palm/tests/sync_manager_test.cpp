@@ -208,17 +208,38 @@ TEST_F(SyncManagerTest, AFailedRewriteKeepsTheOldFile) {
   std::string error;
   ASSERT_TRUE(palm::ReadWholeFile(dir / "db001.pdb", before, error));
   uint8_t h = Open("Trip to Boston");
-  ::setenv("TALLYSTRAND_FAKE_WRITE_LIMIT", "50", 1);
-  EXPECT_EQ(SmResetSyncFlags(h), SM_ERR_REMOTE_MEMORY);
-  ::unsetenv("TALLYSTRAND_FAKE_WRITE_LIMIT");
-  ASSERT_TRUE(palm::ReadWholeFile(dir / "db001.pdb", after, error));
-  EXPECT_EQ(after, before);
-  // The flags stay set in the open database too, so a retry does the work.
-  uint8_t buffer[16];
-  SmRecordRequest rec{h, 0, buffer, sizeof buffer, 0, 0, 0};
-  ASSERT_EQ(SmReadRecordByIndex(&rec), 0);
-  EXPECT_EQ(rec.attributes, 0x40);
+  // Nothing written, and the write failing part way through the entries.
+  for (const char* limit : {"0", "10"}) {
+    ::setenv("TALLYSTRAND_FAKE_WRITE_LIMIT", limit, 1);
+    EXPECT_EQ(SmResetSyncFlags(h), SM_ERR_REMOTE_MEMORY) << limit;
+    ::unsetenv("TALLYSTRAND_FAKE_WRITE_LIMIT");
+    ASSERT_TRUE(palm::ReadWholeFile(dir / "db001.pdb", after, error));
+    EXPECT_EQ(after, before) << limit;
+    // The flags stay set in the open database too, so a retry does the work.
+    uint8_t buffer[16];
+    SmRecordRequest rec{h, 0, buffer, sizeof buffer, 0, 0, 0};
+    ASSERT_EQ(SmReadRecordByIndex(&rec), 0);
+    EXPECT_EQ(rec.attributes, 0x40);
+  }
   EXPECT_EQ(SmResetSyncFlags(h), 0);
+}
+
+TEST_F(SyncManagerTest, AFileReplacedSinceOpenGetsTheImageAsRead) {
+  AttachAndRegister();
+  Bytes original, after;
+  std::string error;
+  ASSERT_TRUE(palm::ReadWholeFile(dir / "db001.pdb", original, error));
+  uint8_t h = Open("Trip to Boston");
+  // Another writer truncates the file: patching its entries in place
+  // would write over whatever is there now.
+  Bytes shorter(original.begin(), original.end() - 10);
+  ASSERT_TRUE(palm::ReplaceFileAtomically(dir / "db001.pdb", shorter, error)) << error;
+  ASSERT_EQ(SmResetSyncFlags(h), 0);
+  ASSERT_TRUE(palm::ReadWholeFile(dir / "db001.pdb", after, error));
+  ASSERT_EQ(after.size(), original.size());
+  palm::PdbDatabase db;
+  ASSERT_TRUE(palm::ParsePdb(after, db, error)) << error;
+  for (const palm::PdbRecord& r : db.records) EXPECT_EQ(r.attributes & 0x40, 0);
 }
 
 TEST_F(SyncManagerTest, InjectedFaultsHitTheNamedOperationOnly) {

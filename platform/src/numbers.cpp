@@ -6,9 +6,50 @@
 #include "platform/regional.h"
 
 namespace plat {
+namespace {
+
+// The usual report values without the general conversion: the value times
+// 10^decimals is the rounded product plus its exact error (fma), and the
+// nearest whole number is taken only when the exact product is clearly
+// nearer to it than half (never at or near a tie, which printf rounds on the
+// exact binary value). false leaves the value to the general conversion.
+bool FormatFixedFast(double value, int decimals, std::string& out) {
+  static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (decimals > 9 || !std::isfinite(value)) return false;
+  const double scale = kScale[decimals];
+  const double magnitude = std::fabs(value);
+  if (!(magnitude * scale < 1e15)) return false;  // whole numbers exact, far below 2^53
+  const double product = magnitude * scale;
+  const double error = std::fma(magnitude, scale, -product);
+  const double whole = std::nearbyint(product);
+  if (!(std::fabs((product - whole) + error) < 0.4999)) return false;
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(whole));
+  if (ec != std::errc()) return false;
+  std::size_t count = static_cast<std::size_t>(end - digits);
+  const std::size_t places = static_cast<std::size_t>(decimals);
+  out.clear();
+  if (std::signbit(value)) out += '-';
+  if (count <= places) {  // "0." and the leading zeros of the places
+    out += '0';
+    out += '.';
+    out.append(places - count, '0');
+    out.append(digits, count);
+    return true;
+  }
+  out.append(digits, count - places);
+  if (places > 0) {
+    out += '.';
+    out.append(end - places, places);
+  }
+  return true;
+}
+
+}  // namespace
 
 std::string FormatFixed(double value, int decimals) {
   if (decimals < 0) decimals = 0;
+  if (std::string fast; FormatFixedFast(value, decimals, fast)) return fast;
   // std::to_chars never looks at the locale and rounds as printf does. The
   // usual few decimals fit a buffer on the stack: a report writes thousands.
   char small[64];

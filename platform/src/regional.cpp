@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "calendar.h"
 #include "picture_fields.h"
@@ -32,24 +33,64 @@ bool IsPictureLetter(char c) {
 // Reads the time zone again only when TZ differs from the value it was last
 // read for. tzset() re-reads the zone file on every call when TZ is unset (a
 // stat each time), which made every date of an import cost a system call.
-void ApplyTimeZone() {
+// Returns how many times the zone has been read, so that what was worked out
+// for one zone is not used for another.
+unsigned ApplyTimeZone() {
   static std::mutex mutex;
-  static bool applied = false;
+  static unsigned generation = 0;
   static std::optional<std::string> appliedFor;
   const char* tz = std::getenv("TZ");
-  std::optional<std::string> now;
-  if (tz != nullptr) now = tz;
   std::lock_guard lock(mutex);
-  if (applied && now == appliedFor) return;
+  if (generation != 0 && (tz == nullptr ? !appliedFor : appliedFor && *appliedFor == tz)) return generation;
   ::tzset();
-  appliedFor = std::move(now);
-  applied = true;
+  appliedFor = tz == nullptr ? std::nullopt : std::optional<std::string>(tz);
+  return ++generation;
 }
 
-long OffsetAt(std::time_t t, bool& ok) {
-  std::tm local{};
-  ok = ::localtime_r(&t, &local) != nullptr;
-  return ok ? local.tm_gmtoff : 0;
+constexpr std::int64_t kDay = 24 * 3600;
+constexpr std::int64_t kWindow = 2 * kDay;  // more than any zone's offset
+
+std::int64_t DayOf(std::int64_t seconds) { return seconds >= 0 ? seconds / kDay : (seconds - kDay + 1) / kDay; }
+
+// The fields read as UTC, fields out of their ranges carried on as timegm
+// carries them.
+std::int64_t FieldsAsUtc(const std::tm& t) {
+  std::int64_t year = t.tm_year + 1900LL;
+  std::int64_t month = t.tm_mon;  // from 0
+  const std::int64_t carry = month >= 0 ? month / 12 : (month - 11) / 12;
+  year += carry;
+  month -= carry * 12;
+  const std::int64_t days = detail::DaysFromCivil(year, static_cast<int>(month) + 1, 1) + t.tm_mday - 1;
+  return days * kDay + t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec;
+}
+
+// The zone over a day (UTC) widened by the window on both sides, when its
+// offset, daylight flag and name stay the same all that time.
+struct SteadyZone {
+  long offset = 0;
+  int isDst = 0;
+  const char* name = nullptr;
+};
+
+// Worked out once per day and kept for the zone it was worked out for:
+// an import's dates share few days.
+const std::optional<SteadyZone>& ZoneOverDay(unsigned zone, std::int64_t day) {
+  thread_local unsigned cachedZone = 0;
+  thread_local std::unordered_map<std::int64_t, std::optional<SteadyZone>> zoneOfDay;
+  if (cachedZone != zone) {
+    zoneOfDay.clear();
+    cachedZone = zone;
+  }
+  auto [it, isNew] = zoneOfDay.try_emplace(day);
+  if (isNew) {
+    const std::time_t first = static_cast<std::time_t>(day * kDay - kWindow);
+    const std::time_t last = static_cast<std::time_t>((day + 1) * kDay + kWindow);
+    std::tm a{}, b{};
+    if (::localtime_r(&first, &a) != nullptr && ::localtime_r(&last, &b) != nullptr &&
+        a.tm_gmtoff == b.tm_gmtoff && a.tm_isdst == b.tm_isdst && a.tm_zone == b.tm_zone)
+      it->second = SteadyZone{a.tm_gmtoff, a.tm_isdst, a.tm_zone};
+  }
+  return it->second;
 }
 
 }  // namespace
@@ -76,10 +117,30 @@ DateOrder ShortDateOrder(const RegionalSettings& settings) {
   return DateOrder::MonthDayYear;
 }
 
+// localtime_r converts through the zone at every call; within a steady day
+// the fields are the instant plus the offset, worked out as UTC.
 std::tm LocalTime(std::int64_t secondsSince1970) {
-  ApplyTimeZone();  // TZ may have changed since the last call
-  const std::time_t t = static_cast<std::time_t>(secondsSince1970);
+  const unsigned zone = ApplyTimeZone();  // TZ may have changed since the last call
   std::tm out{};
+  if (const auto& steady = ZoneOverDay(zone, DayOf(secondsSince1970))) {
+    const std::int64_t local = secondsSince1970 + steady->offset;
+    const std::int64_t days = DayOf(local);
+    const std::int64_t second = local - days * kDay;
+    const detail::CivilDate date = detail::CivilFromDays(days);
+    out.tm_year = static_cast<int>(date.year - 1900);
+    out.tm_mon = date.month - 1;
+    out.tm_mday = date.day;
+    out.tm_hour = static_cast<int>(second / 3600);
+    out.tm_min = static_cast<int>(second / 60 % 60);
+    out.tm_sec = static_cast<int>(second % 60);
+    out.tm_wday = static_cast<int>(((days + 4) % 7 + 7) % 7);  // 1970-01-01 was a Thursday
+    out.tm_yday = static_cast<int>(days - detail::DaysFromCivil(date.year, 1, 1));
+    out.tm_isdst = steady->isDst;
+    out.tm_gmtoff = steady->offset;
+    out.tm_zone = steady->name;
+    return out;
+  }
+  const std::time_t t = static_cast<std::time_t>(secondsSince1970);
   ::localtime_r(&t, &out);
   return out;
 }
@@ -89,19 +150,12 @@ std::tm LocalTime(std::int64_t secondsSince1970) {
 // read as UTC less the offset, the same as mktime gives. Within two days of
 // a change (a skipped or repeated hour, tm_isdst given) mktime decides.
 std::int64_t MakeLocalTime(const std::tm& local) {
-  ApplyTimeZone();
-  std::tm copy = local;
+  const unsigned zone = ApplyTimeZone();
   if (local.tm_isdst < 0) {
-    constexpr std::time_t kWindow = 2 * 24 * 3600;  // more than any zone's offset
-    const std::time_t asUtc = ::timegm(&copy);
-    bool ok1 = false, ok2 = false, ok3 = false;
-    const long before = OffsetAt(asUtc - kWindow, ok1);
-    const long after = OffsetAt(asUtc + kWindow, ok2);
-    const long at = OffsetAt(asUtc - before, ok3);
-    if (ok1 && ok2 && ok3 && before == after && at == before)
-      return static_cast<std::int64_t>(asUtc) - before;
-    copy = local;
+    const std::int64_t asUtc = FieldsAsUtc(local);
+    if (const auto& steady = ZoneOverDay(zone, DayOf(asUtc))) return asUtc - steady->offset;
   }
+  std::tm copy = local;
   return static_cast<std::int64_t>(std::mktime(&copy));
 }
 

@@ -3,9 +3,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/regional.h"
 #include "platform/testing/test_prefix.h"
@@ -26,6 +29,27 @@ TEST(Numbers, FormatFixedIsPrintfWithAFullStop) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", c.decimals, c.value);
     EXPECT_EQ(plat::FormatFixed(c.value, c.decimals), buf) << c.value;
+  }
+}
+
+TEST(Numbers, FormatFixedIsPrintfOverManyValues) {
+  // Amounts, rates and odometer readings as reports hold them, the ties of
+  // binary fractions among them, and values scattered over the magnitudes.
+  std::vector<double> values = {-0.0, 0.5, 1.5, 2.5, -2.5, 0.045, 1.005, 999999.995, 4503599627370495.5};
+  for (int i = -20000; i <= 20000; ++i) {
+    values.push_back(i / 100.0);
+    values.push_back(i / 1000.0 + 0.0005);
+    values.push_back(i * 0.325);
+  }
+  std::mt19937_64 random(14);
+  for (int i = 0; i < 20000; ++i)
+    values.push_back(std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random), int(random() % 120) - 60));
+  char buf[400];
+  for (double v : values) {
+    for (int decimals : {0, 1, 2, 3, 6, 9}) {
+      std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+      ASSERT_EQ(plat::FormatFixed(v, decimals), buf) << v << " " << decimals;
+    }
   }
 }
 

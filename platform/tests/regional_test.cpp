@@ -228,4 +228,33 @@ TEST(Regional, MakeLocalTimeAgreesWithTheLibraryInAndOutOfDaylightSaving) {
   }
 }
 
+// Every 20 minutes of two years (and of a year before 1970), across the
+// changes: the same fields as the standard library's localtime_r.
+TEST(Regional, LocalTimeAgreesWithTheLibraryInAndOutOfDaylightSaving) {
+  const char* zones[] = {"EST5EDT,M3.2.0,M11.1.0", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", "UTC0",
+                         "America/New_York", "Australia/Lord_Howe", nullptr};
+  for (const char* zone : zones) {
+    TzGuard tz(zone == nullptr ? "" : zone);
+    if (zone == nullptr) ::unsetenv("TZ");  // the host's own zone
+    int differences = 0;
+    for (std::int64_t start : {std::int64_t{1735689600}, std::int64_t{-315619200}}) {  // 2025, 1960
+      const std::int64_t end = start + (start > 0 ? 2 : 1) * 365 * 86400LL;
+      for (std::int64_t t = start; t < end; t += 1200) {
+        const std::tm got = plat::LocalTime(t);
+        const std::time_t host = static_cast<std::time_t>(t);
+        std::tm want{};
+        ::localtime_r(&host, &want);
+        const bool same = got.tm_year == want.tm_year && got.tm_mon == want.tm_mon &&
+                          got.tm_mday == want.tm_mday && got.tm_hour == want.tm_hour &&
+                          got.tm_min == want.tm_min && got.tm_sec == want.tm_sec &&
+                          got.tm_wday == want.tm_wday && got.tm_yday == want.tm_yday &&
+                          got.tm_isdst == want.tm_isdst && got.tm_gmtoff == want.tm_gmtoff &&
+                          std::string(got.tm_zone ? got.tm_zone : "") == (want.tm_zone ? want.tm_zone : "");
+        if (!same && ++differences < 4) ADD_FAILURE() << (zone ? zone : "host zone") << ", at " << t;
+      }
+    }
+    EXPECT_EQ(differences, 0) << (zone ? zone : "host zone");
+  }
+}
+
 }  // namespace

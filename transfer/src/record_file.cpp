@@ -297,7 +297,27 @@ ResultCode ReadFileHeader(RecordFile& file) {
     return result;
 }
 
+bool GatherIfRoom(DataFile& file, std::initializer_list<std::string_view> pieces) {
+    std::size_t size = 0;
+    for (std::string_view piece : pieces)
+        size += piece.size();
+    if (file.stream == nullptr || !file.writable || !file.readAhead.empty() ||
+        file.pending.size() + size >= WriteChunk)
+        return false;
+    const std::size_t at = file.pending.size();
+    file.pending.resize(at + size);
+    char* out = file.pending.data() + at;
+    for (std::string_view piece : pieces) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    }
+    return true;
+}
+
 ResultCode WriteRecordHeader(RecordFile& file, std::uint16_t type, std::uint16_t length) {
+    const std::string_view marker(file.markerFlag == 1 ? RecordMarker : "", file.markerFlag == 1 ? MarkerSize : 0);
+    if (GatherIfRoom(file.file, {marker, AsBytes(type), AsBytes(length)}))
+        return ErrNone;
     if (file.markerFlag == 1) {
         const ResultCode code = WriteEndMarker(file);
         if (code != ErrNone)
@@ -320,6 +340,21 @@ ResultCode ReadRecordHeader(RecordFile& file, std::uint16_t& type, std::uint16_t
     markerFound = false;
     bool endOfFile = false;
     bool badMarker = false;
+    // The usual case, the whole header read ahead already: taken at once.
+    constexpr std::size_t framed = MarkerSize + 2 * sizeof(std::uint16_t);
+    if (file.markerFlag == 1 && file.file.stream != nullptr &&
+        file.file.readAhead.size() - file.file.readPos >= framed) {
+        const char* at = file.file.readAhead.data() + file.file.readPos;
+        file.file.readPos += framed;
+        markerFound = true;
+        std::memcpy(&type, at + MarkerSize, sizeof type);
+        std::memcpy(&length, at + MarkerSize + sizeof type, sizeof length);
+        if (file.swapFlag == 1) {
+            SwapBytes(reinterpret_cast<unsigned char*>(&type), sizeof type);
+            SwapBytes(reinterpret_cast<unsigned char*>(&length), sizeof length);
+        }
+        return std::memcmp(at, RecordMarker, MarkerSize) != 0 ? ErrCorrupt : ErrNone;
+    }
     if (file.markerFlag == 1) {
         char marker[MarkerSize] = {};
         if (ReadBytes(file.file, marker, sizeof marker) != ErrNone) {

@@ -111,6 +111,22 @@ ResultCode WriteExpenseTextRecord(RecordFile& file, std::int16_t index, std::int
     if (text.size() > MaxTextLength)
         text = text.substr(0, MaxTextLength);
     const auto length = static_cast<std::uint16_t>(ExpenseTextHeaderLength + text.size() + 1);
+    // Most texts go into the chunk being gathered whole, in one step: the
+    // marker (when the file has them), type, length, index and code, then
+    // the text and its NUL.
+    const std::uint16_t type = ExpenseTextRecordType;
+    char head[MarkerSize + 4 * sizeof(std::uint16_t)];
+    std::size_t headSize = 0;
+    if (file.markerFlag == 1) {
+        std::memcpy(head, RecordMarker, MarkerSize);
+        headSize = MarkerSize;
+    }
+    for (std::string_view number : {AsBytes(type), AsBytes(length), AsBytes(index), AsBytes(code)}) {
+        std::memcpy(head + headSize, number.data(), sizeof(std::uint16_t));
+        headSize += sizeof(std::uint16_t);
+    }
+    if (GatherIfRoom(file.file, {std::string_view(head, headSize), text, std::string_view("", 1)}))
+        return ErrNone;
     ResultCode result = WriteRecordHeader(file, ExpenseTextRecordType, length);
     if (result == ErrNone)
         result = BodyWriter(file).Short(index).Short(code).Chars(text).Chars(std::string_view("", 1)).Code();

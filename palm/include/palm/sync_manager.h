@@ -147,11 +147,13 @@ SM_API int32_t SyncGetDBRecordCount(uint8_t dbHandle, uint16_t* count);
 // past the last record; SM_ERR_BUFFER_TOO_SMALL as above.
 SM_API int32_t SmReadRecordByIndex(SmRecordRequest* req);
 
-// Clears the dirty bit of every record and replaces the database file
-// atomically; every other byte of the file is kept. Needs SM_OPEN_WRITE
-// (else SM_ERR_READ_ONLY). When the file cannot be replaced the old one
-// stays and the result is SM_ERR_REMOTE_MEMORY (disk full) or
-// SM_ERR_REMOTE_SYSTEM.
+// Clears the dirty bit of every record in the database file, in place and
+// flushed to disk (a crash leaves each record's old or new flags, the file
+// valid either way; a file replaced since it was opened is replaced
+// atomically instead); every other byte of the file is kept. Needs
+// SM_OPEN_WRITE (else SM_ERR_READ_ONLY). When the file cannot be written
+// the old flags are put back and the result is SM_ERR_REMOTE_MEMORY (disk
+// full) or SM_ERR_REMOTE_SYSTEM.
 SM_API int32_t SmResetSyncFlags(uint8_t dbHandle);
 
 // For the HotSync Manager only. Attaching reads every "*.pdb" file of the

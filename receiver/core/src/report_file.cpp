@@ -44,6 +44,14 @@ void CReportFile::WriteWithoutLineEnds(std::string_view text) {
   if (m_Pending.size() >= kWriteChunk) FlushPending();
 }
 
+void CReportFile::WriteQuotedWithoutLineEnds(std::string_view text) {
+  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  m_Pending += '"';
+  m_Pending.append(text);
+  m_Pending += '"';
+  if (m_Pending.size() >= kWriteChunk) FlushPending();
+}
+
 void CReportFile::FlushPending() {
   if (m_Pending.empty()) return;
   errno = 0;
@@ -91,14 +99,13 @@ void WriteField(CReportFile* file, const char* key, std::string* value,
     }
     // Written as they are: no line end is left in them.
     if (quote) {
-      file->WriteWithoutLineEnds("\"");
-      file->WriteWithoutLineEnds(std::string_view(*value).substr(0, kMaxQuotedChars));
-      file->WriteWithoutLineEnds("\"");
+      file->WriteQuotedWithoutLineEnds(std::string_view(*value).substr(0, kMaxQuotedChars));
     } else {
       file->WriteWithoutLineEnds(*value);
     }
   }
-  if (!terminator.empty()) file->Write(terminator);
+  if (terminator.find('\n') == std::string_view::npos) file->WriteWithoutLineEnds(terminator);
+  else file->Write(terminator);
 }
 
 void WriteTextField(CReportFile* file, const char* key, Text& value,
@@ -129,6 +136,11 @@ std::string FormatDateField(std::int32_t time,
                             const plat::RegionalSettings& regional) {
   if (time <= 0) return {};
   std::tm local = plat::LocalTime(time);
-  return "#" + plat::FormatShortDate(local, regional) + " " +
-         plat::FormatTimeOfDay(local, regional) + "#";
+  std::string text = "#";
+  text.reserve(32);
+  text += plat::FormatShortDate(local, regional);
+  text += ' ';
+  text += plat::FormatTimeOfDay(local, regional);
+  text += '#';
+  return text;
 }

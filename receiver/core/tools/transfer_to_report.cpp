@@ -50,7 +50,9 @@ int main(int argc, char** argv) {
   std::string transferPath = ToPlatformPath(argv[1]);
   std::string workFolder = ToPlatformPath(argv[2]);
 
-  CExpenseDocument document;
+  // Left for the process's end to take away: freeing a report's thousands
+  // of items one by one costs more than the rest of the exit.
+  static CExpenseDocument& document = *new CExpenseDocument;
   std::uint16_t status =
       document.ImportTransferFile(FileNameOf(transferPath), transferPath);
   if (status != 0) {

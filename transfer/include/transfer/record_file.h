@@ -19,7 +19,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ts {
@@ -149,6 +151,17 @@ ResultCode WriteFileHeader(RecordFile& file);  // code of the last write
 ResultCode ReadFileHeader(RecordFile& file);   // code of the last read; nothing validated
 
 // Record framing.  The length is the number of body bytes that follow.
+// Gathers all the pieces at once when together they fit the chunk being
+// gathered, as each written alone would; false (nothing written) otherwise,
+// for the caller to write them one by one.
+bool GatherIfRoom(DataFile& file, std::initializer_list<std::string_view> pieces);
+
+// A number's bytes in memory order, as WriteShorts and WriteLongs write it.
+template <typename T>
+std::string_view AsBytes(const T& value) {
+    return std::string_view(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
 ResultCode WriteRecordHeader(RecordFile& file, std::uint16_t type, std::uint16_t length);
 ResultCode WriteEndMarker(RecordFile& file);
 // Reads [marker] type length.  Result: 0 when a record header was read;

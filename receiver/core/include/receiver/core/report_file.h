@@ -32,6 +32,8 @@ class CReportFile {
   void Write(std::string_view text);
   // Writes `text`, which holds no '\n', as it is. Throws CFileException.
   void WriteWithoutLineEnds(std::string_view text);
+  // Writes `text`, which holds no '\n', in double quotes.
+  void WriteQuotedWithoutLineEnds(std::string_view text);
   // Flushes and closes. Throws CFileException when that fails.
   void Close();
   // Closes without reporting errors; what was written so far stays.
