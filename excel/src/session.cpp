@@ -177,16 +177,14 @@ void BookHandle::PlacePendingCopy(const std::string* name) {
   Session::PhaseTimer timer(session, "copy");
   const auto& sheets = SheetsAsIs();
   const int position = SheetIndexOf(*what.before);
-  std::string copyName;
-  if (name) {
-    copyName = *name;
-  } else {
-    // "Template (2)", "Template (3)"... as the application names copies.
+  // "Template (2)", "Template (3)"... as the application names copies.
+  auto applicationName = [&] {
     for (int n = 2;; ++n) {
-      copyName = what.source->Name() + " (" + std::to_string(n) + ")";
-      if (!sheets->hasByName(ToOffice(copyName))) break;
+      std::string candidate = what.source->Name() + " (" + std::to_string(n) + ")";
+      if (!sheets->hasByName(ToOffice(candidate))) return candidate;
     }
-  }
+  };
+  std::string copyName = name ? *name : applicationName();
   try {
     // The office copies the sheet and names the copy in this one call.
     sheets->copyByName(ToOffice(what.source->Name()), ToOffice(copyName), static_cast<sal_Int16>(position));
@@ -202,11 +200,7 @@ void BookHandle::PlacePendingCopy(const std::string* name) {
     } else {
       ++session.stats.copies;
       globalNames.clear();
-      std::string fallback;
-      for (int n = 2;; ++n) {
-        fallback = what.source->Name() + " (" + std::to_string(n) + ")";
-        if (!sheets->hasByName(ToOffice(fallback))) break;
-      }
+      const std::string fallback = applicationName();
       uno::Reference<container::XNamed>(atPosition, uno::UNO_QUERY_THROW)->setName(ToOffice(fallback));
       copy->Attach(atPosition, fallback);
     }
