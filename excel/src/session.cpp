@@ -303,9 +303,14 @@ Session& BookHandle::Owner() const {
   return *session;  // kept alive by the Application that owns it
 }
 
+std::shared_ptr<SheetHandle> BookHandle::KnownSheet(const std::string& name) const {
+  for (const auto& s : sheets_)
+    if (!s->pendingCopy && s->Name() == name) return s;
+  return nullptr;
+}
+
 std::shared_ptr<SheetHandle> BookHandle::SheetNamed(const std::string& name) {
-  for (auto& s : sheets_)
-    if (s->Name() == name) return s;
+  if (auto known = KnownSheet(name)) return known;
   Session& session = Owner();
   uno::Reference<sheet::XSpreadsheet> sheet(Sheets()->getByName(ToOffice(name)), uno::UNO_QUERY_THROW);
   auto handle = std::make_shared<SheetHandle>(weak_from_this(), sheet, name, session.NewSheetId());

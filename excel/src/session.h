@@ -154,6 +154,8 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
 
   // The canonical handle of the sheet with this exact name, made on first use.
   std::shared_ptr<SheetHandle> SheetNamed(const std::string& name);
+  // The handle already made for the sheet with this exact name, if any.
+  std::shared_ptr<SheetHandle> KnownSheet(const std::string& name) const;
   std::shared_ptr<SheetHandle> active;
   XlWindowState windowState = XlWindowState::Normal;
 
