@@ -126,24 +126,90 @@ int SheetIndexOf(const SheetHandle& sheet) {
   return const_cast<SheetHandle&>(sheet).Addressable()->getRangeAddress().Sheet;
 }
 
+const uno::Reference<sheet::XSpreadsheet>& SheetHandle::Sheet() {
+  if (auto book = book_.lock(); book && book->pendingCopy) book->PlacePendingCopy();
+  return sheet_;
+}
+
 const uno::Reference<table::XCellRange>& SheetHandle::Cells() {
-  if (!cells_.is()) cells_.set(sheet_, uno::UNO_QUERY_THROW);
+  if (!cells_.is()) cells_.set(Sheet(), uno::UNO_QUERY_THROW);
   return cells_;
 }
 
 const uno::Reference<sheet::XCellRangeAddressable>& SheetHandle::Addressable() {
-  if (!addressable_.is()) addressable_.set(sheet_, uno::UNO_QUERY_THROW);
+  if (!addressable_.is()) addressable_.set(Sheet(), uno::UNO_QUERY_THROW);
   return addressable_;
 }
 
 const uno::Reference<container::XNamed>& SheetHandle::Named() {
-  if (!named_.is()) named_.set(sheet_, uno::UNO_QUERY_THROW);
+  if (!named_.is()) named_.set(Sheet(), uno::UNO_QUERY_THROW);
   return named_;
 }
 
 const uno::Reference<sheet::XSpreadsheets>& BookHandle::Sheets() {
+  if (pendingCopy) PlacePendingCopy();
+  return SheetsAsIs();
+}
+
+const uno::Reference<sheet::XSpreadsheets>& BookHandle::SheetsAsIs() {
   if (!spreadsheets_.is()) spreadsheets_ = doc_->getSheets();
   return spreadsheets_;
+}
+
+std::shared_ptr<SheetHandle> BookHandle::DeferCopy(const std::shared_ptr<SheetHandle>& source,
+                                                   const std::shared_ptr<SheetHandle>& before) {
+  PlacePendingCopy();
+  auto copy = std::make_shared<SheetHandle>(weak_from_this(), nullptr, std::string(), Owner().NewSheetId());
+  copy->pendingCopy = SheetHandle::PendingCopy{source, before};
+  copy->model = source->model;
+  sheets_.push_back(copy);
+  pendingCopy = copy;
+  return copy;
+}
+
+void BookHandle::PlacePendingCopy(const std::string* name) {
+  if (!pendingCopy) return;
+  // Taken first: what follows asks for sheets, which must not place it again.
+  auto copy = std::move(pendingCopy);
+  pendingCopy.reset();
+  const SheetHandle::PendingCopy what = *copy->pendingCopy;
+  Session& session = Owner();
+  Session::PhaseTimer timer(session, "copy");
+  const auto& sheets = SheetsAsIs();
+  const int position = SheetIndexOf(*what.before);
+  // "Template (2)", "Template (3)"... as the application names copies.
+  auto applicationName = [&] {
+    for (int n = 2;; ++n) {
+      std::string candidate = what.source->Name() + " (" + std::to_string(n) + ")";
+      if (!sheets->hasByName(ToOffice(candidate))) return candidate;
+    }
+  };
+  std::string copyName = name ? *name : applicationName();
+  try {
+    // The office copies the sheet and names the copy in this one call.
+    sheets->copyByName(ToOffice(what.source->Name()), ToOffice(copyName), static_cast<sal_Int16>(position));
+  } catch (const uno::Exception&) {
+    if (!name) throw;
+    // The office may have made the copy and then refused the name: the copy
+    // keeps the application's name, as when a name is refused later.
+    uno::Reference<container::XIndexAccess> byIndex(sheets, uno::UNO_QUERY_THROW);
+    uno::Reference<sheet::XSpreadsheet> atPosition(byIndex->getByIndex(position), uno::UNO_QUERY_THROW);
+    if (uno::Reference<container::XNamed>(atPosition, uno::UNO_QUERY_THROW)->getName() == ToOffice(what.before->Name())) {
+      pendingCopy = std::move(copy);  // not made: made now under the application's name
+      PlacePendingCopy();
+    } else {
+      ++session.stats.copies;
+      globalNames.clear();
+      const std::string fallback = applicationName();
+      uno::Reference<container::XNamed>(atPosition, uno::UNO_QUERY_THROW)->setName(ToOffice(fallback));
+      copy->Attach(atPosition, fallback);
+    }
+    throw ExcelError("Method 'Name' of object '_Worksheet' failed");
+  }
+  ++session.stats.copies;
+  globalNames.clear();  // sheet positions have moved
+  uno::Reference<sheet::XSpreadsheet> sheet(sheets->getByName(ToOffice(copyName)), uno::UNO_QUERY_THROW);
+  copy->Attach(std::move(sheet), std::move(copyName));
 }
 
 namespace {
@@ -237,9 +303,14 @@ Session& BookHandle::Owner() const {
   return *session;  // kept alive by the Application that owns it
 }
 
+std::shared_ptr<SheetHandle> BookHandle::KnownSheet(const std::string& name) const {
+  for (const auto& s : sheets_)
+    if (!s->pendingCopy && s->Name() == name) return s;
+  return nullptr;
+}
+
 std::shared_ptr<SheetHandle> BookHandle::SheetNamed(const std::string& name) {
-  for (auto& s : sheets_)
-    if (s->Name() == name) return s;
+  if (auto known = KnownSheet(name)) return known;
   Session& session = Owner();
   uno::Reference<sheet::XSpreadsheet> sheet(Sheets()->getByName(ToOffice(name)), uno::UNO_QUERY_THROW);
   auto handle = std::make_shared<SheetHandle>(weak_from_this(), sheet, name, session.NewSheetId());
@@ -326,6 +397,7 @@ std::string BookHandle::ApplicationFormula(const uno::Sequence<sheet::FormulaTok
 }
 
 void BookHandle::Release() {
+  pendingCopy.reset();
   sheets_.clear();
   spreadsheets_.clear();
   officeFormulas_.clear();
@@ -601,6 +673,9 @@ void Session::SendFormats(std::vector<FormatArea> areas) {
 }
 
 void Session::Flush() {
+  // A copy waiting for its name is made first: as the sheet was when copied.
+  for (auto& book : books)
+    if (book->pendingCopy) book->PlacePendingCopy();
   if (buffer_.Empty() && pendingFormats_.empty()) return;
   PhaseTimer timer(*this, "flush");
   ++stats.flushes;

@@ -90,14 +90,29 @@ class SheetHandle : public std::enable_shared_from_this<SheetHandle> {
 
   std::shared_ptr<BookHandle> Book() const;  // throws when the workbook is closed
   Session& Owner() const;                    // throws when the application has ended
-  const css::uno::Reference<css::sheet::XSpreadsheet>& Sheet() const { return sheet_; }
+  // The office's sheet. Asking for it (or for any interface below) places a
+  // copy still waiting for its name first, so that the office's sheets are
+  // as the layer's handles say.
+  const css::uno::Reference<css::sheet::XSpreadsheet>& Sheet();
   // The sheet's other interfaces, asked for once (each asking is a call).
   const css::uno::Reference<css::table::XCellRange>& Cells();
   const css::uno::Reference<css::sheet::XCellRangeAddressable>& Addressable();
   const css::uno::Reference<css::container::XNamed>& Named();
-  const std::string& Name() const { return name_; }
+  const std::string& Name() const { return name_; }  // empty while the copy waits
   void SetCachedName(std::string name) { name_ = std::move(name); }
   std::uint64_t Id() const { return id_; }
+
+  // A copy not yet made in the office: made when it is named (under that
+  // name, in one call) or when anything else needs the office's sheets.
+  struct PendingCopy {
+    std::shared_ptr<SheetHandle> source, before;
+  };
+  std::optional<PendingCopy> pendingCopy;
+  void Attach(css::uno::Reference<css::sheet::XSpreadsheet> sheet, std::string name) {
+    sheet_ = std::move(sheet);
+    name_ = std::move(name);
+    pendingCopy.reset();
+  }
 
   // Its cells as the layer knows them (a copy starts with its source's).
   SheetModel model;
@@ -122,11 +137,25 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
 
   Session& Owner() const;  // throws when the application has ended or the book is closed
   const css::uno::Reference<css::sheet::XSpreadsheetDocument>& Doc() const { return doc_; }
-  const css::uno::Reference<css::sheet::XSpreadsheets>& Sheets();  // asked for once
+  // Asked for once; a copy waiting for its name is made first.
+  const css::uno::Reference<css::sheet::XSpreadsheets>& Sheets();
+  // As they are, a copy waiting or not.
+  const css::uno::Reference<css::sheet::XSpreadsheets>& SheetsAsIs();
+  // The copy waiting for its name, if any (at most one a workbook: anything
+  // else done with the sheets makes it first).
+  std::shared_ptr<SheetHandle> pendingCopy;
+  // Makes the waiting copy in the office, under `name` when given (else as
+  // the application names copies: "Template (2)"). Throws on failure.
+  void PlacePendingCopy(const std::string* name = nullptr);
+  // A new handle for a copy made later; it becomes the waiting copy.
+  std::shared_ptr<SheetHandle> DeferCopy(const std::shared_ptr<SheetHandle>& source,
+                                         const std::shared_ptr<SheetHandle>& before);
   bool Closed() const { return !doc_.is(); }
 
   // The canonical handle of the sheet with this exact name, made on first use.
   std::shared_ptr<SheetHandle> SheetNamed(const std::string& name);
+  // The handle already made for the sheet with this exact name, if any.
+  std::shared_ptr<SheetHandle> KnownSheet(const std::string& name) const;
   std::shared_ptr<SheetHandle> active;
   XlWindowState windowState = XlWindowState::Normal;
 

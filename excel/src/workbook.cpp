@@ -66,6 +66,10 @@ bool SameNoCase(std::string_view a, std::string_view b) {
 
 Worksheet Workbook::Worksheets(std::string_view name) const {
   book_->Owner();
+  // A sheet the layer already has a handle for, by its exact name: every
+  // name a sheet gets goes through the layer, and the office allows no two
+  // names that differ only in case, so the listing would find this one.
+  if (auto known = book_->KnownSheet(std::string(name))) return Worksheet(known);
   return Guarded("Subscript out of range", [&] {
     const auto names = book_->Sheets()->getElementNames();
     for (const auto& n : names) {

@@ -60,18 +60,44 @@ std::optional<Area> ResolveName(SheetHandle& sheet, const std::string& name, con
   return std::nullopt;
 }
 
+// Whether the office surely takes `name` for a sheet; a name it might
+// refuse is set the long way, after the copy is made.
+bool PlainSheetName(std::string_view name) {
+  if (name.empty() || name.front() == '\'' || name.back() == '\'') return false;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("[]*?:/\\").find(c) != std::string_view::npos)
+      return false;
+  return true;
+}
+
 }  // namespace
 
 std::string Worksheet::Name() const {
   sheet_->Owner();
+  if (sheet_->pendingCopy)
+    Guarded("Method 'Copy' of object '_Worksheet' failed", [&] { sheet_->Book()->PlacePendingCopy(); });
   return sheet_->Name();
 }
 
 void Worksheet::SetName(std::string_view name) {
   sheet_->Owner();
   const std::string failed = "Method 'Name' of object '_Worksheet' failed";
-  Session::PhaseTimer timer(sheet_->Owner(), "rename");
+  std::optional<Session::PhaseTimer> timer;  // a copy made under its name counts as a copy
   Guarded(failed, [&] {
+    if (sheet_->pendingCopy) {
+      // A copy just made and named straight after: made under its name.
+      auto book = sheet_->Book();
+      for (const auto& other : book->SheetsAsIs()->getElementNames())
+        if (Upper(FromOffice(other)) == Upper(name))
+          throw ExcelError("Cannot rename a sheet to the same name as another sheet.");
+      const std::string wanted(name);
+      if (PlainSheetName(wanted)) {
+        book->PlacePendingCopy(&wanted);
+        return;
+      }
+      book->PlacePendingCopy();
+    }
+    timer.emplace(sheet_->Owner(), "rename");
     if (Upper(name) != Upper(sheet_->Name())) {
       for (const auto& other : sheet_->Book()->Sheets()->getElementNames())
         if (Upper(FromOffice(other)) == Upper(name))
@@ -123,19 +149,10 @@ Worksheet Worksheet::Copy(const Worksheet& before) const {
     // buffered for other sheets can wait.
     if (!sheet_->model.layout->learned) sheet_->Learn();
     if (session.Holds(*sheet_)) session.Flush();
-    const auto& sheets = book->Sheets();
-    // "Template (2)", "Template (3)"... as the application names copies.
-    std::string copyName;
-    for (int n = 2;; ++n) {
-      copyName = sheet_->Name() + " (" + std::to_string(n) + ")";
-      if (!sheets->hasByName(ToOffice(copyName))) break;
-    }
-    const int position = SheetIndexOf(*before.sheet_);
-    sheets->copyByName(ToOffice(sheet_->Name()), ToOffice(copyName), static_cast<sal_Int16>(position));
-    ++session.stats.copies;
-    book->globalNames.clear();  // sheet positions have moved
-    auto copy = book->SheetNamed(copyName);
-    copy->model = sheet_->model;
+    // The office makes the copy when it is named (a script names its copy
+    // straight away) or when anything else needs the sheets, whichever
+    // comes first.
+    auto copy = book->DeferCopy(sheet_, before.sheet_);
     book->active = copy;
     book->ShowActive();
     return Worksheet(copy);

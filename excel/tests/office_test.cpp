@@ -72,6 +72,36 @@ TEST_F(OfficeTest, TemplateOpensAsANewWorkbookAndCopiesGoBeforeTheActiveSheet) {
   EXPECT_EQ(FileBytes(kTemplate), before);  // the template file is untouched
 }
 
+// A copy is made in the office when it is named, or before anything else
+// touches the sheets: either way it is the sheet as it was when copied.
+TEST_F(OfficeTest, ACopyIsTheSheetAsCopiedWhenEverItIsNamed) {
+  excel::Application app;
+  excel::Workbook book = app.Workbooks().Open(kTemplate);
+  excel::Worksheet tmpl = book.Worksheets("Template");
+  const Variant original = tmpl.Range("B3").Value();
+
+  excel::Worksheet named = tmpl.Copy(tmpl);
+  tmpl.Range("B3").SetValue(7.0);  // after the copy, before its name
+  named.SetName("Named");
+  EXPECT_EQ(named.Range("B3").Value(), original);
+  EXPECT_EQ(tmpl.Range("B3").Value(), Variant(7.0));
+
+  // Names the office refuses or another sheet has: the copy keeps the
+  // application's name for it.
+  excel::Worksheet refused = tmpl.Copy(tmpl);
+  EXPECT_THROW(refused.SetName("a/b"), excel::ExcelError);
+  EXPECT_EQ(refused.Name(), "Template (2)");
+  excel::Worksheet taken = tmpl.Copy(tmpl);
+  EXPECT_THROW(taken.SetName("named"), excel::ExcelError);
+  EXPECT_EQ(taken.Name(), "Template (3)");
+  EXPECT_EQ(book.WorksheetCount(), 4);
+  EXPECT_EQ(book.Worksheets(1).Name(), "Named");
+  EXPECT_EQ(book.Worksheets(2).Name(), "Template (2)");
+  EXPECT_EQ(book.Worksheets(3).Name(), "Template (3)");
+  EXPECT_EQ(book.Worksheets(4).Name(), "Template");
+  EXPECT_EQ(taken.Range("B3").Value(), Variant(7.0));  // copied after the write
+}
+
 TEST_F(OfficeTest, ValuesAreTakenAsTypingThemDoes) {
   excel::Application app;
   app.Workbooks().Open(kTemplate);
