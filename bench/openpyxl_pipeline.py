@@ -10,7 +10,7 @@ exports the .pdf; script-bench times that part).
   openpyxl_pipeline.py fill TEMPLATE.xlsx CELLS.json OUT.xlsx
       (timed) makes those pages from the template: one copy of the template
       sheet per page, named, the cells written with their formats, the pages
-      in tab order, the template sheet hidden.
+      in tab order, the template sheet hidden when other sheets exist.
 
 Working from the finished workbook keeps the program the same for every
 report script; reading the report file and adding up its amounts would cost
@@ -70,7 +70,10 @@ def fill(template_path, cells_path, out_path):
             cell.number_format = number_format
     by_name = {s.title: s for s in book.worksheets}
     book._sheets = [by_name[name] for name in spec["order"]]
-    template.sheet_state = "hidden"
+    # As the scripts do: the template is hidden unless it is the only sheet
+    # (a report with no selected expense), which must stay visible.
+    if len(book.worksheets) > 1:
+        template.sheet_state = "hidden"
     book.active = 0
     book.save(out_path)
 

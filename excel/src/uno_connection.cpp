@@ -10,6 +10,7 @@
 #include <rtl/ustring.hxx>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -34,6 +35,10 @@ uno::Reference<uno::XComponentContext> LocalContext() {
   static std::once_flag once;
   static std::string failure;
   std::call_once(once, [] {
+    // An office that ends while the bridge still writes to it must give a
+    // failed call (an error this layer reports), not a signal that kills
+    // the script before it can say anything or save what it made.
+    signal(SIGPIPE, SIG_IGN);
     // Without the office's own type library the bridge cannot map a single
     // remote call.
     setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" TS_OFFICE_PROGRAM_DIR "/fundamentalrc", 0);
