@@ -41,8 +41,9 @@ double Median(std::vector<double> v) {
 }
 
 // A report of `count` expenses over March and April 1999: meals with and
-// without details, travel, lodging, supplies, some paid by the company.
-std::string MakeReport(int count) {
+// without details, travel, lodging, supplies, some paid by the company; all
+// of the expense type `type` (the Personal list takes only personal ones).
+std::string MakeReport(int count, const std::string& type) {
   script::test::ReportText report;
   report.categories = {"0, \"Breakfast\", \"\"", "1, \"Lunch\", \"\"", "2, \"Dinner\", \"\""};
   const int days = 61;
@@ -56,6 +57,7 @@ std::string MakeReport(int count) {
     e.category = kKinds[i % 10];
     e.amount = std::to_string(5 + (i * 37) % 200) + ".250000";
     e.description = "Expense " + std::to_string(i + 1);
+    e.type = type;
     if (e.category == "Lunch" || e.category == "Dinner") {
       e.location = "Restaurant " + std::to_string(i % 17);
       e.name = "Guest " + std::to_string(i % 5);
@@ -187,7 +189,7 @@ int Bench(int argc, char** argv) {
     if (haveTemplate) ConvertTemplate(templatePlatform, templateXlsx);
     for (const int size : sizes) {
       const std::string title = name + " " + std::to_string(size);
-      std::ofstream(plat::HostPath(kInstall + "Expense Reports\\" + title + ".txt"), std::ios::binary) << MakeReport(size);
+      std::ofstream(plat::HostPath(kInstall + "Expense Reports\\" + title + ".txt"), std::ios::binary) << MakeReport(size, name == "Personal" ? "Personal" : "Business");
       const std::string saved = kInstall + "Expense Reports\\" + title + " - " + name;
       std::vector<double> scriptTimes, floorTimes, pipeTimes, pythonTimes, pdfTimes;
       std::vector<Floor> floors;
