@@ -28,7 +28,6 @@ bool FormatFixedFast(double value, int decimals, std::string& out) {
   if (ec != std::errc()) return false;
   std::size_t count = static_cast<std::size_t>(end - digits);
   const std::size_t places = static_cast<std::size_t>(decimals);
-  out.clear();
   if (std::signbit(value)) out += '-';
   if (count <= places) {  // "0." and the leading zeros of the places
     out += '0';
@@ -48,18 +47,25 @@ bool FormatFixedFast(double value, int decimals, std::string& out) {
 }  // namespace
 
 std::string FormatFixed(double value, int decimals) {
+  std::string out;
+  AppendFixed(out, value, decimals);
+  return out;
+}
+
+void AppendFixed(std::string& out, double value, int decimals) {
   if (decimals < 0) decimals = 0;
-  if (std::string fast; FormatFixedFast(value, decimals, fast)) return fast;
+  if (FormatFixedFast(value, decimals, out)) return;
   // std::to_chars never looks at the locale and rounds as printf does. The
   // usual few decimals fit a buffer on the stack: a report writes thousands.
   char small[64];
   auto [ptr, ec] = std::to_chars(small, small + sizeof small, value, std::chars_format::fixed, decimals);
-  if (ec == std::errc()) return std::string(small, ptr);
+  if (ec == std::errc()) {
+    out.append(small, ptr);
+    return;
+  }
   std::string buf(static_cast<std::size_t>(decimals) + 330, '\0');
   auto [end, error] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
-  if (error != std::errc()) return {};
-  buf.resize(static_cast<std::size_t>(end - buf.data()));
-  return buf;
+  if (error == std::errc()) out.append(buf.data(), end);
 }
 
 bool ParseNumber(std::string_view text, double& value) {

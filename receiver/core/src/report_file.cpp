@@ -1,6 +1,7 @@
 #include "receiver/core/report_file.h"
 
 #include <cerrno>
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,20 @@ int LastError() { return errno != 0 ? errno : EIO; }
 
 constexpr std::size_t kWriteChunk = 4096;
 
+// Readers split on line ends and quotes; neither may appear inside a value.
+char FieldChar(char c) { return c == '\n' ? ';' : c == '"' ? '\'' : c; }
+
+void AppendDateField(std::string& out, std::int32_t time, const plat::RegionalSettings& regional,
+                     const plat::LocalZone& zone) {
+  if (time <= 0) return;
+  const std::tm local = zone.LocalTime(time);
+  out += '#';
+  plat::AppendDatePicture(out, local, regional.shortDate, regional);
+  out += ' ';
+  plat::AppendDatePicture(out, local, regional.timeFormat, regional);
+  out += '#';
+}
+
 }  // namespace
 
 CReportFile::CReportFile(std::string_view path, plat::RegionalSettings regional)
@@ -21,6 +36,8 @@ CReportFile::CReportFile(std::string_view path, plat::RegionalSettings regional)
   // Binary: the line ends are made by Write, as a text-mode stream would.
   m_File = plat::OpenFile(m_Path, "wb");
   if (m_File == nullptr) throw CFileException(m_Path, LastError());
+  // A chunk and the longest quoted field past it: no growing on the way.
+  m_Pending.reserve(kWriteChunk + kMaxQuotedChars + 64);
 }
 
 CReportFile::CReportFile(std::string_view path)
@@ -50,6 +67,53 @@ void CReportFile::WriteQuotedWithoutLineEnds(std::string_view text) {
   m_Pending.append(text);
   m_Pending += '"';
   if (m_Pending.size() >= kWriteChunk) FlushPending();
+}
+
+void CReportFile::AppendTerminator(std::string_view terminator) {
+  for (std::size_t lf; (lf = terminator.find('\n')) != std::string_view::npos; terminator.remove_prefix(lf + 1)) {
+    m_Pending.append(terminator.data(), lf);
+    m_Pending.append("\r\n");
+  }
+  m_Pending.append(terminator);
+}
+
+void CReportFile::EndField(std::string_view terminator) {
+  AppendTerminator(terminator);
+  if (m_Pending.size() >= kWriteChunk) FlushPending();
+}
+
+void CReportFile::WriteValue(std::string_view value, bool quote, std::string_view terminator) {
+  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  if (quote) {
+    m_Pending += '"';
+    m_Pending.append(value.substr(0, kMaxQuotedChars));
+    m_Pending += '"';
+  } else {
+    m_Pending.append(value);
+  }
+  EndField(terminator);
+}
+
+void CReportFile::WriteFixed(double value, std::string_view terminator) {
+  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  plat::AppendFixed(m_Pending, value);  // digits, sign and point only
+  EndField(terminator);
+}
+
+void CReportFile::WriteInteger(long long value, std::string_view terminator) {
+  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  char digits[24];
+  m_Pending.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  EndField(terminator);
+}
+
+void CReportFile::WriteDate(std::int32_t time, std::string_view terminator) {
+  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  const std::size_t start = m_Pending.size();
+  AppendDateField(m_Pending, time, m_Regional, m_Zone);
+  // The pictures may carry any character: the field's rule applies.
+  for (std::size_t i = start; i < m_Pending.size(); ++i) m_Pending[i] = FieldChar(m_Pending[i]);
+  EndField(terminator);
 }
 
 void CReportFile::FlushPending() {
@@ -91,21 +155,12 @@ void WriteField(CReportFile* file, const char* key, std::string* value,
     file->Write(key);
     file->Write(", ");
   }
-  if (value != nullptr) {
-    // Readers split on line ends and quotes; neither may appear inside.
-    for (char& c : *value) {
-      if (c == '\n') c = ';';
-      else if (c == '"') c = '\'';
-    }
-    // Written as they are: no line end is left in them.
-    if (quote) {
-      file->WriteQuotedWithoutLineEnds(std::string_view(*value).substr(0, kMaxQuotedChars));
-    } else {
-      file->WriteWithoutLineEnds(*value);
-    }
+  if (value == nullptr) {
+    file->WriteValue({}, false, terminator);
+    return;
   }
-  if (terminator.find('\n') == std::string_view::npos) file->WriteWithoutLineEnds(terminator);
-  else file->Write(terminator);
+  for (char& c : *value) c = FieldChar(c);
+  file->WriteValue(*value, quote, terminator);
 }
 
 void WriteTextField(CReportFile* file, const char* key, Text& value,
@@ -115,32 +170,37 @@ void WriteTextField(CReportFile* file, const char* key, Text& value,
 
 void WriteIntField(CReportFile* file, const char* key, long long value,
                    std::string_view terminator) {
-  std::string text = std::to_string(value);
-  WriteField(file, key, &text, terminator, false);
+  if (file == nullptr) return;
+  if (key != nullptr) {
+    file->Write(key);
+    file->Write(", ");
+  }
+  file->WriteInteger(value, terminator);
 }
 
 void WriteDoubleField(CReportFile* file, const char* key, double value,
                       std::string_view terminator) {
-  std::string text = plat::FormatFixed(value);
-  WriteField(file, key, &text, terminator, false);
+  if (file == nullptr) return;
+  if (key != nullptr) {
+    file->Write(key);
+    file->Write(", ");
+  }
+  file->WriteFixed(value, terminator);
 }
 
 void WriteDateField(CReportFile* file, const char* key, std::int32_t value,
                     std::string_view terminator) {
   if (file == nullptr) return;
-  std::string text = FormatDateField(value, file->Regional());
-  WriteField(file, key, &text, terminator, false);
+  if (key != nullptr) {
+    file->Write(key);
+    file->Write(", ");
+  }
+  file->WriteDate(value, terminator);
 }
 
 std::string FormatDateField(std::int32_t time,
                             const plat::RegionalSettings& regional) {
-  if (time <= 0) return {};
-  std::tm local = plat::LocalTime(time);
-  std::string text = "#";
-  text.reserve(32);
-  text += plat::FormatShortDate(local, regional);
-  text += ' ';
-  text += plat::FormatTimeOfDay(local, regional);
-  text += '#';
+  std::string text;
+  AppendDateField(text, time, regional, plat::LocalZone());
   return text;
 }

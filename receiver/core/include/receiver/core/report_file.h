@@ -34,6 +34,12 @@ class CReportFile {
   void WriteWithoutLineEnds(std::string_view text);
   // Writes `text`, which holds no '\n', in double quotes.
   void WriteQuotedWithoutLineEnds(std::string_view text);
+  // One field's value and terminator, put straight into the pending chunk
+  // (see WriteField; `value` holds no '\n' and no '"' already).
+  void WriteValue(std::string_view value, bool quote, std::string_view terminator);
+  void WriteFixed(double value, std::string_view terminator);      // "%f"
+  void WriteInteger(long long value, std::string_view terminator);
+  void WriteDate(std::int32_t time, std::string_view terminator);  // FormatDateField
   // Flushes and closes. Throws CFileException when that fails.
   void Close();
   // Closes without reporting errors; what was written so far stays.
@@ -42,16 +48,22 @@ class CReportFile {
   bool IsOpen() const { return m_File != nullptr; }
   const std::string& GetFilePath() const { return m_Path; }
   const plat::RegionalSettings& Regional() const { return m_Regional; }
+  // The time zone as it was when the file was opened: its dates are written
+  // in it.
+  const plat::LocalZone& Zone() const { return m_Zone; }
 
  private:
   std::string m_Path;
   plat::RegionalSettings m_Regional;
+  plat::LocalZone m_Zone;
   std::FILE* m_File = nullptr;
   // Written text not yet passed to the stream: the stream gets it a chunk
   // of the stream's own buffer size at a time, so a failing disk still
   // shows at the write that fills a chunk, or at the close.
   std::string m_Pending;
   void FlushPending();
+  void AppendTerminator(std::string_view terminator);
+  void EndField(std::string_view terminator);
 };
 
 // At most this many characters of a quoted value are written.
