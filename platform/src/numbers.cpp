@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -26,21 +27,25 @@ bool FormatFixedFast(double value, int decimals, std::string& out) {
   char digits[24];
   auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(whole));
   if (ec != std::errc()) return false;
-  std::size_t count = static_cast<std::size_t>(end - digits);
+  const std::size_t count = static_cast<std::size_t>(end - digits);
   const std::size_t places = static_cast<std::size_t>(decimals);
-  if (std::signbit(value)) out += '-';
+  // Composed here and appended at once.
+  char text[40];
+  char* at = text;
+  if (std::signbit(value)) *at++ = '-';
   if (count <= places) {  // "0." and the leading zeros of the places
-    out += '0';
-    out += '.';
-    out.append(places - count, '0');
-    out.append(digits, count);
-    return true;
+    *at++ = '0';
+    *at++ = '.';
+    at = std::fill_n(at, places - count, '0');
+    at = std::copy(digits, end, at);
+  } else {
+    at = std::copy(digits, end - places, at);
+    if (places > 0) {
+      *at++ = '.';
+      at = std::copy(end - places, end, at);
+    }
   }
-  out.append(digits, count - places);
-  if (places > 0) {
-    out += '.';
-    out.append(end - places, places);
-  }
+  out.append(text, at);
   return true;
 }
 

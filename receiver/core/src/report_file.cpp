@@ -1,5 +1,6 @@
 #include "receiver/core/report_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <string>
@@ -32,12 +33,20 @@ void AppendDateField(std::string& out, std::int32_t time, const plat::RegionalSe
 
 CReportFile::CReportFile(std::string_view path, plat::RegionalSettings regional)
     : m_Path(path), m_Regional(std::move(regional)) {
+  // A chunk and the longest quoted field past it: no growing on the way.
+  Grow(kWriteChunk + kMaxQuotedChars + 64);
   errno = 0;
   // Binary: the line ends are made by Write, as a text-mode stream would.
   m_File = plat::OpenFile(m_Path, "wb");
   if (m_File == nullptr) throw CFileException(m_Path, LastError());
-  // A chunk and the longest quoted field past it: no growing on the way.
-  m_Pending.reserve(kWriteChunk + kMaxQuotedChars + 64);
+}
+
+void CReportFile::Grow(std::size_t more) {
+  const std::size_t capacity = std::max(m_PendingSize + more, 2 * m_PendingCapacity);
+  auto grown = std::make_unique<char[]>(capacity);
+  if (m_PendingSize > 0) std::memcpy(grown.get(), m_Pending.get(), m_PendingSize);
+  m_Pending = std::move(grown);
+  m_PendingCapacity = capacity;
 }
 
 CReportFile::CReportFile(std::string_view path)
@@ -48,79 +57,88 @@ CReportFile::~CReportFile() { Abort(); }
 void CReportFile::Write(std::string_view text) {
   if (m_File == nullptr) throw CFileException(m_Path, EBADF);
   for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1)) {
-    m_Pending.append(text.data(), lf);
-    m_Pending.append("\r\n");
+    Put(text.data(), lf);
+    Put("\r\n", 2);
   }
-  m_Pending.append(text);
-  if (m_Pending.size() >= kWriteChunk) FlushPending();
+  Put(text);
+  if (m_PendingSize >= kWriteChunk) FlushPending();
 }
 
 void CReportFile::WriteWithoutLineEnds(std::string_view text) {
   if (m_File == nullptr) throw CFileException(m_Path, EBADF);
-  m_Pending.append(text);
-  if (m_Pending.size() >= kWriteChunk) FlushPending();
+  Put(text);
+  if (m_PendingSize >= kWriteChunk) FlushPending();
 }
 
 void CReportFile::WriteQuotedWithoutLineEnds(std::string_view text) {
   if (m_File == nullptr) throw CFileException(m_Path, EBADF);
-  m_Pending += '"';
-  m_Pending.append(text);
-  m_Pending += '"';
-  if (m_Pending.size() >= kWriteChunk) FlushPending();
+  Put('"');
+  Put(text);
+  Put('"');
+  if (m_PendingSize >= kWriteChunk) FlushPending();
 }
 
 void CReportFile::AppendTerminator(std::string_view terminator) {
-  for (std::size_t lf; (lf = terminator.find('\n')) != std::string_view::npos; terminator.remove_prefix(lf + 1)) {
-    m_Pending.append(terminator.data(), lf);
-    m_Pending.append("\r\n");
+  bool lineEnd = false;  // the separators are a character or two: no search
+  for (char c : terminator) lineEnd |= c == '\n';
+  if (!lineEnd) {
+    Put(terminator);
+    return;
   }
-  m_Pending.append(terminator);
+  for (std::size_t lf; (lf = terminator.find('\n')) != std::string_view::npos; terminator.remove_prefix(lf + 1)) {
+    Put(terminator.data(), lf);
+    Put("\r\n", 2);
+  }
+  Put(terminator);
 }
 
 void CReportFile::EndField(std::string_view terminator) {
   AppendTerminator(terminator);
-  if (m_Pending.size() >= kWriteChunk) FlushPending();
+  if (m_PendingSize >= kWriteChunk) FlushPending();
 }
 
 void CReportFile::WriteValue(std::string_view value, bool quote, std::string_view terminator) {
   if (m_File == nullptr) throw CFileException(m_Path, EBADF);
   if (quote) {
-    m_Pending += '"';
-    m_Pending.append(value.substr(0, kMaxQuotedChars));
-    m_Pending += '"';
+    Put('"');
+    Put(value.substr(0, kMaxQuotedChars));
+    Put('"');
   } else {
-    m_Pending.append(value);
+    Put(value);
   }
   EndField(terminator);
 }
 
 void CReportFile::WriteFixed(double value, std::string_view terminator) {
   if (m_File == nullptr) throw CFileException(m_Path, EBADF);
-  plat::AppendFixed(m_Pending, value);  // digits, sign and point only
+  m_Scratch.clear();
+  plat::AppendFixed(m_Scratch, value);  // digits, sign and point only
+  Put(m_Scratch);
   EndField(terminator);
 }
 
 void CReportFile::WriteInteger(long long value, std::string_view terminator) {
   if (m_File == nullptr) throw CFileException(m_Path, EBADF);
   char digits[24];
-  m_Pending.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  Put(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
   EndField(terminator);
 }
 
 void CReportFile::WriteDate(std::int32_t time, std::string_view terminator) {
   if (m_File == nullptr) throw CFileException(m_Path, EBADF);
-  const std::size_t start = m_Pending.size();
-  AppendDateField(m_Pending, time, m_Regional, m_Zone);
+  m_Scratch.clear();
+  AppendDateField(m_Scratch, time, m_Regional, m_Zone);
   // The pictures may carry any character: the field's rule applies.
-  for (std::size_t i = start; i < m_Pending.size(); ++i) m_Pending[i] = FieldChar(m_Pending[i]);
+  for (char& c : m_Scratch) c = FieldChar(c);
+  Put(m_Scratch);
   EndField(terminator);
 }
 
 void CReportFile::FlushPending() {
-  if (m_Pending.empty()) return;
+  if (m_PendingSize == 0) return;
   errno = 0;
-  const bool written = std::fwrite(m_Pending.data(), 1, m_Pending.size(), m_File) == m_Pending.size();
-  m_Pending.clear();
+  const bool written = std::fwrite(m_Pending.get(), 1, m_PendingSize, m_File) == m_PendingSize;
+  m_PendingSize = 0;
   if (!written) throw CFileException(m_Path, LastError());
 }
 
@@ -143,8 +161,8 @@ void CReportFile::Close() {
 
 void CReportFile::Abort() noexcept {
   if (m_File == nullptr) return;
-  if (!m_Pending.empty()) std::fwrite(m_Pending.data(), 1, m_Pending.size(), m_File);
-  m_Pending.clear();
+  if (m_PendingSize > 0) std::fwrite(m_Pending.get(), 1, m_PendingSize, m_File);
+  m_PendingSize = 0;
   std::fclose(std::exchange(m_File, nullptr));
 }
 

@@ -1,5 +1,6 @@
 #include "receiver/core/transfer_import.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -29,8 +30,14 @@ std::string RecordText(const ts::StoredExpense& expense, std::int16_t code) {
 }
 
 bool IsBuiltInCategory(std::string_view name) {
-  for (int i = 0; i < kCategoryCount20; ++i)
-    if (name == BuiltInCategoryName20(i)) return true;
+  // Measured once: each expense asks twice.
+  static const auto names = [] {
+    std::array<std::string_view, kCategoryCount20> views;
+    for (int i = 0; i < kCategoryCount20; ++i) views[static_cast<std::size_t>(i)] = BuiltInCategoryName20(i);
+    return views;
+  }();
+  for (std::string_view builtIn : names)
+    if (name == builtIn) return true;
   return false;
 }
 

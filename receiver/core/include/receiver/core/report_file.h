@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -60,7 +62,22 @@ class CReportFile {
   // Written text not yet passed to the stream: the stream gets it a chunk
   // of the stream's own buffer size at a time, so a failing disk still
   // shows at the write that fills a chunk, or at the close.
-  std::string m_Pending;
+  std::unique_ptr<char[]> m_Pending;
+  std::size_t m_PendingSize = 0;
+  std::size_t m_PendingCapacity = 0;
+  std::string m_Scratch;  // a number or date being formatted
+  void Put(const char* text, std::size_t size) {
+    if (size == 0) return;  // an empty view may have no data at all
+    if (size > m_PendingCapacity - m_PendingSize) Grow(size);
+    std::memcpy(m_Pending.get() + m_PendingSize, text, size);
+    m_PendingSize += size;
+  }
+  void Put(std::string_view text) { Put(text.data(), text.size()); }
+  void Put(char c) {
+    if (m_PendingSize == m_PendingCapacity) Grow(1);
+    m_Pending[m_PendingSize++] = c;
+  }
+  void Grow(std::size_t more);
   void FlushPending();
   void AppendTerminator(std::string_view terminator);
   void EndField(std::string_view terminator);
