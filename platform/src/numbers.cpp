@@ -14,8 +14,27 @@ namespace {
 // nearest whole number is taken only when the exact product is clearly
 // nearer to it than half (never at or near a tie, which printf rounds on the
 // exact binary value). false leaves the value to the general conversion.
+// A whole number (most of a report's rates, readings and amounts): its
+// digits and zeros for the places, exact with no rounding at all.
+bool FormatWholeFast(double value, int decimals, std::string& out) {
+  if (!(std::fabs(value) < 1e15) || decimals > 32) return false;
+  const auto whole = static_cast<long long>(value);
+  if (static_cast<double>(whole) != value) return false;
+  char text[64];
+  char* at = text;
+  if (std::signbit(value)) *at++ = '-';  // -0.0 too, as printf writes it
+  at = std::to_chars(at, text + 20, whole < 0 ? -whole : whole).ptr;
+  if (decimals > 0) {
+    *at++ = '.';
+    at = std::fill_n(at, decimals, '0');
+  }
+  out.append(text, at);
+  return true;
+}
+
 bool FormatFixedFast(double value, int decimals, std::string& out) {
   static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (FormatWholeFast(value, decimals, out)) return true;
   if (decimals > 9 || !std::isfinite(value)) return false;
   const double scale = kScale[decimals];
   const double magnitude = std::fabs(value);

@@ -79,17 +79,11 @@ void CReportFile::WriteQuotedWithoutLineEnds(std::string_view text) {
 }
 
 void CReportFile::AppendTerminator(std::string_view terminator) {
-  bool lineEnd = false;  // the separators are a character or two: no search
-  for (char c : terminator) lineEnd |= c == '\n';
-  if (!lineEnd) {
-    Put(terminator);
-    return;
+  // The separators are a character or two: put one by one, each '\n' as CR LF.
+  for (char c : terminator) {
+    if (c == '\n') Put('\r');
+    Put(c);
   }
-  for (std::size_t lf; (lf = terminator.find('\n')) != std::string_view::npos; terminator.remove_prefix(lf + 1)) {
-    Put(terminator.data(), lf);
-    Put("\r\n", 2);
-  }
-  Put(terminator);
 }
 
 void CReportFile::EndField(std::string_view terminator) {
