@@ -13,7 +13,9 @@ namespace {
 
 int LastError() { return errno != 0 ? errno : EIO; }
 
-constexpr std::size_t kWriteChunk = 4096;
+// Each write call costs more than formatting a few thousand fields: the
+// stream gets 64 KB at a time (about nine writes for a report of 2,500).
+constexpr std::size_t kWriteChunk = 64 * 1024;
 
 // Readers split on line ends and quotes; neither may appear inside a value.
 char FieldChar(char c) { return c == '\n' ? ';' : c == '"' ? '\'' : c; }
@@ -43,7 +45,7 @@ CReportFile::CReportFile(std::string_view path, plat::RegionalSettings regional)
 
 void CReportFile::Grow(std::size_t more) {
   const std::size_t capacity = std::max(m_PendingSize + more, 2 * m_PendingCapacity);
-  auto grown = std::make_unique<char[]>(capacity);
+  std::unique_ptr<char[]> grown(new char[capacity]);  // not cleared: only what is put is read
   if (m_PendingSize > 0) std::memcpy(grown.get(), m_Pending.get(), m_PendingSize);
   m_Pending = std::move(grown);
   m_PendingCapacity = capacity;

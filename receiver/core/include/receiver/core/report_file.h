@@ -59,9 +59,9 @@ class CReportFile {
   plat::RegionalSettings m_Regional;
   plat::LocalZone m_Zone;
   std::FILE* m_File = nullptr;
-  // Written text not yet passed to the stream: the stream gets it a chunk
-  // of the stream's own buffer size at a time, so a failing disk still
-  // shows at the write that fills a chunk, or at the close.
+  // Written text not yet passed to the stream: the stream gets it 64 KB or
+  // more at a time, so a failing disk shows at the write that fills a
+  // chunk, or at the close.
   std::unique_ptr<char[]> m_Pending;
   std::size_t m_PendingSize = 0;
   std::size_t m_PendingCapacity = 0;
