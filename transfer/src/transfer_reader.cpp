@@ -153,13 +153,14 @@ ResultCode HandleExpense(RecordFile& file, TransferData& data) {
 }
 
 ResultCode HandleExpenseText(RecordFile& file, TransferData& data, std::uint16_t length) {
-    std::int16_t index = 0;
-    std::int16_t textCode = 0;
-    ResultCode code = ReadShorts(file, 1, &index);
-    if (code == ErrNone)
-        code = ReadShorts(file, 1, &textCode);
+    // Index and code with one read: a file that ends inside them fails
+    // either way, and neither is used then.
+    std::int16_t head[2] = {};
+    ResultCode code = ReadShorts(file, 2, head);
     if (code != ErrNone)
         return code;
+    const std::int16_t index = head[0];
+    const std::int16_t textCode = head[1];
     if (length <= ExpenseTextHeaderLength)
         return ErrNone;  // no text bytes
     if (index < 0 || index >= data.expenseCount)
@@ -171,8 +172,10 @@ ResultCode HandleExpenseText(RecordFile& file, TransferData& data, std::uint16_t
     auto* text = static_cast<char*>(data.blocks.Allocate(size + 1));
     if (text == nullptr)
         return ErrNoMemory;
-    std::memset(text, 0, size + 1);
-    code = ReadChars(file, static_cast<std::int32_t>(size), text);
+    std::int32_t got = 0;
+    code = ReadBytes(file.file, text, static_cast<std::int32_t>(size), &got);
+    // What the file did not give, and the extra byte, are NULs.
+    std::memset(text + got, 0, size + 1 - static_cast<std::size_t>(got));
 
     if (textCode < FirstTextCode ||
         textCode >= FirstTextCode + static_cast<std::int16_t>(ExpenseTextCount)) {
