@@ -226,7 +226,7 @@ struct TransferBlocks::Block {
 
 namespace {
 constexpr std::size_t BlockSize = 64 * 1024;
-constexpr std::size_t Alignment = alignof(std::max_align_t);
+constexpr std::size_t Alignment = alignof(StoredExpense);  // texts need none
 constexpr std::size_t BlockHeader = (sizeof(void*) + Alignment - 1) / Alignment * Alignment;
 }  // namespace
 

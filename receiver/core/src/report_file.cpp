@@ -173,12 +173,7 @@ void WriteField(CReportFile* file, const char* key, std::string* value,
     file->WriteValue({}, false, terminator);
     return;
   }
-  // Looked over first: a value rarely needs a change, and a store per
-  // character costs more than the look.
-  bool clean = true;
-  for (char c : *value) clean &= (c != '\n') & (c != '"');
-  if (!clean)
-    for (char& c : *value) c = FieldChar(c);
+  for (char& c : *value) c = FieldChar(c);
   file->WriteValue(*value, quote, terminator);
 }
 

@@ -197,7 +197,8 @@ public:
     // Chooses carving or single allocations for the next file, as the
     // allocator is set now.
     void Begin();
-    // Memory for size bytes, aligned for any type; null when there is none.
+    // Memory for size bytes, aligned for a StoredExpense; null when there is
+    // none.
     void* Allocate(std::size_t size);
     // Gives back what p, the last allocation, took (nothing if it is not).
     void Free(void* p);
