@@ -82,11 +82,18 @@ struct SteadyZone {
 const std::optional<SteadyZone>& ZoneOverDay(unsigned zone, std::int64_t day) {
   thread_local unsigned cachedZone = 0;
   thread_local std::unordered_map<std::int64_t, std::optional<SteadyZone>> zoneOfDay;
+  // The day asked last: a report's dates come sorted, several to a day.
+  thread_local std::int64_t lastDay = 0;
+  thread_local const std::optional<SteadyZone>* lastZone = nullptr;
   if (cachedZone != zone) {
     zoneOfDay.clear();
     cachedZone = zone;
+    lastZone = nullptr;
   }
+  if (lastZone != nullptr && lastDay == day) return *lastZone;
   auto [it, isNew] = zoneOfDay.try_emplace(day);
+  lastDay = day;
+  lastZone = &it->second;  // map nodes stay where they are
   if (isNew) {
     const std::time_t first = static_cast<std::time_t>(day * kDay - kWindow);
     const std::time_t last = static_cast<std::time_t>((day + 1) * kDay + kWindow);

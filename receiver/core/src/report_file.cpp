@@ -20,12 +20,13 @@ constexpr std::size_t kWriteChunk = 64 * 1024;
 // Readers split on line ends and quotes; neither may appear inside a value.
 char FieldChar(char c) { return c == '\n' ? ';' : c == '"' ? '\'' : c; }
 
-void AppendDateField(std::string& out, std::int32_t time, const plat::RegionalSettings& regional,
-                     const plat::LocalZone& zone) {
-  if (time <= 0) return;
-  const std::tm local = zone.LocalTime(time);
+// "#" short date " " time of day "#"; shortDate is the short date's text
+// when the caller has it already, else null.
+void AppendDateField(std::string& out, const std::tm& local, const std::string* shortDate,
+                     const plat::RegionalSettings& regional) {
   out += '#';
-  plat::AppendDatePicture(out, local, regional.shortDate, regional);
+  if (shortDate != nullptr) out += *shortDate;
+  else plat::AppendDatePicture(out, local, regional.shortDate, regional);
   out += ' ';
   plat::AppendDatePicture(out, local, regional.timeFormat, regional);
   out += '#';
@@ -34,7 +35,10 @@ void AppendDateField(std::string& out, std::int32_t time, const plat::RegionalSe
 }  // namespace
 
 CReportFile::CReportFile(std::string_view path, plat::RegionalSettings regional)
-    : m_Path(path), m_Regional(std::move(regional)) {
+    : m_Path(path),
+      m_Regional(std::move(regional)),
+      // A short date without a letter of the time of day is the same all day.
+      m_DateByDay(m_Regional.shortDate.find_first_of("hHmst") == std::string::npos) {
   // A chunk and the longest quoted field past it: no growing on the way.
   Grow(kWriteChunk + kMaxQuotedChars + 64);
   errno = 0;
@@ -123,7 +127,23 @@ void CReportFile::WriteInteger(long long value, std::string_view terminator) {
 void CReportFile::WriteDate(std::int32_t time, std::string_view terminator) {
   if (m_File == nullptr) throw CFileException(m_Path, EBADF);
   m_Scratch.clear();
-  AppendDateField(m_Scratch, time, m_Regional, m_Zone);
+  if (time > 0) {
+    const std::tm local = m_Zone.LocalTime(time);
+    const std::string* shortDate = nullptr;
+    if (m_DateByDay) {
+      // The items come sorted by date: the day written last is often the
+      // next one's too.
+      const long day = local.tm_year * 512L + local.tm_mon * 32L + local.tm_mday;
+      if (!m_HasDate || day != m_DateDay) {
+        m_DateText.clear();
+        plat::AppendDatePicture(m_DateText, local, m_Regional.shortDate, m_Regional);
+        m_DateDay = day;
+        m_HasDate = true;
+      }
+      shortDate = &m_DateText;
+    }
+    AppendDateField(m_Scratch, local, shortDate, m_Regional);
+  }
   // The pictures may carry any character: the field's rule applies.
   for (char& c : m_Scratch) c = FieldChar(c);
   Put(m_Scratch);
@@ -215,6 +235,6 @@ void WriteDateField(CReportFile* file, const char* key, std::int32_t value,
 std::string FormatDateField(std::int32_t time,
                             const plat::RegionalSettings& regional) {
   std::string text;
-  AppendDateField(text, time, regional, plat::LocalZone());
+  if (time > 0) AppendDateField(text, plat::LocalZone().LocalTime(time), nullptr, regional);
   return text;
 }

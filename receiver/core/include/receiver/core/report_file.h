@@ -66,6 +66,10 @@ class CReportFile {
   std::size_t m_PendingSize = 0;
   std::size_t m_PendingCapacity = 0;
   std::string m_Scratch;  // a number or date being formatted
+  bool m_DateByDay;       // the short date depends on the day alone
+  bool m_HasDate = false;
+  long m_DateDay = 0;     // the day of m_DateText
+  std::string m_DateText;
   void Put(const char* text, std::size_t size) {
     if (size == 0) return;  // an empty view may have no data at all
     if (size > m_PendingCapacity - m_PendingSize) Grow(size);
