@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -111,9 +112,13 @@ void CReportFile::WriteValue(std::string_view value, bool quote, std::string_vie
 
 void CReportFile::WriteFixed(double value, std::string_view terminator) {
   if (m_File == nullptr) throw CFileException(m_Path, EBADF);
-  m_Scratch.clear();
-  plat::AppendFixed(m_Scratch, value);  // digits, sign and point only
-  Put(m_Scratch);
+  if (value == 0 && !std::signbit(value)) {
+    Put("0.000000", 8);  // the distance and readings of every item that is no trip
+  } else {
+    m_Scratch.clear();
+    plat::AppendFixed(m_Scratch, value);  // digits, sign and point only
+    Put(m_Scratch);
+  }
   EndField(terminator);
 }
 
