@@ -86,7 +86,15 @@ void CReportFile::WriteQuotedWithoutLineEnds(std::string_view text) {
 }
 
 void CReportFile::AppendTerminator(std::string_view terminator) {
-  // The separators are a character or two: put one by one, each '\n' as CR LF.
+  // The separator of nearly every field, ", ", without a loop.
+  if (terminator.size() == 2 && terminator[0] != '\n' && terminator[1] != '\n' &&
+      m_PendingCapacity - m_PendingSize >= 2) {
+    m_Pending[m_PendingSize] = terminator[0];
+    m_Pending[m_PendingSize + 1] = terminator[1];
+    m_PendingSize += 2;
+    return;
+  }
+  // The others are a character or two too: put one by one, each '\n' as CR LF.
   for (char c : terminator) {
     if (c == '\n') Put('\r');
     Put(c);
