@@ -195,13 +195,21 @@ void CReportFile::Abort() noexcept {
   std::fclose(std::exchange(m_File, nullptr));
 }
 
+namespace {
+
+// The key and its ", ", when there is a key.
+void WriteKey(CReportFile* file, const char* key) {
+  if (key == nullptr) return;
+  file->Write(key);
+  file->Write(", ");
+}
+
+}  // namespace
+
 void WriteField(CReportFile* file, const char* key, std::string* value,
                 std::string_view terminator, bool quote) {
   if (file == nullptr) return;
-  if (key != nullptr) {
-    file->Write(key);
-    file->Write(", ");
-  }
+  WriteKey(file, key);
   if (value == nullptr) {
     file->WriteValue({}, false, terminator);
     return;
@@ -218,30 +226,21 @@ void WriteTextField(CReportFile* file, const char* key, Text& value,
 void WriteIntField(CReportFile* file, const char* key, long long value,
                    std::string_view terminator) {
   if (file == nullptr) return;
-  if (key != nullptr) {
-    file->Write(key);
-    file->Write(", ");
-  }
+  WriteKey(file, key);
   file->WriteInteger(value, terminator);
 }
 
 void WriteDoubleField(CReportFile* file, const char* key, double value,
                       std::string_view terminator) {
   if (file == nullptr) return;
-  if (key != nullptr) {
-    file->Write(key);
-    file->Write(", ");
-  }
+  WriteKey(file, key);
   file->WriteFixed(value, terminator);
 }
 
 void WriteDateField(CReportFile* file, const char* key, std::int32_t value,
                     std::string_view terminator) {
   if (file == nullptr) return;
-  if (key != nullptr) {
-    file->Write(key);
-    file->Write(", ");
-  }
+  WriteKey(file, key);
   file->WriteDate(value, terminator);
 }
 
