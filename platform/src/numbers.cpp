@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -13,8 +14,27 @@ namespace {
 // nearest whole number is taken only when the exact product is clearly
 // nearer to it than half (never at or near a tie, which printf rounds on the
 // exact binary value). false leaves the value to the general conversion.
+// A whole number (most of a report's rates, readings and amounts): its
+// digits and zeros for the places, exact with no rounding at all.
+bool FormatWholeFast(double value, int decimals, std::string& out) {
+  if (!(std::fabs(value) < 1e15) || decimals > 32) return false;
+  const auto whole = static_cast<long long>(value);
+  if (static_cast<double>(whole) != value) return false;
+  char text[64];
+  char* at = text;
+  if (std::signbit(value)) *at++ = '-';  // -0.0 too, as printf writes it
+  at = std::to_chars(at, text + 20, whole < 0 ? -whole : whole).ptr;
+  if (decimals > 0) {
+    *at++ = '.';
+    at = std::fill_n(at, decimals, '0');
+  }
+  out.append(text, at);
+  return true;
+}
+
 bool FormatFixedFast(double value, int decimals, std::string& out) {
   static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (FormatWholeFast(value, decimals, out)) return true;
   if (decimals > 9 || !std::isfinite(value)) return false;
   const double scale = kScale[decimals];
   const double magnitude = std::fabs(value);
@@ -26,40 +46,50 @@ bool FormatFixedFast(double value, int decimals, std::string& out) {
   char digits[24];
   auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(whole));
   if (ec != std::errc()) return false;
-  std::size_t count = static_cast<std::size_t>(end - digits);
+  const std::size_t count = static_cast<std::size_t>(end - digits);
   const std::size_t places = static_cast<std::size_t>(decimals);
-  out.clear();
-  if (std::signbit(value)) out += '-';
+  // Composed here and appended at once.
+  char text[40];
+  char* at = text;
+  if (std::signbit(value)) *at++ = '-';
   if (count <= places) {  // "0." and the leading zeros of the places
-    out += '0';
-    out += '.';
-    out.append(places - count, '0');
-    out.append(digits, count);
-    return true;
+    *at++ = '0';
+    *at++ = '.';
+    at = std::fill_n(at, places - count, '0');
+    at = std::copy(digits, end, at);
+  } else {
+    at = std::copy(digits, end - places, at);
+    if (places > 0) {
+      *at++ = '.';
+      at = std::copy(end - places, end, at);
+    }
   }
-  out.append(digits, count - places);
-  if (places > 0) {
-    out += '.';
-    out.append(end - places, places);
-  }
+  out.append(text, at);
   return true;
 }
 
 }  // namespace
 
 std::string FormatFixed(double value, int decimals) {
+  std::string out;
+  AppendFixed(out, value, decimals);
+  return out;
+}
+
+void AppendFixed(std::string& out, double value, int decimals) {
   if (decimals < 0) decimals = 0;
-  if (std::string fast; FormatFixedFast(value, decimals, fast)) return fast;
+  if (FormatFixedFast(value, decimals, out)) return;
   // std::to_chars never looks at the locale and rounds as printf does. The
   // usual few decimals fit a buffer on the stack: a report writes thousands.
   char small[64];
   auto [ptr, ec] = std::to_chars(small, small + sizeof small, value, std::chars_format::fixed, decimals);
-  if (ec == std::errc()) return std::string(small, ptr);
+  if (ec == std::errc()) {
+    out.append(small, ptr);
+    return;
+  }
   std::string buf(static_cast<std::size_t>(decimals) + 330, '\0');
   auto [end, error] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
-  if (error != std::errc()) return {};
-  buf.resize(static_cast<std::size_t>(end - buf.data()));
-  return buf;
+  if (error == std::errc()) out.append(buf.data(), end);
 }
 
 bool ParseNumber(std::string_view text, double& value) {

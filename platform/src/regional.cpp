@@ -1,5 +1,6 @@
 #include "platform/regional.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -20,10 +21,14 @@ void Load(const char* name, std::string& field) {
   if (auto v = RegGetString(RegRoot::CurrentUser, kInternational, name); v && !v->empty()) field = *v;
 }
 
-std::string Number(int value, int minDigits) {
-  std::string s = std::to_string(value < 0 ? -value : value);
-  if (static_cast<int>(s.size()) < minDigits) s.insert(0, static_cast<std::size_t>(minDigits) - s.size(), '0');
-  return value < 0 ? "-" + s : s;
+// The number with at least minDigits digits (zeros in front), after its sign.
+void AppendNumber(std::string& out, int value, int minDigits) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value < 0 ? -static_cast<long long>(value) : value).ptr;
+  const int count = static_cast<int>(end - digits);
+  if (value < 0) out += '-';
+  if (count < minDigits) out.append(static_cast<std::size_t>(minDigits - count), '0');
+  out.append(digits, end);
 }
 
 bool IsPictureLetter(char c) {
@@ -77,11 +82,18 @@ struct SteadyZone {
 const std::optional<SteadyZone>& ZoneOverDay(unsigned zone, std::int64_t day) {
   thread_local unsigned cachedZone = 0;
   thread_local std::unordered_map<std::int64_t, std::optional<SteadyZone>> zoneOfDay;
+  // The day asked last: a report's dates come sorted, several to a day.
+  thread_local std::int64_t lastDay = 0;
+  thread_local const std::optional<SteadyZone>* lastZone = nullptr;
   if (cachedZone != zone) {
     zoneOfDay.clear();
     cachedZone = zone;
+    lastZone = nullptr;
   }
+  if (lastZone != nullptr && lastDay == day) return *lastZone;
   auto [it, isNew] = zoneOfDay.try_emplace(day);
+  lastDay = day;
+  lastZone = &it->second;  // map nodes stay where they are
   if (isNew) {
     const std::time_t first = static_cast<std::time_t>(day * kDay - kWindow);
     const std::time_t last = static_cast<std::time_t>((day + 1) * kDay + kWindow);
@@ -117,10 +129,11 @@ DateOrder ShortDateOrder(const RegionalSettings& settings) {
   return DateOrder::MonthDayYear;
 }
 
+namespace {
+
 // localtime_r converts through the zone at every call; within a steady day
 // the fields are the instant plus the offset, worked out as UTC.
-std::tm LocalTime(std::int64_t secondsSince1970) {
-  const unsigned zone = ApplyTimeZone();  // TZ may have changed since the last call
+std::tm LocalTimeIn(unsigned zone, std::int64_t secondsSince1970) {
   std::tm out{};
   if (const auto& steady = ZoneOverDay(zone, DayOf(secondsSince1970))) {
     const std::int64_t local = secondsSince1970 + steady->offset;
@@ -149,8 +162,7 @@ std::tm LocalTime(std::int64_t secondsSince1970) {
 // a change of the zone's offset, the local time has one instant: the fields
 // read as UTC less the offset, the same as mktime gives. Within two days of
 // a change (a skipped or repeated hour, tm_isdst given) mktime decides.
-std::int64_t MakeLocalTime(const std::tm& local) {
-  const unsigned zone = ApplyTimeZone();
+std::int64_t MakeLocalTimeIn(unsigned zone, const std::tm& local) {
   if (local.tm_isdst < 0) {
     const std::int64_t asUtc = FieldsAsUtc(local);
     if (const auto& steady = ZoneOverDay(zone, DayOf(asUtc))) return asUtc - steady->offset;
@@ -159,7 +171,30 @@ std::int64_t MakeLocalTime(const std::tm& local) {
   return static_cast<std::int64_t>(std::mktime(&copy));
 }
 
+}  // namespace
+
+std::tm LocalTime(std::int64_t secondsSince1970) {
+  return LocalTimeIn(ApplyTimeZone(), secondsSince1970);  // TZ may have changed since the last call
+}
+
+std::int64_t MakeLocalTime(const std::tm& local) { return MakeLocalTimeIn(ApplyTimeZone(), local); }
+
+LocalZone::LocalZone() : m_Zone(ApplyTimeZone()) {}
+
+std::tm LocalZone::LocalTime(std::int64_t secondsSince1970) const {
+  return LocalTimeIn(m_Zone, secondsSince1970);
+}
+
+std::int64_t LocalZone::MakeLocalTime(const std::tm& local) const { return MakeLocalTimeIn(m_Zone, local); }
+
 std::string FormatDatePicture(const std::tm& t, std::string_view picture, const RegionalSettings& settings) {
+  std::string out;
+  AppendDatePicture(out, t, picture, settings);
+  return out;
+}
+
+void AppendDatePicture(std::string& out, const std::tm& t, std::string_view picture,
+                       const RegionalSettings& settings) {
   const int year = t.tm_year + 1900;
   const int month = t.tm_mon + 1;
   const int day = t.tm_mday;
@@ -168,7 +203,6 @@ std::string FormatDatePicture(const std::tm& t, std::string_view picture, const 
   const int hour12 = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
   const std::string& designator = t.tm_hour < 12 ? settings.am : settings.pm;
 
-  std::string out;
   for (std::size_t i = 0; i < picture.size();) {
     const char c = picture[i];
     if (c == '\'' || c == '"') {
@@ -203,33 +237,32 @@ std::string FormatDatePicture(const std::tm& t, std::string_view picture, const 
     i += run;
     switch (c) {
       case 'd':
-        if (run == 1) out += Number(day, 1);
-        else if (run == 2) out += Number(day, 2);
+        if (run == 1) AppendNumber(out, day, 1);
+        else if (run == 2) AppendNumber(out, day, 2);
         else if (run == 3) out += std::string(detail::kDayNames[wday]).substr(0, 3);
         else out += detail::kDayNames[wday];
         break;
       case 'M':
         if (run <= 2) {
-          out += Number(month, static_cast<int>(run));
+          AppendNumber(out, month, static_cast<int>(run));
         } else if (month >= 1 && month <= 12) {
           out += run == 3 ? std::string(detail::kMonthNames[month - 1]).substr(0, 3) : detail::kMonthNames[month - 1];
         }
         break;
       case 'y':
-        if (run <= 2) out += Number(((year % 100) + 100) % 100, static_cast<int>(run));
-        else out += Number(year, 4);
+        if (run <= 2) AppendNumber(out, ((year % 100) + 100) % 100, static_cast<int>(run));
+        else AppendNumber(out, year, 4);
         break;
-      case 'h': out += Number(hour12, run >= 2 ? 2 : 1); break;
-      case 'H': out += Number(t.tm_hour, run >= 2 ? 2 : 1); break;
-      case 'm': out += Number(t.tm_min, run >= 2 ? 2 : 1); break;
-      case 's': out += Number(t.tm_sec, run >= 2 ? 2 : 1); break;
+      case 'h': AppendNumber(out, hour12, run >= 2 ? 2 : 1); break;
+      case 'H': AppendNumber(out, t.tm_hour, run >= 2 ? 2 : 1); break;
+      case 'm': AppendNumber(out, t.tm_min, run >= 2 ? 2 : 1); break;
+      case 's': AppendNumber(out, t.tm_sec, run >= 2 ? 2 : 1); break;
       case 't':
         if (run == 1) out += designator.substr(0, 1);
         else out += designator;
         break;
     }
   }
-  return out;
 }
 
 std::string FormatShortDate(const std::tm& t, const RegionalSettings& settings) {

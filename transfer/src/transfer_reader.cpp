@@ -1,9 +1,11 @@
 // Reading side of the transfer file: the receiver's record handler and the
 // storage it fills.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "record_layouts.h"
 #include "transfer/transfer_records.h"
@@ -116,21 +118,21 @@ ResultCode ReadExpenseFields(RecordFile& file, ExpenseRecord& e) {
     return layout::ExpenseFields(body, e).Code();
 }
 
-void FreeExpense(StoredExpense* expense) {
+void FreeExpense(TransferBlocks& blocks, StoredExpense* expense) {
     if (expense == nullptr)
         return;
     for (char*& text : expense->texts) {
-        std::free(text);
+        blocks.Free(text);
         text = nullptr;
     }
     expense->~StoredExpense();
-    std::free(expense);
+    blocks.Free(expense);
 }
 
 ResultCode HandleExpense(RecordFile& file, TransferData& data) {
     if (data.expenseCount >= MaxTransferExpenses)
         return ErrCorrupt;  // no room: the writer never sends more
-    void* memory = Allocate(sizeof(StoredExpense));
+    void* memory = data.blocks.Allocate(sizeof(StoredExpense));
     if (memory == nullptr)
         return ErrNoMemory;
     auto* expense = new (memory) StoredExpense();
@@ -139,7 +141,7 @@ ResultCode HandleExpense(RecordFile& file, TransferData& data) {
     ResultCode code = ReadShorts(file, 1, &index);
     if (code == ErrNone) {
         if (index != data.expenseCount) {
-            FreeExpense(expense);
+            FreeExpense(data.blocks, expense);
             return ErrCorrupt;
         }
         code = ReadExpenseFields(file, expense->record);
@@ -151,13 +153,14 @@ ResultCode HandleExpense(RecordFile& file, TransferData& data) {
 }
 
 ResultCode HandleExpenseText(RecordFile& file, TransferData& data, std::uint16_t length) {
-    std::int16_t index = 0;
-    std::int16_t textCode = 0;
-    ResultCode code = ReadShorts(file, 1, &index);
-    if (code == ErrNone)
-        code = ReadShorts(file, 1, &textCode);
+    // Index and code with one read: a file that ends inside them fails
+    // either way, and neither is used then.
+    std::int16_t head[2] = {};
+    ResultCode code = ReadShorts(file, 2, head);
     if (code != ErrNone)
         return code;
+    const std::int16_t index = head[0];
+    const std::int16_t textCode = head[1];
     if (length <= ExpenseTextHeaderLength)
         return ErrNone;  // no text bytes
     if (index < 0 || index >= data.expenseCount)
@@ -166,19 +169,21 @@ ResultCode HandleExpenseText(RecordFile& file, TransferData& data, std::uint16_t
     const std::size_t size = length - ExpenseTextHeaderLength;
     // One byte more than the record carries, so a text without its NUL is
     // still terminated.
-    auto* text = static_cast<char*>(Allocate(size + 1));
+    auto* text = static_cast<char*>(data.blocks.Allocate(size + 1));
     if (text == nullptr)
         return ErrNoMemory;
-    std::memset(text, 0, size + 1);
-    code = ReadChars(file, static_cast<std::int32_t>(size), text);
+    std::int32_t got = 0;
+    code = ReadBytes(file.file, text, static_cast<std::int32_t>(size), &got);
+    // What the file did not give, and the extra byte, are NULs.
+    std::memset(text + got, 0, size + 1 - static_cast<std::size_t>(got));
 
     if (textCode < FirstTextCode ||
         textCode >= FirstTextCode + static_cast<std::int16_t>(ExpenseTextCount)) {
-        std::free(text);  // read and dropped
+        data.blocks.Free(text);  // read and dropped
         return code;
     }
     char*& slot = data.expenses[static_cast<std::size_t>(index)]->texts[textCode - FirstTextCode];
-    std::free(slot);
+    data.blocks.Free(slot);
     slot = text;
     return code;
 }
@@ -202,14 +207,77 @@ void ResetTransferData(TransferData& data) {
 
 void ReleaseTransferData(TransferData& data) {
     for (StoredExpense*& expense : data.expenses) {
-        FreeExpense(expense);
+        if (!data.blocks.Carving())
+            FreeExpense(data.blocks, expense);
         expense = nullptr;
     }
+    data.blocks.Release();
     data.expenseCount = 0;
 }
 
 void TransferRecordHandler::Reset() {
     ResetTransferData(data_);
+    data_.blocks.Begin();
+}
+
+struct TransferBlocks::Block {
+    Block* next;
+};
+
+namespace {
+constexpr std::size_t BlockSize = 64 * 1024;
+constexpr std::size_t Alignment = alignof(StoredExpense);  // texts need none
+constexpr std::size_t BlockHeader = (sizeof(void*) + Alignment - 1) / Alignment * Alignment;
+}  // namespace
+
+void TransferBlocks::Begin() {
+    Release();
+    carving_ = g_allocate == nullptr;
+}
+
+void* TransferBlocks::Allocate(std::size_t size) {
+    if (!carving_)
+        return ts::Allocate(size);
+    const std::size_t rounded = (size + Alignment - 1) / Alignment * Alignment;
+    if (rounded > left_) {
+        // A text longer than a block gets a block of its own size.
+        const std::size_t payload = std::max(rounded, BlockSize - BlockHeader);
+        auto* raw = static_cast<char*>(std::malloc(BlockHeader + payload));
+        if (raw == nullptr)
+            return nullptr;
+        auto* block = reinterpret_cast<Block*>(raw);
+        block->next = blocks_;
+        blocks_ = block;
+        free_ = raw + BlockHeader;
+        left_ = payload;
+    }
+    char* p = free_;
+    free_ += rounded;
+    left_ -= rounded;
+    last_ = p;
+    return p;
+}
+
+void TransferBlocks::Free(void* p) {
+    if (p == nullptr)
+        return;
+    if (!carving_) {
+        std::free(p);
+        return;
+    }
+    if (p == last_) {  // taken back, so a dropped text leaves no hole
+        left_ += static_cast<std::size_t>(free_ - last_);
+        free_ = last_;
+        last_ = nullptr;
+    }
+}
+
+void TransferBlocks::Release() {
+    while (blocks_ != nullptr)
+        std::free(std::exchange(blocks_, blocks_->next));
+    free_ = nullptr;
+    left_ = 0;
+    last_ = nullptr;
 }
 
 ResultCode TransferRecordHandler::Handle(RecordFile& file, std::uint16_t type,

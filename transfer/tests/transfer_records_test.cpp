@@ -641,5 +641,35 @@ TEST(TransferWriter, FailuresAreReported) {
     EXPECT_EQ(readOnly.file.stream, nullptr);
 }
 
+// The reader carves its texts from blocks: a text longer than a block, a
+// dropped text between stored ones, and a text sent twice for one slot must
+// each come back as they were sent.
+TEST(TransferReader, TextsOfAnyLengthSurviveTheBlocks) {
+    TempFolder dir;
+    RecordFile writer;
+    const std::string longest(65530, 'L');
+    const std::string dropped(300, 'D');
+    ASSERT_EQ(BeginTransferFile(writer, dir.File("f")), ErrNone);
+    ASSERT_EQ(WriteExpense(writer, 0, SampleExpense(0), SampleTexts(0)), ErrNone);
+    ASSERT_EQ(WriteExpenseTextRecord(writer, 0, 999, dropped), ErrNone);  // no such code
+    ASSERT_EQ(WriteExpenseTextRecord(writer, 0, TextDescription, longest), ErrNone);
+    ASSERT_EQ(WriteExpenseTextRecord(writer, 0, TextFolder, "again"), ErrNone);
+    ASSERT_EQ(WriteExpense(writer, 1, SampleExpense(2), SampleTexts(2)), ErrNone);
+    ASSERT_EQ(FinishTransferFile(writer), ErrNone);
+
+    auto data = NewData();
+    RecordFile reader;
+    ASSERT_EQ(ReadTransferFile(reader, dir.File("f"), *data), ErrNone);
+    ASSERT_EQ(data->expenseCount, 2);
+    const StoredExpense& first = *data->expenses[0];
+    EXPECT_EQ(std::string(StoredExpenseText(first, TextDescription)), longest);
+    EXPECT_STREQ(StoredExpenseText(first, TextFolder), "again");
+    EXPECT_STREQ(StoredExpenseText(first, TextCategory), SampleTexts(0)[0].c_str());
+    for (std::size_t k = 0; k < ExpenseTextCount; ++k)
+        EXPECT_STREQ(StoredExpenseText(*data->expenses[1], static_cast<std::int16_t>(1000 + k)),
+                     SampleTexts(2)[k].c_str());
+    ReleaseTransferData(*data);
+}
+
 }  // namespace
 }  // namespace ts

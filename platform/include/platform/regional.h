@@ -56,11 +56,27 @@ std::tm LocalTime(std::int64_t secondsSince1970);
 // tm_isdst < 0 lets the library decide; the input is not changed.
 std::int64_t MakeLocalTime(const std::tm& local);
 
+// The host time zone as TZ names it when the object is made: the same
+// conversions as LocalTime and MakeLocalTime, without looking at TZ again
+// (thousands of dates of one import or one report file).
+class LocalZone {
+ public:
+  LocalZone();
+  std::tm LocalTime(std::int64_t secondsSince1970) const;
+  std::int64_t MakeLocalTime(const std::tm& local) const;
+
+ private:
+  unsigned m_Zone;
+};
+
 std::string FormatDatePicture(const std::tm& t, std::string_view picture,
                               const RegionalSettings& settings);
 std::string FormatShortDate(const std::tm& t, const RegionalSettings& settings);
 std::string FormatLongDate(const std::tm& t, const RegionalSettings& settings);
 std::string FormatTimeOfDay(const std::tm& t, const RegionalSettings& settings);
+// Append the same text to `out`.
+void AppendDatePicture(std::string& out, const std::tm& t, std::string_view picture,
+                       const RegionalSettings& settings);
 
 // Reads a date written in the short or the long date format (day, month and
 // year in the short picture's order; month names, full or three letters, and
@@ -75,6 +91,7 @@ bool ParseDate(std::string_view text, const RegionalSettings& settings,
 
 // printf "%.*f" with a full stop, whatever the host locale.
 std::string FormatFixed(double value, int decimals = 6);
+void AppendFixed(std::string& out, double value, int decimals = 6);
 
 // A whole decimal number with an optional sign, fraction and exponent,
 // full stop as separator, surrounding blanks allowed; nothing else.

@@ -1,6 +1,9 @@
 #include "receiver/core/report_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -11,16 +14,46 @@ namespace {
 
 int LastError() { return errno != 0 ? errno : EIO; }
 
-constexpr std::size_t kWriteChunk = 4096;
+// Each write call costs more than formatting a few thousand fields: the
+// stream gets 64 KB at a time (about nine writes for a report of 2,500).
+constexpr std::size_t kWriteChunk = 64 * 1024;
+
+// Readers split on line ends and quotes; neither may appear inside a value.
+char FieldChar(char c) { return c == '\n' ? ';' : c == '"' ? '\'' : c; }
+
+// "#" short date " " time of day "#"; shortDate is the short date's text
+// when the caller has it already, else null.
+void AppendDateField(std::string& out, const std::tm& local, const std::string* shortDate,
+                     const plat::RegionalSettings& regional) {
+  out += '#';
+  if (shortDate != nullptr) out += *shortDate;
+  else plat::AppendDatePicture(out, local, regional.shortDate, regional);
+  out += ' ';
+  plat::AppendDatePicture(out, local, regional.timeFormat, regional);
+  out += '#';
+}
 
 }  // namespace
 
 CReportFile::CReportFile(std::string_view path, plat::RegionalSettings regional)
-    : m_Path(path), m_Regional(std::move(regional)) {
+    : m_Path(path),
+      m_Regional(std::move(regional)),
+      // A short date without a letter of the time of day is the same all day.
+      m_DateByDay(m_Regional.shortDate.find_first_of("hHmst") == std::string::npos) {
+  // A chunk and the longest quoted field past it: no growing on the way.
+  Grow(kWriteChunk + kMaxQuotedChars + 64);
   errno = 0;
   // Binary: the line ends are made by Write, as a text-mode stream would.
   m_File = plat::OpenFile(m_Path, "wb");
   if (m_File == nullptr) throw CFileException(m_Path, LastError());
+}
+
+void CReportFile::Grow(std::size_t more) {
+  const std::size_t capacity = std::max(m_PendingSize + more, 2 * m_PendingCapacity);
+  std::unique_ptr<char[]> grown(new char[capacity]);  // not cleared: only what is put is read
+  if (m_PendingSize > 0) std::memcpy(grown.get(), m_Pending.get(), m_PendingSize);
+  m_Pending = std::move(grown);
+  m_PendingCapacity = capacity;
 }
 
 CReportFile::CReportFile(std::string_view path)
@@ -31,32 +64,110 @@ CReportFile::~CReportFile() { Abort(); }
 void CReportFile::Write(std::string_view text) {
   if (m_File == nullptr) throw CFileException(m_Path, EBADF);
   for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1)) {
-    m_Pending.append(text.data(), lf);
-    m_Pending.append("\r\n");
+    Put(text.data(), lf);
+    Put("\r\n", 2);
   }
-  m_Pending.append(text);
-  if (m_Pending.size() >= kWriteChunk) FlushPending();
+  Put(text);
+  if (m_PendingSize >= kWriteChunk) FlushPending();
 }
 
 void CReportFile::WriteWithoutLineEnds(std::string_view text) {
   if (m_File == nullptr) throw CFileException(m_Path, EBADF);
-  m_Pending.append(text);
-  if (m_Pending.size() >= kWriteChunk) FlushPending();
+  Put(text);
+  if (m_PendingSize >= kWriteChunk) FlushPending();
 }
 
 void CReportFile::WriteQuotedWithoutLineEnds(std::string_view text) {
   if (m_File == nullptr) throw CFileException(m_Path, EBADF);
-  m_Pending += '"';
-  m_Pending.append(text);
-  m_Pending += '"';
-  if (m_Pending.size() >= kWriteChunk) FlushPending();
+  Put('"');
+  Put(text);
+  Put('"');
+  if (m_PendingSize >= kWriteChunk) FlushPending();
+}
+
+void CReportFile::AppendTerminator(std::string_view terminator) {
+  // The separator of nearly every field, ", ", without a loop.
+  if (terminator.size() == 2 && terminator[0] != '\n' && terminator[1] != '\n' &&
+      m_PendingCapacity - m_PendingSize >= 2) {
+    m_Pending[m_PendingSize] = terminator[0];
+    m_Pending[m_PendingSize + 1] = terminator[1];
+    m_PendingSize += 2;
+    return;
+  }
+  // The others are a character or two too: put one by one, each '\n' as CR LF.
+  for (char c : terminator) {
+    if (c == '\n') Put('\r');
+    Put(c);
+  }
+}
+
+void CReportFile::EndField(std::string_view terminator) {
+  AppendTerminator(terminator);
+  if (m_PendingSize >= kWriteChunk) FlushPending();
+}
+
+void CReportFile::WriteValue(std::string_view value, bool quote, std::string_view terminator) {
+  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  if (quote) {
+    Put('"');
+    Put(value.substr(0, kMaxQuotedChars));
+    Put('"');
+  } else {
+    Put(value);
+  }
+  EndField(terminator);
+}
+
+void CReportFile::WriteFixed(double value, std::string_view terminator) {
+  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  if (value == 0 && !std::signbit(value)) {
+    Put("0.000000", 8);  // the distance and readings of every item that is no trip
+  } else {
+    m_Scratch.clear();
+    plat::AppendFixed(m_Scratch, value);  // digits, sign and point only
+    Put(m_Scratch);
+  }
+  EndField(terminator);
+}
+
+void CReportFile::WriteInteger(long long value, std::string_view terminator) {
+  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  char digits[24];
+  Put(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+  EndField(terminator);
+}
+
+void CReportFile::WriteDate(std::int32_t time, std::string_view terminator) {
+  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  m_Scratch.clear();
+  if (time > 0) {
+    const std::tm local = m_Zone.LocalTime(time);
+    const std::string* shortDate = nullptr;
+    if (m_DateByDay) {
+      // The items come sorted by date: the day written last is often the
+      // next one's too.
+      const long day = local.tm_year * 512L + local.tm_mon * 32L + local.tm_mday;
+      if (!m_HasDate || day != m_DateDay) {
+        m_DateText.clear();
+        plat::AppendDatePicture(m_DateText, local, m_Regional.shortDate, m_Regional);
+        m_DateDay = day;
+        m_HasDate = true;
+      }
+      shortDate = &m_DateText;
+    }
+    AppendDateField(m_Scratch, local, shortDate, m_Regional);
+  }
+  // The pictures may carry any character: the field's rule applies.
+  for (char& c : m_Scratch) c = FieldChar(c);
+  Put(m_Scratch);
+  EndField(terminator);
 }
 
 void CReportFile::FlushPending() {
-  if (m_Pending.empty()) return;
+  if (m_PendingSize == 0) return;
   errno = 0;
-  const bool written = std::fwrite(m_Pending.data(), 1, m_Pending.size(), m_File) == m_Pending.size();
-  m_Pending.clear();
+  const bool written = std::fwrite(m_Pending.get(), 1, m_PendingSize, m_File) == m_PendingSize;
+  m_PendingSize = 0;
   if (!written) throw CFileException(m_Path, LastError());
 }
 
@@ -79,33 +190,32 @@ void CReportFile::Close() {
 
 void CReportFile::Abort() noexcept {
   if (m_File == nullptr) return;
-  if (!m_Pending.empty()) std::fwrite(m_Pending.data(), 1, m_Pending.size(), m_File);
-  m_Pending.clear();
+  if (m_PendingSize > 0) std::fwrite(m_Pending.get(), 1, m_PendingSize, m_File);
+  m_PendingSize = 0;
   std::fclose(std::exchange(m_File, nullptr));
 }
+
+namespace {
+
+// The key and its ", ", when there is a key.
+void WriteKey(CReportFile* file, const char* key) {
+  if (key == nullptr) return;
+  file->Write(key);
+  file->Write(", ");
+}
+
+}  // namespace
 
 void WriteField(CReportFile* file, const char* key, std::string* value,
                 std::string_view terminator, bool quote) {
   if (file == nullptr) return;
-  if (key != nullptr) {
-    file->Write(key);
-    file->Write(", ");
+  WriteKey(file, key);
+  if (value == nullptr) {
+    file->WriteValue({}, false, terminator);
+    return;
   }
-  if (value != nullptr) {
-    // Readers split on line ends and quotes; neither may appear inside.
-    for (char& c : *value) {
-      if (c == '\n') c = ';';
-      else if (c == '"') c = '\'';
-    }
-    // Written as they are: no line end is left in them.
-    if (quote) {
-      file->WriteQuotedWithoutLineEnds(std::string_view(*value).substr(0, kMaxQuotedChars));
-    } else {
-      file->WriteWithoutLineEnds(*value);
-    }
-  }
-  if (terminator.find('\n') == std::string_view::npos) file->WriteWithoutLineEnds(terminator);
-  else file->Write(terminator);
+  for (char& c : *value) c = FieldChar(c);
+  file->WriteValue(*value, quote, terminator);
 }
 
 void WriteTextField(CReportFile* file, const char* key, Text& value,
@@ -115,32 +225,28 @@ void WriteTextField(CReportFile* file, const char* key, Text& value,
 
 void WriteIntField(CReportFile* file, const char* key, long long value,
                    std::string_view terminator) {
-  std::string text = std::to_string(value);
-  WriteField(file, key, &text, terminator, false);
+  if (file == nullptr) return;
+  WriteKey(file, key);
+  file->WriteInteger(value, terminator);
 }
 
 void WriteDoubleField(CReportFile* file, const char* key, double value,
                       std::string_view terminator) {
-  std::string text = plat::FormatFixed(value);
-  WriteField(file, key, &text, terminator, false);
+  if (file == nullptr) return;
+  WriteKey(file, key);
+  file->WriteFixed(value, terminator);
 }
 
 void WriteDateField(CReportFile* file, const char* key, std::int32_t value,
                     std::string_view terminator) {
   if (file == nullptr) return;
-  std::string text = FormatDateField(value, file->Regional());
-  WriteField(file, key, &text, terminator, false);
+  WriteKey(file, key);
+  file->WriteDate(value, terminator);
 }
 
 std::string FormatDateField(std::int32_t time,
                             const plat::RegionalSettings& regional) {
-  if (time <= 0) return {};
-  std::tm local = plat::LocalTime(time);
-  std::string text = "#";
-  text.reserve(32);
-  text += plat::FormatShortDate(local, regional);
-  text += ' ';
-  text += plat::FormatTimeOfDay(local, regional);
-  text += '#';
+  std::string text;
+  if (time > 0) AppendDateField(text, plat::LocalZone().LocalTime(time), nullptr, regional);
   return text;
 }

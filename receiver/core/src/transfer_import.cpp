@@ -1,5 +1,6 @@
 #include "receiver/core/transfer_import.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -19,14 +20,24 @@ std::string FieldText(const char (&field)[N]) {
 }
 
 // A text of an expense record; the empty text when none was received.
-std::string RecordText(const ts::StoredExpense& expense, std::int16_t code) {
+std::string_view RecordTextView(const ts::StoredExpense& expense, std::int16_t code) {
   const char* text = ts::StoredExpenseText(expense, code);
-  return text ? std::string(text) : std::string();
+  return text ? std::string_view(text) : std::string_view();
+}
+
+std::string RecordText(const ts::StoredExpense& expense, std::int16_t code) {
+  return std::string(RecordTextView(expense, code));
 }
 
 bool IsBuiltInCategory(std::string_view name) {
-  for (int i = 0; i < kCategoryCount20; ++i)
-    if (name == BuiltInCategoryName20(i)) return true;
+  // Measured once: each expense asks twice.
+  static const auto names = [] {
+    std::array<std::string_view, kCategoryCount20> views;
+    for (int i = 0; i < kCategoryCount20; ++i) views[static_cast<std::size_t>(i)] = BuiltInCategoryName20(i);
+    return views;
+  }();
+  for (std::string_view builtIn : names)
+    if (name == builtIn) return true;
   return false;
 }
 
@@ -58,6 +69,10 @@ double ExpenseAmount(const ts::ExpenseRecord& record) {
 }
 
 std::int32_t ExpenseTime(const ts::ExpenseRecord& record) {
+  return ExpenseTime(record, plat::LocalZone());
+}
+
+std::int32_t ExpenseTime(const ts::ExpenseRecord& record, const plat::LocalZone& zone) {
   std::tm local{};
   local.tm_year = record.year - 1900;
   local.tm_mon = record.month - 1;
@@ -66,7 +81,7 @@ std::int32_t ExpenseTime(const ts::ExpenseRecord& record) {
   local.tm_min = record.minute;
   local.tm_sec = record.second;
   local.tm_isdst = -1;  // daylight saving as the library finds it for the date
-  std::int64_t time = plat::MakeLocalTime(local);
+  std::int64_t time = zone.MakeLocalTime(local);
   if (time < std::numeric_limits<std::int32_t>::min() ||
       time > std::numeric_limits<std::int32_t>::max())
     return -1;
@@ -90,7 +105,7 @@ void BuildCurrencies(const ts::TransferData& data, CUserInfo& userInfo) {
   home.DefRate = 1.0;
   for (std::int32_t i = 0; i < data.expenseCount; ++i) {
     const ts::StoredExpense& expense = *data.expenses[static_cast<std::size_t>(i)];
-    if (RecordText(expense, ts::TextCurrencyName) == *home.Name) {
+    if (RecordTextView(expense, ts::TextCurrencyName) == *home.Name) {
       home.DefRate = ExpenseRate(expense.record);
       break;
     }
@@ -99,13 +114,13 @@ void BuildCurrencies(const ts::TransferData& data, CUserInfo& userInfo) {
 
   for (std::int32_t i = 0; i < data.expenseCount; ++i) {
     const ts::StoredExpense& expense = *data.expenses[static_cast<std::size_t>(i)];
-    std::string name = RecordText(expense, ts::TextCurrencyName);
+    const std::string_view name = RecordTextView(expense, ts::TextCurrencyName);
     bool known = false;
     for (const CCurrencyEntry& entry : table)
       if (*entry.Name == name) { known = true; break; }
     if (known) continue;
     CCurrencyEntry entry;
-    entry.Name = std::move(name);
+    entry.Name = std::string(name);
     entry.Prefix = RecordText(expense, ts::TextCurrencyPrefix);
     entry.DefRate = ExpenseRate(expense.record);
     table.push_back(std::move(entry));
@@ -123,10 +138,10 @@ void BuildMiscCategories(const ts::TransferData& data, CUserInfo& userInfo) {
   std::string num = LoadLabel(kLabelMiscCategoryNum);
   for (std::int32_t i = 0; i < data.expenseCount; ++i) {
     const ts::StoredExpense& expense = *data.expenses[static_cast<std::size_t>(i)];
-    std::string name = RecordText(expense, ts::TextCategory);
+    const std::string_view name = RecordTextView(expense, ts::TextCategory);
     if (IsBuiltInCategory(name)) continue;
     CMiscCategoryEntry entry;
-    entry.Name = std::move(name);
+    entry.Name = std::string(name);
     entry.Ser = static_cast<std::int32_t>(userInfo.MiscCategories.size()) + 1;
     entry.Num = num;
     entry.PerDiem = 1.0;
@@ -171,15 +186,16 @@ std::unique_ptr<CUserInfo> BuildUserInfo(const ts::TransferData& data) {
 }
 
 std::vector<CExpenseItem> BuildExpenseItems(const ts::TransferData& data,
-                                            const CUserInfo& userInfo) {
+                                            const CUserInfo& userInfo,
+                                            const plat::LocalZone& zone) {
   std::vector<CExpenseItem> items(static_cast<std::size_t>(data.expenseCount));
   for (std::size_t i = 0; i < items.size(); ++i) {
     const ts::StoredExpense& expense = *data.expenses[i];
     const ts::ExpenseRecord& record = expense.record;
     CExpenseItem& item = items[i];
-    item.Date = ExpenseTime(record);
+    item.Date = ExpenseTime(record, zone);
     item.Cat = record.categoryIndex;
-    item.Cur = FindCurrencyIndex(userInfo, RecordText(expense, ts::TextCurrencyName));
+    item.Cur = FindCurrencyIndex(userInfo, RecordTextView(expense, ts::TextCurrencyName));
     item.XRate = ExpenseRate(record);
     item.Amt = ExpenseAmount(record);
     item.Des = RecordText(expense, ts::TextDescription);
@@ -189,8 +205,8 @@ std::vector<CExpenseItem> BuildExpenseItems(const ts::TransferData& data,
     item.Bus = record.companyPaid;
     item.Type = record.expenseType;
     item.Found = record.selected;
-    std::string category = RecordText(expense, ts::TextCategory);
-    if (!IsBuiltInCategory(category)) item.Misc = CMiscCategory{std::move(category)};
+    const std::string_view category = RecordTextView(expense, ts::TextCategory);
+    if (!IsBuiltInCategory(category)) item.Misc = CMiscCategory{std::string(category)};
     item.Details = CExpenseDetails{RecordText(expense, ts::TextDetailLocation),
                                    RecordText(expense, ts::TextDetailName),
                                    RecordText(expense, ts::TextDetailDescription)};
@@ -207,7 +223,8 @@ std::vector<CExpenseItem> BuildExpenseItems(const ts::TransferData& data,
 }
 
 std::unique_ptr<CExpenseReport> BuildExpenseReport(const ts::TransferData& data,
-                                                   std::string_view fileName) {
+                                                   std::string_view fileName,
+                                                   const plat::LocalZone& zone) {
   constexpr std::size_t kMaxTitleFromFileName = 31;
   auto report = std::make_unique<CExpenseReport>();
   const ts::ReportHeaderRecord& header = data.report;
@@ -228,7 +245,7 @@ std::unique_ptr<CExpenseReport> BuildExpenseReport(const ts::TransferData& data,
   for (std::int32_t i = 0; i < data.expenseCount; ++i) {
     const ts::StoredExpense& expense = *data.expenses[static_cast<std::size_t>(i)];
     if (expense.record.selected == 1) ++selected;
-    std::int32_t time = ExpenseTime(expense.record);
+    std::int32_t time = ExpenseTime(expense.record, zone);
     if (i == 0 || time < report->EarliestDate) report->EarliestDate = time;
     if (i == 0 || time > report->LatestDate) report->LatestDate = time;
   }
@@ -251,9 +268,11 @@ std::uint16_t ImportTransferFile(std::string_view fileName,
   if (data->expenseCount == 0) return kErrNoExpenseData;
   if (result != 0) return result;
 
+  // TZ read once for all the import's dates.
+  const plat::LocalZone zone;
   std::unique_ptr<CUserInfo> newUserInfo = BuildUserInfo(*data);
-  std::vector<CExpenseItem> newItems = BuildExpenseItems(*data, *newUserInfo);
-  std::unique_ptr<CExpenseReport> newReport = BuildExpenseReport(*data, fileName);
+  std::vector<CExpenseItem> newItems = BuildExpenseItems(*data, *newUserInfo, zone);
+  std::unique_ptr<CExpenseReport> newReport = BuildExpenseReport(*data, fileName, zone);
 
   userInfo = std::move(newUserInfo);
   items = std::move(newItems);

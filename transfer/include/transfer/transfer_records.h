@@ -175,11 +175,44 @@ ResultCode FinishTransferFile(RecordFile& file);
 // ---- Reading side (the receiver) ------------------------------------------
 
 // One stored expense: its fields and ten text slots (null: no text received).
-// Each StoredExpense and each text is a separate allocation owned by
-// TransferData until ReleaseTransferData.
+// The expenses and their texts are owned by TransferData until
+// ReleaseTransferData (see TransferBlocks).
 struct StoredExpense {
     ExpenseRecord record;
     char* texts[ExpenseTextCount] = {};
+};
+
+// Where the reader keeps the expenses and texts of one file.  Without an
+// allocator set (SetTransferAllocator) they are carved from blocks of 64 KB,
+// freed together: a report's 27,500 pieces are a dozen allocations.  With
+// one set, each expense and each text is an allocation of its own, so that a
+// failure can be placed at any of them.
+class TransferBlocks {
+public:
+    TransferBlocks() = default;
+    ~TransferBlocks() { Release(); }
+    TransferBlocks(const TransferBlocks&) = delete;
+    TransferBlocks& operator=(const TransferBlocks&) = delete;
+
+    // Chooses carving or single allocations for the next file, as the
+    // allocator is set now.
+    void Begin();
+    // Memory for size bytes, aligned for a StoredExpense; null when there is
+    // none.
+    void* Allocate(std::size_t size);
+    // Gives back what p, the last allocation, took (nothing if it is not).
+    void Free(void* p);
+    // Frees every block.
+    void Release();
+    bool Carving() const { return carving_; }
+
+private:
+    struct Block;
+    Block* blocks_ = nullptr;
+    char* free_ = nullptr;  // the unused rest of the newest block
+    std::size_t left_ = 0;
+    char* last_ = nullptr;  // the last allocation, while it can be given back
+    bool carving_ = false;
 };
 
 // The text of one code of a stored expense, or null when none was received.
@@ -193,6 +226,7 @@ struct TransferData {
     ReportHeaderRecord report;
     std::int32_t expenseCount = 0;
     std::array<StoredExpense*, MaxTransferExpenses> expenses{};
+    TransferBlocks blocks;
 };
 
 // Expense count 0, every slot empty; frees whatever an earlier file left.

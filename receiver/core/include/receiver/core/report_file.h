@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,12 @@ class CReportFile {
   void WriteWithoutLineEnds(std::string_view text);
   // Writes `text`, which holds no '\n', in double quotes.
   void WriteQuotedWithoutLineEnds(std::string_view text);
+  // One field's value and terminator, put straight into the pending chunk
+  // (see WriteField; `value` holds no '\n' and no '"' already).
+  void WriteValue(std::string_view value, bool quote, std::string_view terminator);
+  void WriteFixed(double value, std::string_view terminator);      // "%f"
+  void WriteInteger(long long value, std::string_view terminator);
+  void WriteDate(std::int32_t time, std::string_view terminator);  // FormatDateField
   // Flushes and closes. Throws CFileException when that fails.
   void Close();
   // Closes without reporting errors; what was written so far stays.
@@ -42,16 +50,41 @@ class CReportFile {
   bool IsOpen() const { return m_File != nullptr; }
   const std::string& GetFilePath() const { return m_Path; }
   const plat::RegionalSettings& Regional() const { return m_Regional; }
+  // The time zone as it was when the file was opened: its dates are written
+  // in it.
+  const plat::LocalZone& Zone() const { return m_Zone; }
 
  private:
   std::string m_Path;
   plat::RegionalSettings m_Regional;
+  plat::LocalZone m_Zone;
   std::FILE* m_File = nullptr;
-  // Written text not yet passed to the stream: the stream gets it a chunk
-  // of the stream's own buffer size at a time, so a failing disk still
-  // shows at the write that fills a chunk, or at the close.
-  std::string m_Pending;
+  // Written text not yet passed to the stream: the stream gets it 64 KB or
+  // more at a time, so a failing disk shows at the write that fills a
+  // chunk, or at the close.
+  std::unique_ptr<char[]> m_Pending;
+  std::size_t m_PendingSize = 0;
+  std::size_t m_PendingCapacity = 0;
+  std::string m_Scratch;  // a number or date being formatted
+  bool m_DateByDay;       // the short date depends on the day alone
+  bool m_HasDate = false;
+  long m_DateDay = 0;     // the day of m_DateText
+  std::string m_DateText;
+  void Put(const char* text, std::size_t size) {
+    if (size == 0) return;  // an empty view may have no data at all
+    if (size > m_PendingCapacity - m_PendingSize) Grow(size);
+    std::memcpy(m_Pending.get() + m_PendingSize, text, size);
+    m_PendingSize += size;
+  }
+  void Put(std::string_view text) { Put(text.data(), text.size()); }
+  void Put(char c) {
+    if (m_PendingSize == m_PendingCapacity) Grow(1);
+    m_Pending[m_PendingSize++] = c;
+  }
+  void Grow(std::size_t more);
   void FlushPending();
+  void AppendTerminator(std::string_view terminator);
+  void EndField(std::string_view terminator);
 };
 
 // At most this many characters of a quoted value are written.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/regional.h"
 #include "receiver/core/expense_item.h"
 #include "receiver/core/expense_report.h"
 #include "receiver/core/labels.h"
@@ -37,10 +38,14 @@ std::uint16_t ImportTransferFile(std::string_view fileName,
 std::unique_ptr<CUserInfo> BuildUserInfo(const ts::TransferData& data);
 void BuildCurrencies(const ts::TransferData& data, CUserInfo& userInfo);
 void BuildMiscCategories(const ts::TransferData& data, CUserInfo& userInfo);
+// The dates are converted in `zone` (by default the zone as TZ names it
+// at the call).
 std::vector<CExpenseItem> BuildExpenseItems(const ts::TransferData& data,
-                                            const CUserInfo& userInfo);
+                                            const CUserInfo& userInfo,
+                                            const plat::LocalZone& zone = plat::LocalZone());
 std::unique_ptr<CExpenseReport> BuildExpenseReport(const ts::TransferData& data,
-                                                   std::string_view fileName);
+                                                   std::string_view fileName,
+                                                   const plat::LocalZone& zone = plat::LocalZone());
 // Position of the first currency named exactly `name`; 0 when none is.
 std::int16_t FindCurrencyIndex(const CUserInfo& userInfo, std::string_view name);
 
@@ -50,3 +55,4 @@ double ExpenseAmount(const ts::ExpenseRecord& record);  // amount
 // The handheld's local date and time as seconds since 1970 UTC, converted in
 // the host's time zone; -1 (no date) when it does not fit 32 bits.
 std::int32_t ExpenseTime(const ts::ExpenseRecord& record);
+std::int32_t ExpenseTime(const ts::ExpenseRecord& record, const plat::LocalZone& zone);
