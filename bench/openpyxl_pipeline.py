@@ -58,10 +58,10 @@ def extract(template_path, finished_path, cells_path):
 
 def fill(template_path, cells_path, out_path):
     with open(cells_path) as f:
-        spec = json.load(f)
+        layout = json.load(f)
     book = openpyxl.load_workbook(template_path)
     template = book["Template"]
-    for page in spec["pages"]:
+    for page in layout["pages"]:
         sheet = book.copy_worksheet(template)
         sheet.title = page["name"]
         for row, column, value, number_format in page["cells"]:
@@ -69,7 +69,7 @@ def fill(template_path, cells_path, out_path):
             cell.value = decode(value)
             cell.number_format = number_format
     by_name = {s.title: s for s in book.worksheets}
-    book._sheets = [by_name[name] for name in spec["order"]]
+    book._sheets = [by_name[name] for name in layout["order"]]
     # As the scripts do: the template is hidden unless it is the only sheet
     # (a report with no selected expense), which must stay visible.
     if len(book.worksheets) > 1:
