@@ -120,3 +120,25 @@ function(ts_add_report_script name)
   ts_build_template(SOURCE ${R_TEMPLATE} OUTPUT ${R_PROGRAM}.xlt DESTINATION Scripts TARGET ${name}_template)
   ts_stage(FILES ${R_OPTIONS} DESTINATION Scripts)
 endfunction()
+
+# ts_add_script_office_test(NAME PROGRAM Monthly OPTIONS Monthly.dat
+#                           [INCLUDES dir...] [DEPENDS target...])
+# A report script's tests against the office (NAME_office_test.cpp, label
+# office): they run the staged program and read back what it saved. They get
+# <NAME>_PROGRAM_PATH, <NAME>_TEMPLATE_PATH (the staged template) and
+# <NAME>_OPTIONS_PATH (the shipped options file), NAME in upper case.
+function(ts_add_script_office_test name)
+  cmake_parse_arguments(T "" "PROGRAM;OPTIONS" "INCLUDES;DEPENDS" ${ARGN})
+  string(TOUPPER ${name} upper)
+  ts_add_test(${name}_office_tests
+    SOURCES ${name}_office_test.cpp
+    LIBS ts_${name}_work ts_platform_testing
+    LABELS office
+    TIMEOUT 900)
+  target_include_directories(${name}_office_tests PRIVATE ${PROJECT_SOURCE_DIR}/scripts/common/tests ${T_INCLUDES})
+  add_dependencies(${name}_office_tests ${name} ${name}_template ${T_DEPENDS})
+  target_compile_definitions(${name}_office_tests PRIVATE
+    ${upper}_PROGRAM_PATH="$<TARGET_FILE:${name}>"
+    ${upper}_TEMPLATE_PATH="${TS_STAGE_DIR}/Scripts/${T_PROGRAM}.xlt"
+    ${upper}_OPTIONS_PATH="${CMAKE_CURRENT_SOURCE_DIR}/../${T_OPTIONS}")
+endfunction()
