@@ -34,6 +34,19 @@ inline ExpenseLine ExpenseOn(const std::string& date, const std::string& categor
 
 class ScriptRunFixture : public ScriptFixture {
  protected:
+  // Puts the script's staged template and its shipped options file into the
+  // Scripts folder as "<name>.xlt" and "<name>.dat".
+  void InstallShipped(const std::string& name, const std::string& templatePath, const std::string& optionsPath) {
+    scriptName_ = name;
+    shippedOptions_ = plat::test::ReadHostFile(optionsPath);
+    WriteScriptsFile(name + ".xlt", plat::test::ReadHostFile(templatePath));
+    UseOptions("");
+  }
+
+  // The shipped options file with `firstLines` in front (the first valid
+  // line for an option wins).
+  void UseOptions(const std::string& firstLines) { WriteScriptsFile(scriptName_ + ".dat", firstLines + shippedOptions_); }
+
   void TearDown() override {
     reader_.reset();
     ScriptFixture::TearDown();
@@ -67,6 +80,9 @@ class ScriptRunFixture : public ScriptFixture {
   }
 
   std::unique_ptr<excel::Application> reader_;
+
+ private:
+  std::string scriptName_, shippedOptions_;
 };
 
 }  // namespace script::test

@@ -36,14 +36,7 @@ class HeptoraRunTest : public ScriptRunFixture {
  protected:
   void SetUp() override {
     ScriptRunFixture::SetUp();
-    WriteScriptsFile("Heptora.xlt", plat::test::ReadHostFile(HEPTORA_TEMPLATE_PATH));
-    UseOptions("");
-  }
-
-  // The shipped options, after lines of the test's own (the first valid
-  // line of an option wins).
-  void UseOptions(const std::string& firstLines) {
-    WriteScriptsFile("Heptora.dat", firstLines + plat::test::ReadHostFile(HEPTORA_OPTIONS_PATH));
+    InstallShipped("Heptora", HEPTORA_TEMPLATE_PATH, HEPTORA_OPTIONS_PATH);
   }
 
   excel::Workbook Run(const ReportText& report) { return RunProgram(HEPTORA_PROGRAM_PATH, "Heptora", kTitle, report); }

@@ -18,14 +18,7 @@ class SeptoraRunTest : public ScriptRunFixture {
  protected:
   void SetUp() override {
     ScriptRunFixture::SetUp();
-    WriteScriptsFile("Septora.xlt", plat::test::ReadHostFile(SEPTORA_TEMPLATE_PATH));
-    UseOptions("");
-  }
-
-  // The shipped options file with `firstLines` in front (the first line
-  // for an option wins).
-  void UseOptions(const std::string& firstLines) {
-    WriteScriptsFile("Septora.dat", firstLines + plat::test::ReadHostFile(SEPTORA_OPTIONS_PATH));
+    InstallShipped("Septora", SEPTORA_TEMPLATE_PATH, SEPTORA_OPTIONS_PATH);
   }
 
   excel::Workbook Run(const ReportText& report) { return RunProgram(SEPTORA_PROGRAM_PATH, "Septora", "Week report", report); }
