@@ -9,13 +9,16 @@ exports the .pdf; script-bench times that part).
       differs from the template sheet's.
   openpyxl_pipeline.py fill TEMPLATE.xlsx CELLS.json OUT.xlsx
       (timed) makes those pages from the template: one copy of the template
-      sheet per page, named, the cells written with their formats, the pages
-      in tab order, the template sheet hidden when other sheets exist.
+      sheet per page, named, with the template's print area, header and
+      footer (which openpyxl's copy leaves out), the cells written with their
+      formats, the pages in tab order, the template sheet hidden when other
+      sheets exist.
 
 Working from the finished workbook keeps the program the same for every
 report script; reading the report file and adding up its amounts would cost
 the pipeline next to nothing beside loading and saving the workbook.
 """
+import copy
 import datetime
 import json
 import sys
@@ -61,9 +64,16 @@ def fill(template_path, cells_path, out_path):
         layout = json.load(f)
     book = openpyxl.load_workbook(template_path)
     template = book["Template"]
+    # The template's print area, without its sheet name (one range or a list).
+    area = template.print_area
+    areas = area if isinstance(area, list) else [area] if area else []
+    print_area = ",".join(a.split("!")[-1] for a in areas) or None
     for page in layout["pages"]:
         sheet = book.copy_worksheet(template)
         sheet.title = page["name"]
+        if print_area:
+            sheet.print_area = print_area
+        sheet.HeaderFooter = copy.copy(template.HeaderFooter)
         for row, column, value, number_format in page["cells"]:
             cell = sheet.cell(row=row, column=column)
             cell.value = decode(value)

@@ -1,15 +1,21 @@
 // Workbooks: opening, the sheets of a workbook, title, saving and closing.
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/frame/XTitle.hpp>
+#include <com/sun/star/sheet/XPrintAreas.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <osl/file.hxx>
 
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -132,6 +138,42 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& final, std::s
   return final.parent_path() / (std::string(name) + "." + std::string(extension));
 }
 
+// The application never prints a hidden sheet; the office prints one that
+// has print ranges of its own (a template's form, say). For an export, the
+// print ranges of hidden sheets are set aside and put back afterwards.
+class HiddenSheetsUnprinted {
+ public:
+  explicit HiddenSheetsUnprinted(const uno::Reference<sheet::XSpreadsheetDocument>& doc) {
+    uno::Reference<container::XIndexAccess> sheets(doc->getSheets(), uno::UNO_QUERY_THROW);
+    const sal_Int32 count = sheets->getCount();
+    for (sal_Int32 i = 0; i < count; ++i) {
+      uno::Reference<beans::XPropertySet> props(sheets->getByIndex(i), uno::UNO_QUERY_THROW);
+      bool visible = true;
+      props->getPropertyValue("IsVisible") >>= visible;
+      if (visible) continue;
+      uno::Reference<sheet::XPrintAreas> areas(props, uno::UNO_QUERY_THROW);
+      auto ranges = areas->getPrintAreas();
+      if (!ranges.hasElements()) continue;
+      areas->setPrintAreas({});
+      setAside_.emplace_back(areas, std::move(ranges));
+    }
+  }
+  ~HiddenSheetsUnprinted() {
+    for (auto& [areas, ranges] : setAside_) {
+      try {
+        areas->setPrintAreas(ranges);
+      } catch (const uno::Exception&) {
+        // The export's own outcome is what the caller hears of.
+      }
+    }
+  }
+  HiddenSheetsUnprinted(const HiddenSheetsUnprinted&) = delete;
+  HiddenSheetsUnprinted& operator=(const HiddenSheetsUnprinted&) = delete;
+
+ private:
+  std::vector<std::pair<uno::Reference<sheet::XPrintAreas>, uno::Sequence<table::CellRangeAddress>>> setAside_;
+};
+
 }  // namespace
 
 void Workbook::SaveCopyAs(std::string_view platformPath) const {
@@ -166,6 +208,8 @@ void Workbook::SaveCopyAs(std::string_view platformPath) const {
       // A workbook made from a template has no location of its own; storing
       // to a URL leaves it untitled and unchanged, which is what a copy is.
       uno::Reference<frame::XStorable> storable(book_->Doc(), uno::UNO_QUERY_THROW);
+      std::optional<HiddenSheetsUnprinted> unprinted;
+      if (std::string_view(filter) == "calc_pdf_Export") unprinted.emplace(book_->Doc());
       storable->storeToURL(url, args);
     });
     if (fs::file_size(temporary, ec) == 0 || ec)

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 
 #include "excel/excel.h"
@@ -265,7 +267,11 @@ TEST_F(OfficeTest, SavedWorkbookReadsBackWithTheOffice) {
   const std::string pdf = folder + "/Trip - Monthly.pdf";
   ASSERT_TRUE(fs::exists(xlsx));
   ASSERT_TRUE(fs::exists(pdf));
-  EXPECT_EQ(FileBytes(pdf).substr(0, 5), "%PDF-");
+  const std::string pdfBytes = FileBytes(pdf);
+  EXPECT_EQ(pdfBytes.substr(0, 5), "%PDF-");
+  // One page: the hidden template prints nothing, print range or not.
+  static const std::regex kPage("/Type\\s*/Page[^s]");
+  EXPECT_EQ(std::distance(std::sregex_iterator(pdfBytes.begin(), pdfBytes.end(), kPage), std::sregex_iterator()), 1);
 
   excel::Application app;
   excel::Workbook saved = app.Workbooks().Open("C:\\Expense Reports\\Trip - Monthly.xlsx");
