@@ -162,6 +162,7 @@ std::shared_ptr<SheetHandle> BookHandle::DeferCopy(const std::shared_ptr<SheetHa
   auto copy = std::make_shared<SheetHandle>(weak_from_this(), nullptr, std::string(), Owner().NewSheetId());
   copy->pendingCopy = SheetHandle::PendingCopy{source, before};
   copy->model = source->model;
+  if (source->visible == true) copy->visible = true;
   sheets_.push_back(copy);
   pendingCopy = copy;
   return copy;
@@ -233,6 +234,11 @@ void SheetHandle::Learn() {
   auto layout = std::make_shared<SheetLayout>();
   layout->names = model.layout->names;  // names do not change
   const uno::Reference<table::XCellRange>& whole = Cells();
+  if (!visible) {
+    bool shown = true;
+    uno::Reference<beans::XPropertySet>(sheet_, uno::UNO_QUERY_THROW)->getPropertyValue("IsVisible") >>= shown;
+    visible = shown;  // and so each copy made of it now
+  }
 
   // Contents of the used area, with its formula cells told apart.
   uno::Reference<sheet::XSheetCellCursor> cursor = sheet_->createCursor();
@@ -718,7 +724,7 @@ void Session::Flush() {
 
 void Session::SendInParallel(const std::vector<std::pair<const PendingBlock*, std::shared_ptr<SheetHandle>>>& work,
                              std::size_t begin, std::size_t end) {
-  constexpr std::size_t kThreads = 4;
+  constexpr std::size_t kThreads = 8;
   std::atomic<std::size_t> next{begin};
   std::mutex failureMutex;
   std::exception_ptr failure;

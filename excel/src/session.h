@@ -116,6 +116,9 @@ class SheetHandle : public std::enable_shared_from_this<SheetHandle> {
 
   // Its cells as the layer knows them (a copy starts with its source's).
   SheetModel model;
+  // Whether it is visible, as the layer last set or read it (a copy of a
+  // visible sheet is visible); unknown otherwise.
+  std::optional<bool> visible;
   // Reads the sheet's layout from the office, once: contents, notes and
   // number formats. Sends buffered writes first.
   void Learn();

@@ -1,7 +1,6 @@
 // Workbooks: opening, the sheets of a workbook, title, saving and closing.
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/frame/XTitle.hpp>
@@ -141,13 +140,15 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& final, std::s
 // The application never prints a hidden sheet; the office prints one that
 // has print ranges of its own (a template's form, say). For an export, the
 // print ranges of hidden sheets are set aside and put back afterwards.
+// Sheets the layer knows to be visible are not asked.
 class HiddenSheetsUnprinted {
  public:
-  explicit HiddenSheetsUnprinted(const uno::Reference<sheet::XSpreadsheetDocument>& doc) {
-    uno::Reference<container::XIndexAccess> sheets(doc->getSheets(), uno::UNO_QUERY_THROW);
-    const sal_Int32 count = sheets->getCount();
-    for (sal_Int32 i = 0; i < count; ++i) {
-      uno::Reference<beans::XPropertySet> props(sheets->getByIndex(i), uno::UNO_QUERY_THROW);
+  explicit HiddenSheetsUnprinted(BookHandle& book) {
+    const auto& sheets = book.Sheets();
+    for (const auto& name : sheets->getElementNames()) {
+      const auto known = book.KnownSheet(FromOffice(name));
+      if (known && known->visible == true) continue;
+      uno::Reference<beans::XPropertySet> props(sheets->getByName(name), uno::UNO_QUERY_THROW);
       bool visible = true;
       props->getPropertyValue("IsVisible") >>= visible;
       if (visible) continue;
@@ -209,7 +210,7 @@ void Workbook::SaveCopyAs(std::string_view platformPath) const {
       // to a URL leaves it untitled and unchanged, which is what a copy is.
       uno::Reference<frame::XStorable> storable(book_->Doc(), uno::UNO_QUERY_THROW);
       std::optional<HiddenSheetsUnprinted> unprinted;
-      if (std::string_view(filter) == "calc_pdf_Export") unprinted.emplace(book_->Doc());
+      if (std::string_view(filter) == "calc_pdf_Export") unprinted.emplace(*book_);
       storable->storeToURL(url, args);
     });
     if (fs::file_size(temporary, ec) == 0 || ec)

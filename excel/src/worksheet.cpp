@@ -118,6 +118,7 @@ XlSheetVisibility Worksheet::Visible() const {
     uno::Reference<beans::XPropertySet> props(sheet_->Sheet(), uno::UNO_QUERY_THROW);
     bool visible = true;
     props->getPropertyValue("IsVisible") >>= visible;
+    sheet_->visible = visible;
     return visible ? XlSheetVisibility::Visible : XlSheetVisibility::Hidden;
   });
 }
@@ -128,6 +129,7 @@ void Worksheet::SetVisible(XlSheetVisibility visibility) {
   Guarded("Unable to set the Visible property of the Worksheet class", [&] {
     uno::Reference<beans::XPropertySet> props(sheet_->Sheet(), uno::UNO_QUERY_THROW);
     props->setPropertyValue("IsVisible", uno::Any(visibility == XlSheetVisibility::Visible));
+    sheet_->visible = visibility == XlSheetVisibility::Visible;
   });
 }
 
