@@ -7,12 +7,12 @@ exports the .pdf; script-bench times that part).
       (not timed) what a finished workbook holds beyond its template: the
       pages in tab order, each with the cells whose value or number format
       differs from the template sheet's.
-  openpyxl_pipeline.py fill TEMPLATE.xlsx CELLS.json OUT.xlsx
+  openpyxl_pipeline.py fill TEMPLATE.xlsx CELLS.json OUT.xlsx [--as-copied]
       (timed) makes those pages from the template: one copy of the template
       sheet per page, named, with the template's print area, header and
-      footer (which openpyxl's copy leaves out), the cells written with their
-      formats, the pages in tab order, the template sheet hidden when other
-      sheets exist.
+      footer (which openpyxl's copy leaves out; --as-copied leaves them out
+      too), the cells written with their formats, the pages in tab order,
+      the template sheet hidden when other sheets exist.
 
 Working from the finished workbook keeps the program the same for every
 report script; reading the report file and adding up its amounts would cost
@@ -59,7 +59,7 @@ def extract(template_path, finished_path, cells_path):
         json.dump({"order": order, "pages": pages}, out)
 
 
-def fill(template_path, cells_path, out_path):
+def fill(template_path, cells_path, out_path, as_copied=False):
     with open(cells_path) as f:
         layout = json.load(f)
     book = openpyxl.load_workbook(template_path)
@@ -71,9 +71,10 @@ def fill(template_path, cells_path, out_path):
     for page in layout["pages"]:
         sheet = book.copy_worksheet(template)
         sheet.title = page["name"]
-        if print_area:
-            sheet.print_area = print_area
-        sheet.HeaderFooter = copy.copy(template.HeaderFooter)
+        if not as_copied:
+            if print_area:
+                sheet.print_area = print_area
+            sheet.HeaderFooter = copy.copy(template.HeaderFooter)
         for row, column, value, number_format in page["cells"]:
             cell = sheet.cell(row=row, column=column)
             cell.value = decode(value)
@@ -91,7 +92,7 @@ def fill(template_path, cells_path, out_path):
 if __name__ == "__main__":
     if len(sys.argv) == 5 and sys.argv[1] == "extract":
         extract(*sys.argv[2:])
-    elif len(sys.argv) == 5 and sys.argv[1] == "fill":
-        fill(*sys.argv[2:])
+    elif len(sys.argv) in (5, 6) and sys.argv[1] == "fill" and sys.argv[5:] in ([], ["--as-copied"]):
+        fill(*sys.argv[2:5], as_copied=len(sys.argv) == 6)
     else:
         sys.exit(__doc__)

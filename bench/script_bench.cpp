@@ -1,7 +1,8 @@
 // Times each installed report script on reports of 250 and 2,500 expenses
 // against the office's own floor for the same workbook, and against a
 // pipeline a user might script instead (openpyxl fills the template as .xlsx,
-// the office exports the .pdf); prints the layer's remote-call counts.
+// the office exports the .pdf), with and without the template's print layout
+// on openpyxl's copies; prints the layer's remote-call counts.
 //
 // usage: script-bench [--stage DIR] [--sizes 250,2500] [--runs N]
 //   DIR is a staged installation (build/release/stage): every Scripts/*.exe
@@ -179,9 +180,9 @@ int Bench(int argc, char** argv) {
   const std::string pipeline = std::string(TS_BENCH_SOURCE_DIR) + "/openpyxl_pipeline.py";
 
   std::vector<std::string> details;  // the layer's own line of each script run
-  std::printf("%-10s %6s | %7s | %7s %6s %6s %6s %6s | %5s | %8s %7s %7s | %5s | %6s %6s %5s %8s %6s %6s\n",
+  std::printf("%-10s %6s | %7s | %7s %6s %6s %6s %6s | %5s | %8s %7s %7s | %5s | %8s %5s | %6s %6s %5s %8s %6s %6s\n",
               "script", "exp.", "script", "floor", "start", "load", "xlsx", "pdf", "x", "openpyxl", "python", "pdf", "x",
-              "calls", "fixed", "pages", "calls/pg", "blocks", "cells");
+              "copied", "x", "calls", "fixed", "pages", "calls/pg", "blocks", "cells");
   for (const auto& name : programs) {
     const std::string templatePlatform = kInstall + "Scripts\\" + name + ".xlt";
     const std::string templateXlsx = "C:\\bench\\" + name + "-template.xlsx";
@@ -191,7 +192,7 @@ int Bench(int argc, char** argv) {
       const std::string title = name + " " + std::to_string(size);
       std::ofstream(plat::HostPath(kInstall + "Expense Reports\\" + title + ".txt"), std::ios::binary) << MakeReport(size, name == "Personal" ? "Personal" : "Business");
       const std::string saved = kInstall + "Expense Reports\\" + title + " - " + name;
-      std::vector<double> scriptTimes, floorTimes, pipeTimes, pythonTimes, pdfTimes;
+      std::vector<double> scriptTimes, floorTimes, pipeTimes, pythonTimes, pdfTimes, copiedTimes;
       std::vector<Floor> floors;
       std::map<std::string, double> stats;
       std::string statsLine;
@@ -211,13 +212,19 @@ int Bench(int argc, char** argv) {
           if (r == 0 && Run("/usr/bin/python3 " + Quote(pipeline) + " extract " + Quote(plat::HostPath(templateXlsx)) + " " +
                             Quote(plat::HostPath(finished)) + " " + Quote(cells)) != 0)
             std::fprintf(stderr, "openpyxl extract failed\n");
-          const double p = Now();
-          if (Run("/usr/bin/python3 " + Quote(pipeline) + " fill " + Quote(plat::HostPath(templateXlsx)) + " " + Quote(cells) +
-                  " " + Quote(plat::HostPath(out))) != 0)
-            std::fprintf(stderr, "openpyxl fill failed\n");
-          pythonTimes.push_back(Now() - p);
+          auto fill = [&](const std::string& option) {
+            const double p = Now();
+            if (Run("/usr/bin/python3 " + Quote(pipeline) + " fill " + Quote(plat::HostPath(templateXlsx)) + " " +
+                    Quote(cells) + " " + Quote(plat::HostPath(out)) + option) != 0)
+              std::fprintf(stderr, "openpyxl fill failed\n");
+            return Now() - p;
+          };
+          pythonTimes.push_back(fill(""));
           pdfTimes.push_back(ExportPdf(out, "C:\\bench\\" + title + " openpyxl.pdf"));
           pipeTimes.push_back(pythonTimes.back() + pdfTimes.back());
+          // The same without the template's print layout on the copies.
+          const double python = fill(" --as-copied");
+          copiedTimes.push_back(python + ExportPdf(out, "C:\\bench\\" + title + " openpyxl.pdf"));
         }
       }
       auto phase = [&](double Floor::*member) {
@@ -225,16 +232,16 @@ int Bench(int argc, char** argv) {
         for (const auto& f : floors) v.push_back(f.*member);
         return Median(v);
       };
-      const double s = Median(scriptTimes), f = Median(floorTimes), p = Median(pipeTimes);
+      const double s = Median(scriptTimes), f = Median(floorTimes), p = Median(pipeTimes), c = Median(copiedTimes);
       const double pages = stats["copies"];
       // What the pages cost: their copies (less the one reading of the
       // template they share), their names and the blocks of their cells.
       const double pageCalls = stats["calls_copy"] - stats["calls_learn"] + stats["calls_rename"] + stats["calls_flush"];
       details.push_back(name + " " + std::to_string(size) + ": " + statsLine);
-      std::printf("%-10s %6d | %6.2fs | %6.2fs %5.2fs %5.2fs %5.2fs %5.2fs | %5.2f | %7.2fs %6.2fs %6.2fs | %5.2f | %6.0f %6.0f %5.0f %8.1f %6.0f %6.0f\n",
+      std::printf("%-10s %6d | %6.2fs | %6.2fs %5.2fs %5.2fs %5.2fs %5.2fs | %5.2f | %7.2fs %6.2fs %6.2fs | %5.2f | %7.2fs %5.2f | %6.0f %6.0f %5.0f %8.1f %6.0f %6.0f\n",
                   name.c_str(), size, s, f, phase(&Floor::start), phase(&Floor::load), phase(&Floor::xlsx),
-                  phase(&Floor::pdf), s / f, p, Median(pythonTimes), Median(pdfTimes), p > 0 ? s / p : 0,
-                  stats["calls"], stats["calls"] - pageCalls, pages, pages > 0 ? pageCalls / pages : 0, stats["blocks"], stats["cells"]);
+                  phase(&Floor::pdf), s / f, p, Median(pythonTimes), Median(pdfTimes), p > 0 ? s / p : 0, c,
+                  c > 0 ? s / c : 0, stats["calls"], stats["calls"] - pageCalls, pages, pages > 0 ? pageCalls / pages : 0, stats["blocks"], stats["cells"]);
       std::fflush(stdout);
     }
   }
@@ -242,6 +249,8 @@ int Bench(int argc, char** argv) {
   std::printf("script: the installed program, unattended, from start to exit (its .xlsx and .pdf saved)\n"
               "floor: the office with its own user installation loading the script's workbook, saving .xlsx and .pdf\n"
               "openpyxl: the template filled by openpyxl and saved as .xlsx, then the office's .pdf export\n"
+              "  (each copy given the template's print area, header and footer, as the office's copies have them)\n"
+              "copied: the same with the copies as openpyxl's sheet copy leaves them (no print area, header, footer)\n"
               "x: script time over floor, and over openpyxl; medians of %d runs\n"
               "calls: messages to the office in the script's run; calls/pg: those its pages cost (sheet copies,\n"
               "names, blocks of cells), per page; fixed: the rest (start, template, header names, saves)\n",
