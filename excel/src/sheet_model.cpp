@@ -18,8 +18,17 @@ std::optional<PendingCell> SheetModel::Filler(long row, long column) const {
     if (w->second.kind == PendingCell::Kind::Empty && (!layout->learned || layout->notes.count(at))) return std::nullopt;
     return w->second;
   }
-  if (!layout->learned || layout->cells.count(at) || layout->notes.count(at)) return std::nullopt;
-  return PendingCell{};  // known empty
+  if (!layout->learned || layout->notes.count(at)) return std::nullopt;
+  const auto cell = layout->cells.find(at);
+  if (cell == layout->cells.end()) return PendingCell{};  // known empty
+  // A constant of the template goes back as it is: a number as the number,
+  // a text as text (a block's texts are never typed).
+  PendingCell same;
+  switch (cell->second.kind) {
+    case SheetLayout::Cell::Kind::Number: same.kind = PendingCell::Kind::Number; same.number = cell->second.number; return same;
+    case SheetLayout::Cell::Kind::Text: same.kind = PendingCell::Kind::Text; same.text = cell->second.text; return same;
+    default: return std::nullopt;
+  }
 }
 
 std::vector<FormatGroup> GroupFormatAreas(const std::vector<FormatArea>& inOrder) {

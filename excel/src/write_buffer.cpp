@@ -45,12 +45,54 @@ std::vector<PendingBlock> WriteBuffer::TakeBlocks(const BlockFiller& fill) {
   // Blocks still growing downwards, by (sheet, left, right, kind): the index
   // of the block whose last row is the row above the current one.
   std::map<std::tuple<std::uint64_t, long, long, BlockKind>, std::size_t> open;
-  auto place = [&](std::uint64_t sheet, long row, Run&& run) {
+  // Data blocks that ended on the row above, for runs padded to their columns.
+  std::vector<std::size_t> above, current;
+  long currentRow = -1;
+  std::uint64_t currentSheet = 0;
+  auto place = [&](std::uint64_t sheet, long row, Run&& run, const std::map<long, PendingCell*>& rowCells) {
+    if (sheet != currentSheet || row != currentRow) {
+      above = (sheet == currentSheet && row == currentRow + 1) ? std::move(current) : std::vector<std::size_t>{};
+      current.clear();
+      currentSheet = sheet;
+      currentRow = row;
+    }
     const auto key = std::make_tuple(sheet, run.left, run.right(), run.kind);
     auto found = open.find(key);
     if (found != open.end() && blocks[found->second].bottom() == row - 1) {
       blocks[found->second].rows.push_back(std::move(run.cells));
+      if (run.kind == BlockKind::Data) current.push_back(found->second);
       return;
+    }
+    // A run of values within the columns of a data block ending on the row
+    // above joins it when every other cell of its row in those columns may
+    // be filled (and is not written by another run of this row).
+    if (run.kind == BlockKind::Data && fill) {
+      for (const std::size_t b : above) {
+        PendingBlock& block = blocks[b];
+        if (block.bottom() != row - 1 || block.left > run.left || block.right() < run.right()) continue;
+        std::vector<PendingCell> padded;
+        bool ok = true;
+        for (long c = block.left; c <= block.right() && ok; ++c) {
+          if (c >= run.left && c <= run.right()) {
+            padded.push_back(std::move(run.cells[static_cast<std::size_t>(c - run.left)]));
+            continue;
+          }
+          auto filler = rowCells.count(c) ? std::nullopt : fill(sheet, row, c, false);
+          if (filler) padded.push_back(std::move(*filler));
+          else ok = false;
+        }
+        if (!ok) {
+          // Put back what was moved: the run stays as it was.
+          for (long c = run.left; c <= run.right(); ++c) {
+            const auto at = static_cast<std::size_t>(c - block.left);
+            if (at < padded.size()) run.cells[static_cast<std::size_t>(c - run.left)] = std::move(padded[at]);
+          }
+          continue;
+        }
+        block.rows.push_back(std::move(padded));
+        current.push_back(b);
+        return;
+      }
     }
     PendingBlock block;
     block.sheet = sheet;
@@ -59,6 +101,7 @@ std::vector<PendingBlock> WriteBuffer::TakeBlocks(const BlockFiller& fill) {
     block.kind = run.kind;
     block.rows.push_back(std::move(run.cells));
     open[key] = blocks.size();
+    if (run.kind == BlockKind::Data) current.push_back(blocks.size());
     blocks.push_back(std::move(block));
   };
 
@@ -110,7 +153,7 @@ std::vector<PendingBlock> WriteBuffer::TakeBlocks(const BlockFiller& fill) {
       }
       runs[data].cells.push_back(std::move(*cell));
     }
-    for (auto& run : runs) place(sheet, row, std::move(run));
+    for (auto& run : runs) place(sheet, row, std::move(run), rowCells);
   }
   cells_.clear();
   return blocks;

@@ -255,6 +255,7 @@ TEST_F(OfficeTest, SavedWorkbookReadsBackWithTheOffice) {
     page.SetName("Page 1");
     page.Range("B2").SetValue("12/25/26");
     page.Range("C2").SetValue("12/25/26");
+    page.Range("C3").SetValue(1.5);  // its block takes the template's B3 along, as it is
     page.Range("B5").SetValue(12.5);
     page.Range("C5").SetValue("7.25");
     page.Range("A6").SetValue("Dinner, Caf\xe9");
@@ -279,6 +280,10 @@ TEST_F(OfficeTest, SavedWorkbookReadsBackWithTheOffice) {
   EXPECT_EQ(page.Range("B2").Value(), Variant::Date(excel::DateSerial({2026, 12, 25})));
   EXPECT_EQ(page.Range("B2").NumberFormat(), "m/d/yy");
   EXPECT_EQ(page.Range("C2").NumberFormat(), "dddd, mmmm dd, yyyy");
+  EXPECT_EQ(page.Range("B3").Value(), Variant(0.31));
+  EXPECT_EQ(page.Range("B3").NumberFormat(), "0.00");
+  EXPECT_EQ(page.Range("C3").Value(), Variant(1.5));
+  EXPECT_EQ(page.Range("A3").Value(), Variant("Rate"));
   EXPECT_EQ(page.Range("B4").Value(), Variant(19.75));
   EXPECT_EQ(page.Range("B4").Formula(), "=SUM(B5:D5)");
   EXPECT_EQ(page.Range("A6").Value(), Variant("Dinner, Caf\xe9"));

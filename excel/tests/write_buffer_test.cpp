@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "write_buffer.h"
@@ -59,6 +60,34 @@ TEST(WriteBuffer, TheLastWriteToACellWins) {
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0].rows[0][0].kind, PendingCell::Kind::Text);
   EXPECT_EQ(blocks[0].rows[0][0].text, "later");
+}
+
+// Fillers: a run of values joins the block of the row above when the other
+// cells of its row in that block's columns may be filled (known empty, or a
+// template constant sent back as it is), never over a cell another run of
+// the row writes.
+TEST(WriteBuffer, RunsArePaddedToTheBlockAboveWhereTheyMayBeFilled) {
+  excel::WriteBuffer buffer;
+  for (long c = 1; c <= 4; ++c) buffer.Put(1, 1, c, Num(static_cast<double>(c)));
+  buffer.Put(1, 2, 2, Num(22));  // joins row 1's block
+  buffer.Put(1, 2, 3, Num(23));
+  buffer.Put(1, 3, 2, Num(32));  // D3 may not be filled
+  for (long c = 1; c <= 4; ++c) buffer.Put(1, 5, c, Num(static_cast<double>(50 + c)));
+  buffer.Put(1, 6, 3, Num(63));
+  buffer.Put(1, 6, 4, Formula("=C6"));  // written by its own run: no filler over it
+  auto fill = [](std::uint64_t, long row, long column, bool) -> std::optional<PendingCell> {
+    if (row == 3 && column == 4) return std::nullopt;
+    if (column == 1) return PendingCell{PendingCell::Kind::Text, 0, "caption"};
+    return PendingCell{};
+  };
+  auto blocks = buffer.TakeBlocks(fill);
+  ASSERT_EQ(Describe(blocks), "1:1,1 2x4;1:3,2 1x1;1:5,1 1x4;1:6,3 1x1;1:6,4 1x1f;");
+  EXPECT_EQ(blocks[0].rows[1][0].text, "caption");                 // A2 as the template has it
+  EXPECT_EQ(blocks[0].rows[1][1].number, 22);
+  EXPECT_EQ(blocks[0].rows[1][2].number, 23);
+  EXPECT_EQ(blocks[0].rows[1][3].kind, PendingCell::Kind::Empty);  // D2 known empty
+  EXPECT_EQ(blocks[1].rows[0][0].number, 32);                      // B3 keeps its own value
+  EXPECT_EQ(blocks[3].rows[0][0].number, 63);
 }
 
 }  // namespace
