@@ -267,11 +267,19 @@ void SheetHandle::Learn() {
       } else if (OUString text; (data[r][c] >>= text) && !text.isEmpty()) {
         cell.kind = SheetLayout::Cell::Kind::Text;
         cell.text = FromOffice(text);
+        cell.refill = ToOffice(cell.text) == text;
       } else {
         continue;  // empty
       }
       layout->cells[at] = std::move(cell);
     }
+  }
+  // Texts with attributes of their own within the cell.
+  for (const auto& f : ContentAddresses(whole, sheet::CellFlags::FORMATTED)) {
+    const Area area = AreaOf(f);
+    for (long r = area.top; r <= area.bottom; ++r)
+      for (long c = area.left; c <= area.right; ++c)
+        if (auto cell = layout->cells.find(CellPos{r, c}); cell != layout->cells.end()) cell->second.refill = false;
   }
   for (const auto& n : ContentAddresses(whole, sheet::CellFlags::ANNOTATION)) {
     const Area area = AreaOf(n);

@@ -21,6 +21,7 @@ std::optional<PendingCell> SheetModel::Filler(long row, long column) const {
   if (!layout->learned || layout->notes.count(at)) return std::nullopt;
   const auto cell = layout->cells.find(at);
   if (cell == layout->cells.end()) return PendingCell{};  // known empty
+  if (!cell->second.refill) return std::nullopt;
   // A constant of the template goes back as it is: a number as the number,
   // a text as text (a block's texts are never typed).
   PendingCell same;

@@ -41,6 +41,9 @@ struct SheetLayout {
     Kind kind = Kind::Text;
     double number = 0;
     std::string text;  // Text: the text; Number: its formula text as the office gives it
+    // A block may send it back as it is: false for a text with characters
+    // of its own (attributes within the cell, or outside Windows-1252).
+    bool refill = true;
   };
   std::map<CellPos, Cell> cells;  // every cell with content
   std::set<CellPos> notes;        // cells with a note

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "sheet_model.h"
 #include "write_buffer.h"
 
 namespace {
@@ -88,6 +89,36 @@ TEST(WriteBuffer, RunsArePaddedToTheBlockAboveWhereTheyMayBeFilled) {
   EXPECT_EQ(blocks[0].rows[1][3].kind, PendingCell::Kind::Empty);  // D2 known empty
   EXPECT_EQ(blocks[1].rows[0][0].number, 32);                      // B3 keeps its own value
   EXPECT_EQ(blocks[3].rows[0][0].number, 63);
+}
+
+// What a block may put in a cell it was not asked to write: the template's
+// own constant, unless sending it back would change it.
+TEST(SheetModelFiller, TemplateConstantsGoBackAsTheyAreOrNotAtAll) {
+  excel::SheetModel model;
+  auto& layout = *model.layout;
+  layout.learned = true;
+  using Cell = excel::SheetLayout::Cell;
+  layout.cells[{1, 1}] = Cell{Cell::Kind::Text, 0, "Caption", true};
+  layout.cells[{1, 2}] = Cell{Cell::Kind::Number, 0.31, "0.31", true};
+  layout.cells[{1, 3}] = Cell{Cell::Kind::Text, 0, "Total ? due", false};  // not Windows-1252, or rich text
+  layout.cells[{1, 4}] = Cell{Cell::Kind::Formula, 0, "=SUM(B5:D5)", true};
+  layout.notes.insert({1, 5});
+  model.written[{1, 6}] = PendingCell{PendingCell::Kind::Text, 0, "written"};
+  const auto text = model.Filler(1, 1);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->kind, PendingCell::Kind::Text);
+  EXPECT_EQ(text->text, "Caption");
+  const auto number = model.Filler(1, 2);
+  ASSERT_TRUE(number);
+  EXPECT_EQ(number->kind, PendingCell::Kind::Number);
+  EXPECT_EQ(number->number, 0.31);
+  EXPECT_FALSE(model.Filler(1, 3));
+  EXPECT_FALSE(model.Filler(1, 4));
+  EXPECT_FALSE(model.Filler(1, 5));
+  EXPECT_EQ(model.Filler(1, 6)->text, "written");
+  EXPECT_EQ(model.Filler(1, 7)->kind, PendingCell::Kind::Empty);  // known empty
+  layout.learned = false;
+  EXPECT_FALSE(model.Filler(1, 7));  // nothing known
 }
 
 }  // namespace
