@@ -127,90 +127,38 @@ int SheetIndexOf(const SheetHandle& sheet) {
 }
 
 const uno::Reference<sheet::XSpreadsheet>& SheetHandle::Sheet() {
-  if (auto book = book_.lock(); book && book->pendingCopy) book->PlacePendingCopy();
+  if (auto book = book_.lock(); book && !book->pendingCopies.empty()) book->PlacePendingCopies();
   return sheet_;
 }
 
+// Each asks for the sheet first: a copy of it may be waiting, and must be
+// made before the office changes it.
 const uno::Reference<table::XCellRange>& SheetHandle::Cells() {
-  if (!cells_.is()) cells_.set(Sheet(), uno::UNO_QUERY_THROW);
+  const auto& sheet = Sheet();
+  if (!cells_.is()) cells_.set(sheet, uno::UNO_QUERY_THROW);
   return cells_;
 }
 
 const uno::Reference<sheet::XCellRangeAddressable>& SheetHandle::Addressable() {
-  if (!addressable_.is()) addressable_.set(Sheet(), uno::UNO_QUERY_THROW);
+  const auto& sheet = Sheet();
+  if (!addressable_.is()) addressable_.set(sheet, uno::UNO_QUERY_THROW);
   return addressable_;
 }
 
 const uno::Reference<container::XNamed>& SheetHandle::Named() {
-  if (!named_.is()) named_.set(Sheet(), uno::UNO_QUERY_THROW);
+  const auto& sheet = Sheet();
+  if (!named_.is()) named_.set(sheet, uno::UNO_QUERY_THROW);
   return named_;
 }
 
 const uno::Reference<sheet::XSpreadsheets>& BookHandle::Sheets() {
-  if (pendingCopy) PlacePendingCopy();
+  if (!pendingCopies.empty()) PlacePendingCopies();
   return SheetsAsIs();
 }
 
 const uno::Reference<sheet::XSpreadsheets>& BookHandle::SheetsAsIs() {
   if (!spreadsheets_.is()) spreadsheets_ = doc_->getSheets();
   return spreadsheets_;
-}
-
-std::shared_ptr<SheetHandle> BookHandle::DeferCopy(const std::shared_ptr<SheetHandle>& source,
-                                                   const std::shared_ptr<SheetHandle>& before) {
-  PlacePendingCopy();
-  auto copy = std::make_shared<SheetHandle>(weak_from_this(), nullptr, std::string(), Owner().NewSheetId());
-  copy->pendingCopy = SheetHandle::PendingCopy{source, before};
-  copy->model = source->model;
-  if (source->visible == true) copy->visible = true;
-  sheets_.push_back(copy);
-  pendingCopy = copy;
-  return copy;
-}
-
-void BookHandle::PlacePendingCopy(const std::string* name) {
-  if (!pendingCopy) return;
-  // Taken first: what follows asks for sheets, which must not place it again.
-  auto copy = std::move(pendingCopy);
-  pendingCopy.reset();
-  const SheetHandle::PendingCopy what = *copy->pendingCopy;
-  Session& session = Owner();
-  Session::PhaseTimer timer(session, "copy");
-  const auto& sheets = SheetsAsIs();
-  const int position = SheetIndexOf(*what.before);
-  // "Template (2)", "Template (3)"... as the application names copies.
-  auto applicationName = [&] {
-    for (int n = 2;; ++n) {
-      std::string candidate = what.source->Name() + " (" + std::to_string(n) + ")";
-      if (!sheets->hasByName(ToOffice(candidate))) return candidate;
-    }
-  };
-  std::string copyName = name ? *name : applicationName();
-  try {
-    // The office copies the sheet and names the copy in this one call.
-    sheets->copyByName(ToOffice(what.source->Name()), ToOffice(copyName), static_cast<sal_Int16>(position));
-  } catch (const uno::Exception&) {
-    if (!name) throw;
-    // The office may have made the copy and then refused the name: the copy
-    // keeps the application's name, as when a name is refused later.
-    uno::Reference<container::XIndexAccess> byIndex(sheets, uno::UNO_QUERY_THROW);
-    uno::Reference<sheet::XSpreadsheet> atPosition(byIndex->getByIndex(position), uno::UNO_QUERY_THROW);
-    if (uno::Reference<container::XNamed>(atPosition, uno::UNO_QUERY_THROW)->getName() == ToOffice(what.before->Name())) {
-      pendingCopy = std::move(copy);  // not made: made now under the application's name
-      PlacePendingCopy();
-    } else {
-      ++session.stats.copies;
-      globalNames.clear();
-      const std::string fallback = applicationName();
-      uno::Reference<container::XNamed>(atPosition, uno::UNO_QUERY_THROW)->setName(ToOffice(fallback));
-      copy->Attach(atPosition, fallback);
-    }
-    throw ExcelError("Method 'Name' of object '_Worksheet' failed");
-  }
-  ++session.stats.copies;
-  globalNames.clear();  // sheet positions have moved
-  uno::Reference<sheet::XSpreadsheet> sheet(sheets->getByName(ToOffice(copyName)), uno::UNO_QUERY_THROW);
-  copy->Attach(std::move(sheet), std::move(copyName));
 }
 
 namespace {
@@ -318,8 +266,9 @@ Session& BookHandle::Owner() const {
 }
 
 std::shared_ptr<SheetHandle> BookHandle::KnownSheet(const std::string& name) const {
+  if (name.empty()) return nullptr;  // the name of a copy waiting unnamed
   for (const auto& s : sheets_)
-    if (!s->pendingCopy && s->Name() == name) return s;
+    if (s->Name() == name) return s;
   return nullptr;
 }
 
@@ -411,7 +360,7 @@ std::string BookHandle::ApplicationFormula(const uno::Sequence<sheet::FormulaTok
 }
 
 void BookHandle::Release() {
-  pendingCopy.reset();
+  pendingCopies.clear();
   sheets_.clear();
   spreadsheets_.clear();
   officeFormulas_.clear();
@@ -687,9 +636,8 @@ void Session::SendFormats(std::vector<FormatArea> areas) {
 }
 
 void Session::Flush() {
-  // A copy waiting for its name is made first: as the sheet was when copied.
-  for (auto& book : books)
-    if (book->pendingCopy) book->PlacePendingCopy();
+  // Copies waiting are made first: as their sheets were when copied.
+  for (auto& book : books) book->PlacePendingCopies();
   if (buffer_.Empty() && pendingFormats_.empty()) return;
   PhaseTimer timer(*this, "flush");
   ++stats.flushes;

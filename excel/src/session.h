@@ -90,22 +90,27 @@ class SheetHandle : public std::enable_shared_from_this<SheetHandle> {
 
   std::shared_ptr<BookHandle> Book() const;  // throws when the workbook is closed
   Session& Owner() const;                    // throws when the application has ended
-  // The office's sheet. Asking for it (or for any interface below) places a
-  // copy still waiting for its name first, so that the office's sheets are
-  // as the layer's handles say.
+  // The office's sheet. Asking for it (or for any interface below) makes the
+  // copies still waiting first, so that the office's sheets are as the
+  // layer's handles say.
   const css::uno::Reference<css::sheet::XSpreadsheet>& Sheet();
+  // The office's sheet as it is, for reading what copies share with it.
+  const css::uno::Reference<css::sheet::XSpreadsheet>& SheetAsIs() const { return sheet_; }
   // The sheet's other interfaces, asked for once (each asking is a call).
   const css::uno::Reference<css::table::XCellRange>& Cells();
   const css::uno::Reference<css::sheet::XCellRangeAddressable>& Addressable();
   const css::uno::Reference<css::container::XNamed>& Named();
-  const std::string& Name() const { return name_; }  // empty while the copy waits
+  // Empty while the copy waits, unless it was named while waiting.
+  const std::string& Name() const { return pendingCopy && pendingCopy->name ? *pendingCopy->name : name_; }
   void SetCachedName(std::string name) { name_ = std::move(name); }
   std::uint64_t Id() const { return id_; }
 
-  // A copy not yet made in the office: made when it is named (under that
-  // name, in one call) or when anything else needs the office's sheets.
+  // A copy not yet made in the office: made, with the copies waiting beside
+  // it, when anything needs the office's sheets; under its name if it was
+  // named while waiting.
   struct PendingCopy {
     std::shared_ptr<SheetHandle> source, before;
+    std::optional<std::string> name;
   };
   std::optional<PendingCopy> pendingCopy;
   void Attach(css::uno::Reference<css::sheet::XSpreadsheet> sheet, std::string name) {
@@ -140,17 +145,17 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
 
   Session& Owner() const;  // throws when the application has ended or the book is closed
   const css::uno::Reference<css::sheet::XSpreadsheetDocument>& Doc() const { return doc_; }
-  // Asked for once; a copy waiting for its name is made first.
+  // Asked for once; the copies waiting are made first.
   const css::uno::Reference<css::sheet::XSpreadsheets>& Sheets();
-  // As they are, a copy waiting or not.
+  // As they are, copies waiting or not.
   const css::uno::Reference<css::sheet::XSpreadsheets>& SheetsAsIs();
-  // The copy waiting for its name, if any (at most one a workbook: anything
-  // else done with the sheets makes it first).
-  std::shared_ptr<SheetHandle> pendingCopy;
-  // Makes the waiting copy in the office, under `name` when given (else as
-  // the application names copies: "Template (2)"). Throws on failure.
-  void PlacePendingCopy(const std::string* name = nullptr);
-  // A new handle for a copy made later; it becomes the waiting copy.
+  // Copies not yet made in the office, in the order they were asked for.
+  std::vector<std::shared_ptr<SheetHandle>> pendingCopies;
+  // Makes the waiting copies in the office, each at its place and under its
+  // name (else as the application names copies: "Template (2)"). Throws on
+  // failure; copies not made by then still wait.
+  void PlacePendingCopies();
+  // A new handle for a copy made later; it waits with the others.
   std::shared_ptr<SheetHandle> DeferCopy(const std::shared_ptr<SheetHandle>& source,
                                          const std::shared_ptr<SheetHandle>& before);
   bool Closed() const { return !doc_.is(); }
@@ -198,6 +203,14 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
   std::map<std::string, std::int32_t> formatKeys_;
   std::map<std::tuple<std::string, long, long>, std::string> officeFormulas_;
   css::uno::Reference<css::sheet::XFormulaParser> applicationParser_, officeParser_;
+  // One waiting copy, made in front of the sheet it was copied before.
+  void PlaceCopy(const std::shared_ptr<SheetHandle>& copy);
+  // Makes one waiting copy at `position` (at the end when `appended`).
+  void MakeCopy(const std::shared_ptr<SheetHandle>& copy, int position, bool appended);
+  // Named copies of sheets the office has, made together: appended in their
+  // final order, then the sheets that belong behind them moved to the end.
+  // False, with nothing done, when their places cannot be worked out so.
+  bool PlaceCopiesTogether(std::vector<std::shared_ptr<SheetHandle>>& copies);
   bool heldBack_ = false;
   bool viewBehind_ = false;  // the window shows another sheet than `active`
 };

@@ -43,17 +43,21 @@ std::optional<BookHandle::NamedRect> LookUpName(const uno::Reference<uno::XInter
   return std::nullopt;
 }
 
-// The cells a defined name refers to on the sheet: its own name first, then
-// a workbook name pointing at it.
+// The cells a defined name refers to on the sheet (one the office has): its
+// own name first, then a workbook name pointing at it. Only reads: copies
+// waiting may stay waiting.
 std::optional<Area> ResolveName(SheetHandle& sheet, const std::string& name, const std::string& failed) {
-  auto local = Guarded(failed, [&] { return LookUpName(sheet.Sheet(), name); });
+  auto local = Guarded(failed, [&] { return LookUpName(sheet.SheetAsIs(), name); });
   if (local) return Area{local->rect.top, local->rect.left, local->rect.bottom, local->rect.right};
   auto book = sheet.Book();
   const std::string key = Upper(name);
   auto global = book->globalNames.find(key);
   if (global == book->globalNames.end())
     global = book->globalNames.emplace(key, Guarded(failed, [&] { return LookUpName(book->Doc(), name); })).first;
-  if (global->second && global->second->sheetIndex == Guarded(failed, [&] { return SheetIndexOf(sheet); })) {
+  auto index = [&] {
+    return uno::Reference<sheet::XCellRangeAddressable>(sheet.SheetAsIs(), uno::UNO_QUERY_THROW)->getRangeAddress().Sheet;
+  };
+  if (global->second && global->second->sheetIndex == Guarded(failed, index)) {
     const Rect& r = global->second->rect;
     return Area{r.top, r.left, r.bottom, r.right};
   }
@@ -74,32 +78,34 @@ bool PlainSheetName(std::string_view name) {
 
 std::string Worksheet::Name() const {
   sheet_->Owner();
-  if (sheet_->pendingCopy)
-    Guarded("Method 'Copy' of object '_Worksheet' failed", [&] { sheet_->Book()->PlacePendingCopy(); });
+  if (sheet_->pendingCopy && !sheet_->pendingCopy->name)
+    Guarded("Method 'Copy' of object '_Worksheet' failed", [&] { sheet_->Book()->PlacePendingCopies(); });
   return sheet_->Name();
 }
 
 void Worksheet::SetName(std::string_view name) {
   sheet_->Owner();
   const std::string failed = "Method 'Name' of object '_Worksheet' failed";
-  std::optional<Session::PhaseTimer> timer;  // a copy made under its name counts as a copy
   Guarded(failed, [&] {
+    auto book = sheet_->Book();
     if (sheet_->pendingCopy) {
-      // A copy just made and named straight after: made under its name.
-      auto book = sheet_->Book();
+      // A copy named before it is made: made under its name.
       for (const auto& other : book->SheetsAsIs()->getElementNames())
         if (Upper(FromOffice(other)) == Upper(name))
           throw ExcelError("Cannot rename a sheet to the same name as another sheet.");
+      for (const auto& other : book->pendingCopies)
+        if (other != sheet_ && other->pendingCopy->name && Upper(*other->pendingCopy->name) == Upper(name))
+          throw ExcelError("Cannot rename a sheet to the same name as another sheet.");
       const std::string wanted(name);
       if (PlainSheetName(wanted)) {
-        book->PlacePendingCopy(&wanted);
+        sheet_->pendingCopy->name = wanted;
         return;
       }
-      book->PlacePendingCopy();
+      book->PlacePendingCopies();
     }
-    timer.emplace(sheet_->Owner(), "rename");
+    Session::PhaseTimer timer(sheet_->Owner(), "rename");
     if (Upper(name) != Upper(sheet_->Name())) {
-      for (const auto& other : sheet_->Book()->Sheets()->getElementNames())
+      for (const auto& other : book->Sheets()->getElementNames())
         if (Upper(FromOffice(other)) == Upper(name))
           throw ExcelError("Cannot rename a sheet to the same name as another sheet.");
     }
@@ -151,9 +157,9 @@ Worksheet Worksheet::Copy(const Worksheet& before) const {
     // buffered for other sheets can wait.
     if (!sheet_->model.layout->learned) sheet_->Learn();
     if (session.Holds(*sheet_)) session.Flush();
-    // The office makes the copy when it is named (a script names its copy
-    // straight away) or when anything else needs the sheets, whichever
-    // comes first.
+    // The office makes the copy, with the others waiting, when anything
+    // needs its sheets: a script names its copies straight away and fills
+    // them, which the layer holds back until then.
     auto copy = book->DeferCopy(sheet_, before.sheet_);
     book->active = copy;
     book->ShowActive();
@@ -184,7 +190,12 @@ excel::Range Worksheet::Range(std::string_view reference) const {
   const std::string key = Upper(ref);
   auto& names = sheet_->model.layout->names;
   auto known = names.find(key);
-  if (known == names.end()) known = names.emplace(key, ResolveName(*sheet_, std::string(ref), failed)).first;
+  if (known == names.end()) {
+    // Asked of the sheet a waiting copy is made from, which has the same.
+    SheetHandle* named = sheet_.get();
+    while (named->pendingCopy) named = named->pendingCopy->source.get();
+    known = names.emplace(key, ResolveName(*named, std::string(ref), failed)).first;
+  }
   if (!known->second) throw ExcelError(failed);
   const Area& r = *known->second;
   return excel::Range(sheet_, r.top, r.left, r.bottom, r.right);

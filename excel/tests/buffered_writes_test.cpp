@@ -101,4 +101,54 @@ TEST_F(BufferedWritesTest, AReadAfterAWriteSeesTheWrittenValue) {
   EXPECT_EQ(sheet.Range("G20").Value(), Variant(2.0));
 }
 
+// Copies are held back too, named and filled before the office makes them;
+// made together, each stands where it was asked for, under its name, with
+// what was written to it, and a copy of a copy is the sheet as it was then.
+TEST_F(BufferedWritesTest, CopiesHeldBackStandWhereTheyWereAskedForWithTheirNamesAndCells) {
+  const std::string saved = "C:\\Saved\\copies.xlsx";
+  {
+    excel::Application app;
+    excel::Workbook book = app.Workbooks().Open(kTemplate);
+    app.SetCalculation(excel::XlCalculation::Manual);
+    excel::Worksheet tmpl = book.Worksheets("Template");
+    excel::Worksheet p1 = tmpl.Copy(tmpl);
+    p1.SetName("P1");
+    p1.Range("Rate").SetValue(Variant(1.0));  // the sheet's own name
+    excel::Worksheet p2 = tmpl.Copy(p1);      // in front of a copy waiting
+    p2.SetName("P2");
+    p2.Range("TotalCell").SetValue(Variant("two"));  // a workbook name
+    excel::Worksheet p3 = tmpl.Copy(tmpl);    // between a copy and the template
+    p3.SetName("P3");
+    p3.Range("B3").SetValue(Variant(3.0));
+    excel::Worksheet other = tmpl.Copy(tmpl);
+    EXPECT_THROW(other.SetName("p2"), excel::ExcelError);  // a waiting copy's name
+    other.SetName("Other");
+    EXPECT_EQ(book.Worksheets("P3"), p3);
+    EXPECT_EQ(p2.Name(), "P2");
+    EXPECT_EQ(p2.Range("B3").Value(), Variant(0.31));  // the template's, read from what the layer knows
+
+    excel::Worksheet p4 = p2.Copy(tmpl);  // p2 as written so far
+    p4.SetName("P4");
+    p2.Range("B3").SetValue(Variant(2.0));  // after the copy: p2's alone
+    EXPECT_EQ(book.WorksheetCount(), 6);
+    const char* order[] = {"P2", "P1", "P3", "Other", "P4", "Template"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(book.Worksheets(i + 1).Name(), order[i]) << "sheet " << i + 1;
+    EXPECT_EQ(book.Worksheets(2), p1);
+    book.SaveCopyAs(saved);
+  }
+  excel::Application reader;
+  excel::Workbook book = reader.Workbooks().Open(saved);
+  const char* order[] = {"P2", "P1", "P3", "Other", "P4", "Template"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(book.Worksheets(i + 1).Name(), order[i]) << "sheet " << i + 1;
+  EXPECT_EQ(book.Worksheets("P1").Range("B3").Value(), Variant(1.0));
+  EXPECT_EQ(book.Worksheets("P2").Range("B3").Value(), Variant(2.0));
+  EXPECT_EQ(book.Worksheets("P2").Range("B4").Value(), Variant("two"));
+  EXPECT_EQ(book.Worksheets("P3").Range("B3").Value(), Variant(3.0));
+  EXPECT_EQ(book.Worksheets("P4").Range("B3").Value(), Variant(0.31));
+  EXPECT_EQ(book.Worksheets("P4").Range("B4").Value(), Variant("two"));
+  EXPECT_EQ(book.Worksheets("Other").Range("B3").Value(), Variant(0.31));
+  EXPECT_EQ(book.Worksheets("Template").Range("B3").Value(), Variant(0.31));
+  EXPECT_EQ(book.Worksheets("Template").Range("B4").Formula(), "=SUM(B5:D5)");
+}
+
 }  // namespace
