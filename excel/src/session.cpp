@@ -5,6 +5,9 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/DispatchHelper.hpp>
+#include <com/sun/star/frame/XDispatchProvider.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -528,7 +531,22 @@ void BookHandle::HoldBack(bool on) {
   if (on) model->lockControllers();
   else model->unlockControllers();
   heldBack_ = on;
+  // The formula bar's name box lists every sheet's names, and fills itself
+  // again on every sheet copy: it is put away while the layer fills the
+  // workbook and comes back, filled once, when the workbook is handed on.
+  if (on != !formulaBarShown_) ShowFormulaBar(model, !on);
   if (!on && viewBehind_) ShowActive();
+}
+
+void BookHandle::ShowFormulaBar(const uno::Reference<frame::XModel>& model, bool shown) {
+  uno::Reference<frame::XController> controller = model->getCurrentController();
+  uno::Reference<frame::XDispatchProvider> frame(controller.is() ? controller->getFrame() : nullptr, uno::UNO_QUERY);
+  if (!frame.is()) return;  // no window: no formula bar
+  auto helper = frame::DispatchHelper::create(Owner().Context());
+  uno::Sequence<beans::PropertyValue> args(1);
+  args.getArray()[0] = Property("InputLineVisible", uno::Any(shown));
+  helper->executeDispatch(frame, ".uno:InputLineVisible", "", 0, args);
+  formulaBarShown_ = shown;
 }
 
 void BookHandle::ShowActive() {

@@ -5,6 +5,7 @@
 
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
@@ -212,6 +213,8 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
   // False, with nothing done, when their places cannot be worked out so.
   bool PlaceCopiesTogether(std::vector<std::shared_ptr<SheetHandle>>& copies);
   bool heldBack_ = false;
+  bool formulaBarShown_ = true;  // as a new window has it
+  void ShowFormulaBar(const css::uno::Reference<css::frame::XModel>& model, bool shown);
   bool viewBehind_ = false;  // the window shows another sheet than `active`
 };
 
