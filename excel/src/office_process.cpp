@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <thread>
 #include <vector>
@@ -141,6 +143,54 @@ int RunToEnd(const std::vector<std::string>& args, const std::vector<std::string
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The office's own version ("7.4"), from its configuration; empty when it
+// cannot be read.
+std::string OfficeSetupVersion() {
+  std::ifstream in(std::string(TS_OFFICE_PROGRAM_DIR) + "/../share/registry/main.xcd", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string prop = "oor:name=\"ooSetupVersion\">";
+  const auto at = text.find(prop);
+  if (at == std::string::npos) return "";
+  const auto open = text.find("<value>", at + prop.size());
+  const auto close = open == std::string::npos ? open : text.find("</value>", open);
+  if (close == std::string::npos || close - open > 7 + 16) return "";
+  return text.substr(open + 7, close - open - 7);
+}
+
+// Records in a user installation that this version of the office has
+// already started with it. An office that finds no such record does the work
+// of a first start after an installation or upgrade (it tests its graphics
+// output, about a second) on every start from a copy. Written to a new file
+// that takes the old one's place, as runs may be copying it.
+void RecordOfficeVersion(const std::filesystem::path& userInstallation) {
+  const std::filesystem::path file = userInstallation / "user" / "registrymodifications.xcu";
+  std::string text;
+  {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return;
+    text.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  const auto end = text.rfind("</oor:items>");
+  if (end == std::string::npos || text.find("ooSetupLastVersion") != std::string::npos) return;
+  const std::string version = OfficeSetupVersion();
+  if (version.empty()) return;
+  text.insert(end, "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+                   "oor:op=\"fuse\"><value>" + version + "</value></prop></item>\n");
+  const std::filesystem::path made = file.string() + "." + UniqueName();
+  {
+    std::ofstream out(made, std::ios::binary);
+    out << text;
+    if (!out.flush()) {
+      std::error_code ec;
+      std::filesystem::remove(made, ec);
+      return;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(made, file, ec);
+  if (ec) std::filesystem::remove(made, ec);
+}
+
 // The user installation every run starts from: made once, at first use, by
 // an office that sets one up and ends at once. A copy of it lets the office
 // start without restarting itself, as it does on a new user installation.
@@ -149,7 +199,10 @@ std::string PreparedUserInstallation(const std::filesystem::path& prepared, cons
                                      const std::vector<std::string>& env) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (fs::is_directory(prepared / "user", ec)) return prepared.string();
+  if (fs::is_directory(prepared / "user", ec)) {
+    RecordOfficeVersion(prepared);  // made by an earlier build, without the record
+    return prepared.string();
+  }
   const fs::path making = fs::path(prepared.string() + "." + UniqueName());
   int status = -1;
   for (int attempt = 0; attempt < 3 && status != 0; ++attempt)
@@ -157,7 +210,10 @@ std::string PreparedUserInstallation(const std::filesystem::path& prepared, cons
                        "--nologo", "--nodefault", "--nolockcheck", "--nofirststartwizard", "--terminate_after_init"},
                       env);
   // Another run may have made it meanwhile; either copy serves.
-  if (status == 0 && fs::is_directory(making / "user", ec)) fs::rename(making, prepared, ec);
+  if (status == 0 && fs::is_directory(making / "user", ec)) {
+    RecordOfficeVersion(making);
+    fs::rename(making, prepared, ec);
+  }
   fs::remove_all(making, ec);
   return fs::is_directory(prepared / "user", ec) ? prepared.string() : std::string();
 }

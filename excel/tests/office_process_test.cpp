@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "excel/excel.h"
 #include "platform/testing/test_prefix.h"
@@ -85,6 +86,31 @@ TEST_F(OfficeProcessTest, AStartRemovesWhatDeadRunsLeftAndOnlyThat) {
     EXPECT_EQ(fs::exists(root / (std::string(c.name) + ".lock")), c.live);
   }
   for (int fd : heldLocks) close(fd);
+}
+
+// Every run's user installation is a copy of one prepared at first use; the
+// prepared one records the office's version, so that no run's office takes
+// itself for one just installed and does a first start's work (it tests its
+// graphics output and leaves a log of it in the user installation).
+TEST_F(OfficeProcessTest, ARunsOfficeDoesNoFirstStartWork) {
+  const fs::path runs = prefix_.Host("office");
+  for (int run = 1; run <= 2; ++run) {  // the first prepares the installation
+    SCOPED_TRACE("run " + std::to_string(run));
+    excel::Application app;
+    app.Workbooks().Open(TS_EXCEL_TEST_TEMPLATE);
+    int installations = 0;
+    for (const auto& entry : fs::directory_iterator(runs)) {
+      if (!entry.is_directory()) continue;
+      ++installations;
+      EXPECT_TRUE(fs::exists(entry.path() / "user" / "registrymodifications.xcu"));
+      EXPECT_FALSE(fs::exists(entry.path() / "user" / "GraphicsRenderTests.log")) << entry.path();
+    }
+    EXPECT_EQ(installations, 1);
+  }
+  const std::string prepared = plat::test::ReadHostFile(prefix_.Host("office-profile/user/registrymodifications.xcu"));
+  EXPECT_TRUE(std::regex_search(
+      prepared, std::regex("<prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>[0-9]+\\.[0-9]+</value>")))
+      << prepared;
 }
 
 }  // namespace
