@@ -34,6 +34,7 @@
 #include <com/sun/star/table/CellAddress.hpp>
 #include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 #include <osl/file.hxx>
@@ -43,6 +44,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <atomic>
 #include <exception>
@@ -224,6 +226,21 @@ void SheetHandle::Learn() {
       }
       layout->cells[at] = std::move(cell);
     }
+  }
+  // Rows whose height is set by hand: the office keeps it whatever the
+  // cells hold. Asked row by row, on a few threads.
+  {
+    uno::Reference<container::XIndexAccess> rows(
+        uno::Reference<table::XColumnRowRange>(range, uno::UNO_QUERY_THROW)->getRows(), uno::UNO_QUERY_THROW);
+    std::vector<char> byHand(static_cast<std::size_t>(a.EndRow - a.StartRow + 1), 0);
+    RunInParallel(byHand.size(), [&](std::size_t i) {
+      uno::Reference<beans::XPropertySet> row(rows->getByIndex(static_cast<sal_Int32>(i)), uno::UNO_QUERY_THROW);
+      bool fitted = true;
+      row->getPropertyValue("OptimalHeight") >>= fitted;
+      byHand[i] = !fitted;
+    });
+    for (std::size_t i = 0; i < byHand.size(); ++i)
+      if (byHand[i]) layout->rowsSetByHand.insert(a.StartRow + 1 + static_cast<long>(i));
   }
   // Texts with attributes of their own within the cell.
   for (const auto& f : ContentAddresses(whole, sheet::CellFlags::FORMATTED)) {
@@ -653,6 +670,35 @@ void Session::SendFormats(std::vector<FormatArea> areas) {
   }
 }
 
+namespace {
+
+// The office's row fitting off for some workbooks, on again at the end.
+class RowFittingHeld {
+ public:
+  explicit RowFittingHeld(const std::set<BookHandle*>& books) {
+    for (BookHandle* book : books) {
+      uno::Reference<beans::XPropertySet> props(book->Doc(), uno::UNO_QUERY_THROW);
+      props->setPropertyValue("IsAdjustHeightEnabled", uno::Any(false));
+      held_.push_back(props);
+    }
+  }
+  ~RowFittingHeld() {
+    for (const auto& props : held_) {
+      try {
+        props->setPropertyValue("IsAdjustHeightEnabled", uno::Any(true));
+      } catch (...) {
+      }
+    }
+  }
+  RowFittingHeld(const RowFittingHeld&) = delete;
+  RowFittingHeld& operator=(const RowFittingHeld&) = delete;
+
+ private:
+  std::vector<uno::Reference<beans::XPropertySet>> held_;
+};
+
+}  // namespace
+
 void Session::Flush() {
   // Copies waiting are made first: as their sheets were when copied.
   for (auto& book : books) book->PlacePendingCopies();
@@ -679,45 +725,55 @@ void Session::Flush() {
   // Blocks of values go first, formulas (which may write over their fillers)
   // after them. Blocks of one kind never share a cell, so they go on a few
   // threads at once: each call waits for its answer, and the waits overlap.
-  std::vector<std::pair<const PendingBlock*, std::shared_ptr<SheetHandle>>> work;
+  // Within each kind, blocks whose rows all have heights set by hand go
+  // with the office's row fitting held: it would measure every cell of
+  // those rows after each block and then keep the heights as they are.
+  using Work = std::pair<const PendingBlock*, std::shared_ptr<SheetHandle>>;
+  std::vector<Work> groups[2][2];  // [formulas][rows set by hand]
   for (const auto& block : blocks)
-    if (auto handle = pendingSheets_[block.sheet].lock()) work.emplace_back(&block, handle);  // else closed
+    if (auto handle = pendingSheets_[block.sheet].lock())  // else closed
+      groups[block.kind == BlockKind::Formulas][handle->model.layout->RowsSetByHand(block.top, block.bottom())]
+          .emplace_back(&block, std::move(handle));
   Guarded("Application-defined or object-defined error", [&] {
-    std::size_t begin = 0;
-    while (begin < work.size()) {
-      const bool formulas = work[begin].first->kind == BlockKind::Formulas;
-      std::size_t end = begin;
-      while (end < work.size() && (work[end].first->kind == BlockKind::Formulas) == formulas) ++end;
-      SendInParallel(work, begin, end);
-      begin = end;
+    for (const auto& kind : groups) {
+      if (!kind[1].empty()) {
+        std::set<BookHandle*> held;
+        for (const auto& w : kind[1]) held.insert(w.second->Book().get());
+        RowFittingHeld hold(held);
+        SendInParallel(kind[1]);
+      }
+      SendInParallel(kind[0]);
     }
     SendFormats(std::move(formats));
   });
   pendingSheets_.clear();
 }
 
-void Session::SendInParallel(const std::vector<std::pair<const PendingBlock*, std::shared_ptr<SheetHandle>>>& work,
-                             std::size_t begin, std::size_t end) {
+void RunInParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
   constexpr std::size_t kThreads = 8;
-  std::atomic<std::size_t> next{begin};
+  std::atomic<std::size_t> next{0};
   std::mutex failureMutex;
   std::exception_ptr failure;
-  auto send = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < end;) {
+  auto run = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < count;) {
       try {
-        SendBlock(*work[i].first, *work[i].second);
+        work(i);
       } catch (...) {
         std::lock_guard<std::mutex> lock(failureMutex);
         if (!failure) failure = std::current_exception();
-        next = end;
+        next = count;
       }
     }
   };
   std::vector<std::thread> threads;
-  for (std::size_t t = 1; t < kThreads && t < end - begin; ++t) threads.emplace_back(send);
-  send();
+  for (std::size_t t = 1; t < kThreads && t < count; ++t) threads.emplace_back(run);
+  run();
   for (auto& t : threads) t.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+void Session::SendInParallel(const std::vector<std::pair<const PendingBlock*, std::shared_ptr<SheetHandle>>>& work) {
+  RunInParallel(work.size(), [&](std::size_t i) { SendBlock(*work[i].first, *work[i].second); });
 }
 
 void Session::FlushCell(SheetHandle& sheet, long row, long column) {

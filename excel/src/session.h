@@ -17,6 +17,7 @@
 #include <rtl/ustring.hxx>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -76,6 +77,11 @@ struct FormatInfo {
   std::string code;  // application convention
   std::int16_t type = 0;  // css::util::NumberFormat flags
 };
+
+// Runs work(0) ... work(count - 1) on a few threads at once: each office
+// call waits for its answer, and the waits overlap. The first failure ends
+// the run and is rethrown.
+void RunInParallel(std::size_t count, const std::function<void(std::size_t)>& work);
 
 class Session;
 class BookHandle;
@@ -294,8 +300,7 @@ class Session : public std::enable_shared_from_this<Session> {
   WriteBuffer buffer_;
   std::vector<FormatArea> pendingFormats_;
   void SendBlock(const PendingBlock& block, SheetHandle& sheet);
-  void SendInParallel(const std::vector<std::pair<const PendingBlock*, std::shared_ptr<SheetHandle>>>& work,
-                      std::size_t begin, std::size_t end);
+  void SendInParallel(const std::vector<std::pair<const PendingBlock*, std::shared_ptr<SheetHandle>>>& work);
   void SendFormats(std::vector<FormatArea> areas);
   std::map<std::uint64_t, std::weak_ptr<SheetHandle>> pendingSheets_;
   std::uint64_t lastSheetId_ = 0;

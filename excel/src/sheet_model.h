@@ -48,6 +48,13 @@ struct SheetLayout {
   std::map<CellPos, Cell> cells;  // every cell with content
   std::set<CellPos> notes;        // cells with a note
   std::vector<std::pair<Area, std::int32_t>> formats;  // number format keys by area; elsewhere 0
+  std::set<long> rowsSetByHand;  // rows of the used area whose height the office does not fit
+  bool RowsSetByHand(long top, long bottom) const {
+    if (!learned) return false;
+    for (long r = top; r <= bottom; ++r)
+      if (!rowsSetByHand.count(r)) return false;
+    return true;
+  }
 
   // Looked up on first use, valid for every copy as well.
   std::map<std::string, std::optional<Area>> names;     // a defined name, upper-cased, resolved on the sheet

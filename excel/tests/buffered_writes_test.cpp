@@ -2,9 +2,13 @@
 // before anything was sent, and what the saved workbook holds after.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <regex>
 #include <string>
 
 #include "excel/excel.h"
+#include "platform/paths.h"
 #include "platform/testing/test_prefix.h"
 
 namespace {
@@ -149,6 +153,49 @@ TEST_F(BufferedWritesTest, CopiesHeldBackStandWhereTheyWereAskedForWithTheirName
   EXPECT_EQ(book.Worksheets("Other").Range("B3").Value(), Variant(0.31));
   EXPECT_EQ(book.Worksheets("Template").Range("B3").Value(), Variant(0.31));
   EXPECT_EQ(book.Worksheets("Template").Range("B4").Formula(), "=SUM(B5:D5)");
+}
+
+// The row heights of a saved workbook's first sheet, in points, by row.
+std::map<int, double> RowHeights(const std::string& platformPath) {
+  const std::string command =
+      "/usr/bin/python3 -c \"import sys, zipfile; "
+      "print(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode())\" '" +
+      plat::HostPath(platformPath) + "'";
+  std::string xml;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) xml += buffer;
+    pclose(pipe);
+  }
+  std::map<int, double> heights;
+  const std::regex row("<row r=\"([0-9]+)\"[^>]* ht=\"([0-9.]+)\"");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), row); it != std::sregex_iterator(); ++it)
+    heights[std::stoi((*it)[1])] = std::stod((*it)[2]);
+  return heights;
+}
+
+// Cells written into rows whose height is set by hand leave the height as
+// it is; in other rows the office fits the row to what its cells hold.
+TEST_F(BufferedWritesTest, RowsSetByHandKeepTheirHeightAndOtherRowsFitWhatTheyHold) {
+  const std::string saved = "C:\\Saved\\rows.xlsx";
+  excel::Application app;
+  excel::Workbook book = app.Workbooks().Open(kTemplate);
+  app.SetCalculation(excel::XlCalculation::Manual);
+  excel::Worksheet tmpl = book.Worksheets("Template");
+  book.SaveCopyAs("C:\\Saved\\before.xlsx");
+  const auto before = RowHeights("C:\\Saved\\before.xlsx");
+  ASSERT_TRUE(before.count(40) && before.count(42));
+  excel::Worksheet page = tmpl.Copy(tmpl);
+  page.SetName("Page");
+  const Variant text("A text long enough to take several lines of its cell");  // wrapped cells
+  page.Range("B40").SetValue(text);
+  page.Range("D42").SetValue(text);
+  book.SaveCopyAs(saved);
+  const auto after = RowHeights(saved);
+  ASSERT_TRUE(after.count(40) && after.count(42));
+  EXPECT_NEAR(after.at(40), before.at(40), 0.01);
+  EXPECT_GT(after.at(42), 2 * before.at(42));
+  EXPECT_EQ(page.Range("B40").Value(), text);
 }
 
 }  // namespace
