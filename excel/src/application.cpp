@@ -87,7 +87,6 @@ void Application::Calculate() {
   Session::PhaseTimer timer(*session_, "calculate");
   Guarded("Method 'Calculate' of object '_Application' failed", [&] {
     for (auto& book : session_->books) {
-      book->HoldBack(false);
       uno::Reference<sheet::XCalculatable> calc(book->Doc(), uno::UNO_QUERY_THROW);
       calc->calculateAll();
     }

@@ -537,11 +537,11 @@ std::shared_ptr<BookHandle> Session::Open(const std::string& platformPath) {
 
 void BookHandle::HoldBack(bool on) {
   if (heldBack_ == on || !doc_.is()) return;
-  // While the layer fills the workbook, the office keeps no undo steps and
-  // does not repaint; when the layer hands the workbook on (saving,
-  // calculating, closing, leaving it to the user), it repaints once. (Row
-  // heights are fitted as cells change: fitting them all at the end costs
-  // more.)
+  // While the layer has the workbook, the office keeps no undo steps and
+  // does not repaint; when the layer leaves it to the user, it repaints
+  // once. Saving and calculating need neither: a save is given the active
+  // sheet first. (Row heights are fitted as cells change: fitting them all
+  // at the end costs more.)
   uno::Reference<beans::XPropertySet> props(doc_, uno::UNO_QUERY_THROW);
   props->setPropertyValue("IsUndoEnabled", uno::Any(!on));
   uno::Reference<frame::XModel> model(doc_, uno::UNO_QUERY_THROW);
@@ -549,8 +549,8 @@ void BookHandle::HoldBack(bool on) {
   else model->unlockControllers();
   heldBack_ = on;
   // The formula bar's name box lists every sheet's names, and fills itself
-  // again on every sheet copy: it is put away while the layer fills the
-  // workbook and comes back, filled once, when the workbook is handed on.
+  // again on every sheet copy: it is put away while the layer has the
+  // workbook and comes back, filled once, when the user gets it.
   if (on != !formulaBarShown_) ShowFormulaBar(model, !on);
   if (!on && viewBehind_) ShowActive();
 }
@@ -566,9 +566,9 @@ void BookHandle::ShowFormulaBar(const uno::Reference<frame::XModel>& model, bool
   formulaBarShown_ = shown;
 }
 
-void BookHandle::ShowActive() {
-  viewBehind_ = heldBack_;
-  if (heldBack_ || !active || !doc_.is()) return;
+void BookHandle::ShowActive(bool evenHeldBack) {
+  viewBehind_ = heldBack_ && !evenHeldBack;
+  if (viewBehind_ || !active || !doc_.is()) return;
   uno::Reference<frame::XModel> model(doc_, uno::UNO_QUERY);
   if (!model.is()) return;
   uno::Reference<sheet::XSpreadsheetView> view(model->getCurrentController(), uno::UNO_QUERY);

@@ -193,12 +193,13 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
   std::map<std::string, std::optional<NamedRect>> globalNames;  // by upper-cased name
 
   void Release();  // forgets the document (after closing)
-  // Holds back the office's own work on each change while the layer fills
+  // Holds back the office's own work on each change while the layer has
   // the workbook (on), or lets it catch up (off).
   void HoldBack(bool on);
   // Shows the active sheet in the workbook's window; held back, when the
-  // workbook is handed on.
-  void ShowActive();
+  // workbook is left to the user, or now when `evenHeldBack` (for a save).
+  void ShowActive(bool evenHeldBack = false);
+  bool ViewBehind() const { return viewBehind_; }
 
  private:
   std::weak_ptr<Session> session_;

@@ -181,7 +181,8 @@ void Workbook::SaveCopyAs(std::string_view platformPath) const {
   Session& session = book_->Owner();
   session.Flush();
   const std::string failed = "Method 'SaveCopyAs' of object '_Workbook' failed";
-  Guarded(failed, [&] { book_->HoldBack(false); });
+  // The file records which sheet is active.
+  if (book_->ViewBehind()) Guarded(failed, [&] { book_->ShowActive(true); });
   if (!session.stats.callsAtFirstSave) session.stats.callsAtFirstSave = session.CallsSent();
   const char* filter = FilterFor(platformPath);
   if (!filter) throw ExcelError(failed + " (unknown file type: " + std::string(platformPath) + ")");

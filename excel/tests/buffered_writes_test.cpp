@@ -142,6 +142,7 @@ TEST_F(BufferedWritesTest, CopiesHeldBackStandWhereTheyWereAskedForWithTheirName
   }
   excel::Application reader;
   excel::Workbook book = reader.Workbooks().Open(saved);
+  EXPECT_EQ(reader.ActiveSheet().Name(), "P4");  // the last copy made is the active sheet
   const char* order[] = {"P2", "P1", "P3", "Other", "P4", "Template"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(book.Worksheets(i + 1).Name(), order[i]) << "sheet " << i + 1;
   EXPECT_EQ(book.Worksheets("P1").Range("B3").Value(), Variant(1.0));
