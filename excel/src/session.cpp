@@ -386,6 +386,7 @@ void BookHandle::Release() {
   officeFormulas_.clear();
   active.reset();
   formats_.clear();
+  context_.clear();
   applicationParser_.clear();
   officeParser_.clear();
   doc_.clear();
@@ -512,7 +513,7 @@ std::shared_ptr<BookHandle> Session::Open(const std::string& platformPath) {
       if (closeable.is()) closeable->close(true);
       throw ExcelError("'" + platformPath + "' is not a workbook.");
     }
-    auto book = std::make_shared<BookHandle>(weak_from_this(), doc);
+    auto book = std::make_shared<BookHandle>(weak_from_this(), doc, Context());
     // The sheet the file was saved with in front, as the application shows it.
     std::string first;
     uno::Reference<frame::XModel> model(doc, uno::UNO_QUERY);
@@ -559,7 +560,7 @@ void BookHandle::ShowFormulaBar(const uno::Reference<frame::XModel>& model, bool
   uno::Reference<frame::XController> controller = model->getCurrentController();
   uno::Reference<frame::XDispatchProvider> frame(controller.is() ? controller->getFrame() : nullptr, uno::UNO_QUERY);
   if (!frame.is()) return;  // no window: no formula bar
-  auto helper = frame::DispatchHelper::create(Owner().Context());
+  auto helper = frame::DispatchHelper::create(context_);
   uno::Sequence<beans::PropertyValue> args(1);
   args.getArray()[0] = Property("InputLineVisible", uno::Any(shown));
   helper->executeDispatch(frame, ".uno:InputLineVisible", "", 0, args);

@@ -147,8 +147,9 @@ class SheetHandle : public std::enable_shared_from_this<SheetHandle> {
 
 class BookHandle : public std::enable_shared_from_this<BookHandle> {
  public:
-  BookHandle(std::weak_ptr<Session> session, css::uno::Reference<css::sheet::XSpreadsheetDocument> doc)
-      : session_(std::move(session)), doc_(std::move(doc)) {}
+  BookHandle(std::weak_ptr<Session> session, css::uno::Reference<css::sheet::XSpreadsheetDocument> doc,
+             css::uno::Reference<css::uno::XComponentContext> context)
+      : session_(std::move(session)), doc_(std::move(doc)), context_(std::move(context)) {}
 
   Session& Owner() const;  // throws when the application has ended or the book is closed
   const css::uno::Reference<css::sheet::XSpreadsheetDocument>& Doc() const { return doc_; }
@@ -204,6 +205,8 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
  private:
   std::weak_ptr<Session> session_;
   css::uno::Reference<css::sheet::XSpreadsheetDocument> doc_;
+  // The office's, for what the workbook asks of it while the session ends.
+  css::uno::Reference<css::uno::XComponentContext> context_;
   css::uno::Reference<css::sheet::XSpreadsheets> spreadsheets_;
   std::vector<std::shared_ptr<SheetHandle>> sheets_;
   css::uno::Reference<css::util::XNumberFormats> formats_;
