@@ -552,7 +552,7 @@ void BookHandle::HoldBack(bool on) {
   // The formula bar's name box lists every sheet's names, and fills itself
   // again on every sheet copy: it is put away while the layer has the
   // workbook and comes back, filled once, when the user gets it.
-  if (on != !formulaBarShown_) ShowFormulaBar(model, !on);
+  if (formulaBarShown_ == on) ShowFormulaBar(model, !on);
   if (!on && viewBehind_) ShowActive();
 }
 
