@@ -10,13 +10,23 @@ file(MAKE_DIRECTORY ${WORK}/out)
 get_filename_component(stem ${SOURCE} NAME_WE)
 string(REPLACE "%" "%25" profile_url "${WORK}/profile")
 string(REPLACE " " "%20" profile_url "${profile_url}")
-execute_process(
-  COMMAND ${SOFFICE} -env:UserInstallation=file://${profile_url} --headless --norestore
-          --convert-to "xlt:MS Excel 97 Vorlage/Template" --outdir ${WORK}/out ${SOURCE}
-  RESULT_VARIABLE rc
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err
-  TIMEOUT 120)
+# A freshly installed office can crash on its very first start while it lays
+# out its shared configuration (several conversions start at once in a
+# parallel build), so a crashed conversion is tried again from a clean folder.
+foreach(attempt RANGE 1 3)
+  file(REMOVE_RECURSE ${WORK}/profile ${WORK}/out)
+  file(MAKE_DIRECTORY ${WORK}/out)
+  execute_process(
+    COMMAND ${SOFFICE} -env:UserInstallation=file://${profile_url} --headless --norestore
+            --convert-to "xlt:MS Excel 97 Vorlage/Template" --outdir ${WORK}/out ${SOURCE}
+    RESULT_VARIABLE rc
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE err
+    TIMEOUT 120)
+  if(rc EQUAL 0 AND EXISTS ${WORK}/out/${stem}.xlt)
+    break()
+  endif()
+endforeach()
 if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/out/${stem}.xlt)
   message(FATAL_ERROR "Converting ${SOURCE} failed (${rc}): ${out} ${err}")
 endif()
