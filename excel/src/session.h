@@ -3,6 +3,7 @@
 // include this (it brings in the office's types).
 #pragma once
 
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -42,6 +43,9 @@ using rtl::OUStringToOString;
 // Windows-1252 <-> office text.
 OUString ToOffice(std::string_view text);
 std::string FromOffice(const OUString& text);
+
+// A named value for the office's calls that take them.
+css::beans::PropertyValue Property(const char* name, const css::uno::Any& value);
 
 // Runs an office operation; any office exception becomes ExcelError with
 // `description` (the application's wording for the failed member) followed
