@@ -55,7 +55,7 @@ CONDUIT_EXPORT int32_t OpenConduit(HsProgressFn, HsSyncProperties* properties) {
   if (properties->syncType == HS_ACTION_DO_NOTHING) return 0;
   const tallycond::TransferOutcome outcome = tallycond::RunTransfer();
   tallycond::FinishTransfer(outcome.code, outcome.lastSyncResult, outcome.refusedReport);
-  return outcome.lastSyncResult;
+  return tallycond::HotSyncResult(outcome);
 }
 
 CONDUIT_EXPORT int32_t GetConduitName(char* buffer, uint16_t size) {

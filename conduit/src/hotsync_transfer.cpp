@@ -134,19 +134,19 @@ std::uint16_t ReadPreferences(TransferState& state) {
   return code;
 }
 
-void EmptyDropFolder() {
-  const std::string folder = DropFolder();
-  for (const plat::FoundEntry& entry : plat::FindEntries(folder, "*"))
-    plat::RemoveFile(entry.fullPath);
-}
-
 std::uint16_t CreateTransferFile(TransferState& state,
                                  const SmDbInfo& database) {
   const std::string dbName(database.name,
                            strnlen(database.name, sizeof database.name));
   const std::optional<std::string> fileName = TransferFileName(dbName);
   if (!fileName) return ts::ErrOpen;
-  state.transferFile = DropFolder() + "\\" + *fileName;
+  // Names that differ only in spaces ("Trip A", "TripA") would share one
+  // file, the first report lost with its flags reset: the later one gets a
+  // suffix of its own.
+  std::string name = *fileName;
+  for (int n = 2; state.namesWritten.contains(name); ++n) name = *fileName + "~" + std::to_string(n);
+  state.namesWritten.insert(name);
+  state.transferFile = DropFolder() + "\\" + name;
   state.transferFileCreated = true;
   const std::uint16_t code =
       ts::BeginTransferFile(state.writer, plat::HostPath(state.transferFile));
@@ -225,7 +225,10 @@ std::uint16_t TransferExpenseDatabase(TransferState& state,
 std::uint16_t TransferExpenseDatabases(TransferState& state) {
   std::size_t at = FindDatabase(state, kExpenseType, 0);
   if (at == state.databases.size()) return kNoExpenseDatabase;
-  EmptyDropFolder();
+  // The drop folder is not emptied first: a file still there is a report
+  // the receiver has not imported yet (it deletes or sets aside every file
+  // it took), and deleting it would lose that report after its flags were
+  // reset. A file of the same name is replaced by the new one.
   for (; at < state.databases.size();
        at = FindDatabase(state, kExpenseType, at + 1)) {
     const std::uint16_t code =
@@ -263,6 +266,13 @@ TransferOutcome RunTransfer(TransferState& state) {
   return {code, state.lastSyncResult, state.refusedReport};
 }
 
+bool TransferFileFailed(std::uint16_t code) { return code >= ts::ErrOpen && code <= ts::ErrClose; }
+
+std::int32_t HotSyncResult(const TransferOutcome& outcome) {
+  if (outcome.lastSyncResult != 0) return outcome.lastSyncResult;
+  return TransferFileFailed(outcome.code) ? kTransferFileFailedResult : 0;
+}
+
 TransferOutcome RunTransfer() {
   TransferState state;
   return RunTransfer(state);
@@ -284,8 +294,8 @@ void FinishTransfer(std::uint16_t code, std::int32_t lastSyncResult,
     ts::ReportError(static_cast<std::int16_t>(code), lastSyncResult,
                     ts::ConduitStringTable());
   HsLogAddEntry(kConduitName,
-                lastSyncResult == 0 ? HS_ACTIVITY_SYNC_DONE
-                                    : HS_ACTIVITY_SYNC_FAILED,
+                lastSyncResult == 0 && !TransferFileFailed(code) ? HS_ACTIVITY_SYNC_DONE
+                                                                 : HS_ACTIVITY_SYNC_FAILED,
                 0);
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,13 @@ enum TransferCode : std::uint16_t {
 };
 
 inline constexpr std::int32_t kTooManyExpensesResult = SM_ERR_LOCAL_BAD_ARG;
+
+// A transfer file that could not be made, written or closed whole (a full
+// disk, a name the desktop refuses): that report did not reach the desktop,
+// so the HotSync counts as failed, though no Sync Manager call failed. The
+// HotSync Manager is given kTransferFileFailedResult.
+bool TransferFileFailed(std::uint16_t code);
+inline constexpr std::int32_t kTransferFileFailedResult = SM_ERR_GENERAL;
 
 // The message of kTooManyExpenses for the report (database) `report`.
 std::string TooManyExpensesText(const std::string& report);
@@ -74,6 +82,7 @@ struct TransferState {
   std::string transferFile;  // platform path of the file being written
   bool transferFileCreated = false;
   std::string refusedReport;  // the database refused with kTooManyExpenses
+  std::set<std::string> namesWritten;  // transfer file names of this HotSync
 };
 
 struct TransferOutcome {
@@ -81,6 +90,10 @@ struct TransferOutcome {
   std::int32_t lastSyncResult = 0;
   std::string refusedReport;  // with kTooManyExpenses
 };
+
+// What OpenConduit gives the HotSync Manager: the Sync Manager's failure,
+// else kTransferFileFailedResult for a transfer file that failed, else 0.
+std::int32_t HotSyncResult(const TransferOutcome& outcome);
 
 // The whole transfer up to the start of the receiver. FinishTransfer is the
 // caller's next step.
@@ -97,8 +110,6 @@ std::uint16_t ReadPreferences(TransferState& state);
 std::uint16_t TransferExpenseDatabases(TransferState& state);
 std::uint16_t TransferExpenseDatabase(TransferState& state,
                                       const SmDbInfo& database);
-// Deletes every entry of the drop folder; failures are ignored.
-void EmptyDropFolder();
 std::uint16_t CreateTransferFile(TransferState& state,
                                  const SmDbInfo& database);
 // Writes the end marker and closes, when a file is open.

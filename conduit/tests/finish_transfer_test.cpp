@@ -31,6 +31,11 @@ TEST(FinishTransfer, MessageForAFailureAndOneLogEntry) {
        "  The requested record is in use by someone else and will remain so "
        "indefinitely. (SyncError = 16390)",
        21},
+      // A transfer file that could not be made or written whole: that
+      // report did not arrive, the HotSync failed.
+      {251, 0, "An error occurred opening a datafile.  ", 21},
+      {255, 0, "An error occurred writing to a datafile.  ", 21},
+      {256, 0, "An error occurred closing a datafile.  ", 21},
       {206, 0,
        "An error occurred reading the Tallystrand Receiver application path from "
        "the Registry.  Please install the Tally Strand Receiver application.  ",

@@ -212,11 +212,12 @@ class HotSync : public ::testing::Test {
 TEST_F(HotSync, EveryExpenseDatabaseBecomesOneTransferFile) {
   MakeHandheld(json::array({Report("Trip to Boston", 2), Report("Jan Lunches", 1),
                             Report("Q1", 3)}));
-  PutInDropFolder("FromLastWeek");
+  PutInDropFolder("NotImportedYet");
 
   EXPECT_EQ(RunHotSync(), 0) << ReadText(Here("output.txt"));
 
-  EXPECT_EQ(DropFiles(), (std::vector<std::string>{"JanLunches", "Q1", "TriptoBoston"}));
+  EXPECT_EQ(DropFiles(),
+            (std::vector<std::string>{"JanLunches", "NotImportedYet", "Q1", "TriptoBoston"}));
   const Transfer q1 = Read("Q1");
   EXPECT_EQ(q1.code, 0);
   EXPECT_EQ(q1.user, "Dana Whitcombe");
@@ -247,11 +248,51 @@ TEST_F(HotSync, FirstHotSyncOnAFreshPrefixMakesTheDropFolder) {
   EXPECT_EQ(LogEntries(), std::vector<std::string>{"Tallystrand [activity 20]"});
 }
 
-TEST_F(HotSync, NamesDifferingInSpacesGiveOneFile) {
+TEST_F(HotSync, NamesDifferingInSpacesKeepAFileEach) {
   MakeHandheld(json::array({Report("A B", 1), Report("AB", 2)}));
   EXPECT_EQ(RunHotSync(), 0);
-  EXPECT_EQ(DropFiles(), std::vector<std::string>{"AB"});
-  EXPECT_EQ(Read("AB").title, "AB title");
+  EXPECT_EQ(DropFiles(), (std::vector<std::string>{"AB", "AB~2"}));
+  EXPECT_EQ(Read("AB").title, "A B title");
+  EXPECT_EQ(Read("AB~2").title, "AB title");
+}
+
+// Two handhelds synchronised at once on one PC: the second HotSync waits for
+// the first, and every report of both arrives, once, with its flags reset.
+TEST_F(HotSync, TwoAtOnceEachDeliverEveryReport) {
+  const std::string first = handheld_ + "-one", second = handheld_ + "-two";
+  json one = json::array(), two = json::array();
+  for (int i = 0; i < 6; ++i) {
+    one.push_back(Report("One " + std::to_string(i), 2));
+    two.push_back(Report("Two " + std::to_string(i), 1));
+  }
+  std::vector<std::string> expected;
+  for (int i = 0; i < 6; ++i) expected.push_back("One" + std::to_string(i));
+  for (int i = 0; i < 6; ++i) expected.push_back("Two" + std::to_string(i));
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(plat::HostPath(DropFolder()));
+    handheld_ = first;
+    MakeHandheld(one);
+    handheld_ = second;
+    MakeHandheld(two);
+    const std::string sync = Binary("bin/hotsync") + " --handheld ";
+    EXPECT_EQ(Run("(" + sync + Quote(first) + " & " + sync + Quote(second) +
+                  " & wait %1 && wait %2)"),
+              0)
+        << ReadText(Here("output.txt"));
+
+    EXPECT_EQ(DropFiles(), expected);
+    for (int i = 0; i < 6; ++i) {
+      const std::string n = std::to_string(i);
+      EXPECT_EQ(Read("One" + n).title, "One " + n + " title");
+      EXPECT_EQ(Read("Two" + n).title, "Two " + n + " title");
+      handheld_ = first;
+      EXPECT_FALSE(AnyDirty(Database("One " + n)));
+      handheld_ = second;
+      EXPECT_FALSE(AnyDirty(Database("Two " + n)));
+    }
+  }
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(HotSync, EmptyDatabaseIsSkippedAndTheReceiverStillStarts) {
@@ -339,7 +380,8 @@ TEST_F(HotSync, DoNothingLeavesNoTrace) {
 
 TEST_F(HotSync, NameThatWouldLeaveTheDropFolderIsRefused) {
   MakeHandheld(json::array({Report("First", 1), Report("../../Outside", 1)}));
-  EXPECT_EQ(RunHotSync(), 0);
+  EXPECT_EQ(RunHotSync(), 1) << "a report that did not arrive fails the HotSync";
+  EXPECT_EQ(LogEntries(), std::vector<std::string>{"Tallystrand [activity 21]"});
   EXPECT_EQ(DropFiles(), std::vector<std::string>{"First"});
   EXPECT_EQ(Messages(), std::vector<std::string>{"An error occurred opening a datafile.  "});
   EXPECT_FALSE(fs::exists(plat::HostPath(plat::WindowsFolder() + "\\Outside")));

@@ -109,14 +109,18 @@ TEST_F(Transfer, WritesOneFilePerExpenseDatabaseInListOrder) {
   AddDatabase("Other app", kExpenseType, tallycond::FourCharCode("Xxxx"));
   AddReport("Jan Lunches", 1);
   AddReport("Q1", 3);
-  PutInDropFolder("Leftover");
+  // Reports of an earlier HotSync the receiver has not taken yet stay for
+  // it; one of the same name is replaced.
+  PutInDropFolder("NotImportedYet");
+  PutInDropFolder("Q1");
 
   const tallycond::TransferOutcome out = tallycond::RunTransfer();
 
   EXPECT_EQ(out.code, 0);
   EXPECT_EQ(out.lastSyncResult, 0);
   EXPECT_EQ(DropFolderFiles(),
-            (std::vector<std::string>{"JanLunches", "Q1", "TriptoBoston"}));
+            (std::vector<std::string>{"JanLunches", "NotImportedYet", "Q1", "TriptoBoston"}));
+  EXPECT_EQ(Read("Q1").expenses.size(), 3u);
   std::vector<std::string> opens;
   for (const std::string& c : fake::Current().calls)
     if (c.rfind("open ", 0) == 0) opens.push_back(c);
@@ -200,13 +204,19 @@ TEST_F(Transfer, CarriesEveryFieldInTheDesktopByteOrder) {
   EXPECT_EQ(r.texts[1], std::vector<std::string>(10, ""));
 }
 
-TEST_F(Transfer, NamesDifferingOnlyInSpacesShareOneFileTheLastWins) {
+TEST_F(Transfer, NamesDifferingOnlyInSpacesEachKeepAFileOfTheirOwn) {
   AddPreferences();
   AddReport("A B", 1);
   AddReport("AB", 2);
+  AddReport("A  B", 3);
+  AddReport("AB~2", 4);
   ASSERT_EQ(tallycond::RunTransfer().code, 0);
-  EXPECT_EQ(DropFolderFiles(), std::vector<std::string>{"AB"});
-  EXPECT_STREQ(Read("AB").report.title, "AB");
+  EXPECT_EQ(DropFolderFiles(), (std::vector<std::string>{"AB", "AB~2", "AB~2~2", "AB~3"}));
+  EXPECT_STREQ(Read("AB").report.title, "A B");
+  EXPECT_STREQ(Read("AB~2").report.title, "AB");
+  EXPECT_STREQ(Read("AB~3").report.title, "A  B");
+  EXPECT_STREQ(Read("AB~2~2").report.title, "AB~2");
+  for (const char* db : {"A B", "AB", "A  B", "AB~2"}) EXPECT_EQ(fake::Find(db)->flagResets, 1) << db;
 }
 
 TEST_F(Transfer, DatabaseWithoutRecordsGivesNoFileAndNoFailure) {
@@ -415,6 +425,7 @@ TEST_F(Transfer, ReportWithMoreExpensesThanTheReceiverReadsIsRefusedWhole) {
   const Case cases[] = {{ts::MaxTransferExpenses, false}, {ts::MaxTransferExpenses + 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expenses);
+    plat::test::TestPrefix prefix;
     fake::Reset();
     AddPreferences();
     AddReport("First", 1);
@@ -444,7 +455,6 @@ TEST_F(Transfer, ReportWithMoreExpensesThanTheReceiverReadsIsRefusedWhole) {
       EXPECT_EQ(fake::Find("Big Trip")->flagResets, 1);
       EXPECT_TRUE(boxes.empty());
     }
-    plat::RemoveFile(plat::PrefixHostPath() + "/messages.log");
   }
 }
 
@@ -468,8 +478,7 @@ TEST_F(Transfer, FlagsStayWhenTheTransferFileCannotBeClosed) {
   while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
   }
   std::fclose(f);
-  // EmptyDropFolder removes the filler: keep the disk full with a file the
-  // transfer cannot delete (a folder holding it).
+  // Kept in a folder, out of the way of the transfer's own files.
   ASSERT_EQ(::mkdir((drop + "/keep").c_str(), 0755), 0);
   ASSERT_EQ(std::rename(fill.c_str(), (drop + "/keep/filler").c_str()), 0);
 
@@ -477,6 +486,11 @@ TEST_F(Transfer, FlagsStayWhenTheTransferFileCannotBeClosed) {
   EXPECT_EQ(out.code, ts::ErrClose) << "the whole file waits for the close";
   EXPECT_EQ(fake::Find("Small")->flagResets, 0);
   EXPECT_FALSE(plat::FileExists(ts::GetDropFolder() + "\\Small"));
+  // The report did not arrive: a failed HotSync, not a successful one.
+  EXPECT_EQ(tallycond::HotSyncResult(out), tallycond::kTransferFileFailedResult);
+  tallycond::FinishTransfer(out.code, out.lastSyncResult);
+  ASSERT_FALSE(fake::Current().log.empty());
+  EXPECT_EQ(fake::Current().log.back().activity, 21);
 }
 
 }  // namespace

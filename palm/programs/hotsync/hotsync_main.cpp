@@ -17,6 +17,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "palm/hotsync_log.h"
 #include "palm/sync_manager.h"
 #include "platform/encoding.h"
+#include "platform/file_lock.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -146,7 +148,25 @@ std::optional<ConduitPlugin> Load(const ConduitEntry& c, const char* required) {
   return p;
 }
 
+// One HotSync at a time per prefix: two at once would write the drop folder
+// and the registry together. A second one waits, and says so when the wait
+// is noticeable.
+plat::FileLock WaitForOtherHotSyncs() {
+  plat::LockWait wait;
+  wait.onWait = [] {
+    std::printf("Another HotSync is in progress on this PC; waiting for it to finish\n");
+    std::fflush(stdout);
+  };
+  return plat::LockFile(plat::PrefixLockPath("hotsync"), wait);
+}
+
 int RunHotSync(const Options& o) {
+  const plat::FileLock oneAtATime = WaitForOtherHotSyncs();
+  if (!oneAtATime.Held()) {
+    std::fprintf(stderr, "hotsync: cannot lock %s: %s\n", plat::PrefixLockPath("hotsync").c_str(),
+                 std::strerror(errno));
+    return kExitSetup;
+  }
   std::vector<ConduitEntry> conduits;
   if (!SelectConduits(o, conduits)) return kExitSetup;
   if (std::int32_t r = SmAttachHandheld(o.handheld.c_str())) {
