@@ -7,12 +7,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <set>
 
 #include "hive.h"
+#include "platform/host_file.h"
 #include "platform/paths.h"
 
 namespace plat {
@@ -46,67 +46,17 @@ void WarnUnparseable(const std::string& path, const std::string& error) {
 
 enum class ReadResult { Ok, Missing, Unparseable, IoError };
 
-ReadResult ReadFd(int fd, std::string& text) {
-  text.clear();
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ReadResult::IoError;
-    }
-    if (n == 0) return ReadResult::Ok;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-}
-
 // Loads the hive file; a missing file is an empty hive.
 ReadResult LoadHive(const std::string& path, Hive& hive) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::IoError;
   std::string text;
-  const ReadResult r = ReadFd(fd, text);
-  ::close(fd);
-  if (r != ReadResult::Ok) return r;
+  int err = 0;
+  if (!ReadWholeHostFile(path, text, &err)) return err == ENOENT ? ReadResult::Missing : ReadResult::IoError;
   std::string error;
   if (!hive.Parse(text, error)) {
     WarnUnparseable(path, error);
     return ReadResult::Unparseable;
   }
   return ReadResult::Ok;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Replaces the hive file with `text`: a temporary file beside it, fsync,
-// rename, fsync of the folder. The old file stays until the rename.
-bool ReplaceHive(const std::string& path, const std::string& text) {
-  const std::string temp = path + ".new";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  const bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  const std::string folder = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
-  const int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
 }
 
 // Holds flock on "<hive>.lock" for the lifetime of the object.
@@ -145,7 +95,7 @@ bool ModifyHive(RegRoot root, const std::function<bool(Hive&)>& change) {
   const ReadResult r = LoadHive(path, hive);
   if (r != ReadResult::Ok && r != ReadResult::Missing) return false;
   if (!change(hive)) return false;
-  return ReplaceHive(path, hive.Serialize());
+  return ReplaceWholeHostFile(path, hive.Serialize());
 }
 
 // Readers take no lock: every write replaces the file whole, so a reader

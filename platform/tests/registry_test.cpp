@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/fault_plan.h"
 #include "platform/testing/test_prefix.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -147,6 +152,25 @@ TEST(Registry, UnparseableHiveIsNeverOverwritten) {
   }
   // The other hive is not affected.
   EXPECT_TRUE(plat::RegSetDword(RegRoot::LocalMachine, "K", "C", 2));
+}
+
+TEST(Registry, AWriteFailingAtAnyPointLeavesTheOldHive) {
+  plat::test::TestPrefix prefix;
+  ASSERT_TRUE(plat::RegSetString(RegRoot::CurrentUser, kKey, "LaunchReceiver", "1"));
+  const std::string old = plat::test::ReadHostFile(prefix.Host("user.reg"));
+  const std::size_t newSize = old.size() + std::string("\"ExitReceiver\"=dword:00000001\r\n").size();
+  for (const std::string& rule : plat::test::WriteFaultPlans(newSize)) {
+    SCOPED_TRACE(rule);
+    plat::test::FaultPlan plan(rule);
+    EXPECT_FALSE(plat::RegSetDword(RegRoot::CurrentUser, kKey, "ExitReceiver", 1));
+    EXPECT_EQ(plat::test::ReadHostFile(prefix.Host("user.reg")), old);
+  }
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(prefix.Host())) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"drive_c", "user.reg", "user.reg.lock"}));
+  ASSERT_TRUE(plat::RegSetDword(RegRoot::CurrentUser, kKey, "ExitReceiver", 1));
+  EXPECT_EQ(plat::test::ReadHostFile(prefix.Host("user.reg")).size(), newSize);
 }
 
 TEST(Registry, EmptyOrMissingHiveIsEmpty) {
