@@ -46,7 +46,7 @@ std::uint16_t CTsRcvrDoc::ImportTransferFiles() {
         continue;
       }
       if (automaticReports && m_pReport->Submitted == 0)
-        DisplayTransmission(m_pReport->GetTitleForFile());
+        DisplayTransmission(ReportFileTitle());
     } else {
       rcvr::ReportImportError(status);
     }

@@ -33,10 +33,18 @@ void CExpenseDocument::CreateReportFile(std::string_view workingFolder) {
     // No folder: the file goes into the working folder itself.
     folder = std::string(workingFolder);
   }
-  std::string title = m_pReport ? m_pReport->GetTitleForFile()
-                                : CExpenseReport().GetTitleForFile();
+  const std::string cleaned = m_pReport ? m_pReport->GetTitleForFile()
+                                        : CExpenseReport().GetTitleForFile();
+  // Reports of one import whose titles clean to the same name ("Trip/A" and
+  // "TripA", "." and "..") are different reports: each later one gets " (2)",
+  // " (3)", ... instead of replacing the earlier one's file. A report of a
+  // later import still replaces the file of its name.
+  std::string title = cleaned;
+  for (int n = 2; m_TitlesTaken.contains(title); ++n) title = cleaned + " (" + std::to_string(n) + ")";
+  m_TitlesTaken.insert(title);
   std::string path = JoinPath(folder, title + ".txt");
   m_pReportFile.reset();
+  m_ReportFileTitle = title;
   m_ReportFilePath = path;
   m_pReportFile = std::make_unique<CReportFile>(path);
 }

@@ -9,6 +9,7 @@ namespace {
 constexpr std::string_view kLineEnd = "\n";
 constexpr std::size_t kMaxFileTitle = 63;
 constexpr std::string_view kBadFileNameChars = "/\\:*?\"<>|";
+constexpr std::string_view kNoFileTitle = "No title";
 
 std::string ReportTypeName(std::int16_t type) {
   switch (type) {
@@ -22,11 +23,14 @@ std::string ReportTypeName(std::int16_t type) {
 }  // namespace
 
 std::string CExpenseReport::GetTitleForFile() const {
-  if (!Title) return "No title";
+  if (!Title) return std::string(kNoFileTitle);
   std::string result;
   for (char c : std::string_view(*Title).substr(0, kMaxFileTitle))
     if (kBadFileNameChars.find(c) == std::string_view::npos) result.push_back(c);
-  return result;
+  // A name that starts with a dot is hidden on the desktop, and one of only
+  // dots and spaces names no file one can find (".", "..", "   ").
+  result.erase(0, result.find_first_not_of(". "));
+  return result.empty() ? std::string(kNoFileTitle) : result;
 }
 
 void CExpenseReport::WriteToFile(CReportFile* file) {

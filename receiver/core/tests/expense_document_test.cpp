@@ -73,11 +73,42 @@ TEST_F(ExpenseDocument, MakesTheFolderAndReplacesAnEarlierReportOfTheSameName) {
   auto first = support::Lines(prefix_.Read(path));
   EXPECT_EQ(first[13], "TotalExpenses, 2");
 
-  Fill("Trip NY/Boston", {100});  // the same name once cleaned
-  doc_.ProcessReport(support::kWorkFolder);
+  // The same report again, at a later import: its file is replaced.
+  Document later;
+  later.m_pReport = std::make_unique<CExpenseReport>();
+  later.m_pReport->Title = "Trip NY/Boston";  // the same name once cleaned
+  later.m_pUserInfo = std::make_unique<CUserInfo>();
+  later.ProcessReport(support::kWorkFolder);
+  EXPECT_EQ(later.ReportFilePath(), path);
   auto second = support::Lines(prefix_.Read(path));
-  EXPECT_EQ(second.size(), first.size() - 1);
-  EXPECT_EQ(second[13], "TotalExpenses, 1");
+  EXPECT_EQ(second[13], "TotalExpenses, 0");
+}
+
+// Different reports of one import whose titles clean to one name each keep
+// a file of their own, and the title a script is given names it.
+TEST_F(ExpenseDocument, TitlesOfOneImportThatCleanAlikeGetASuffixEach) {
+  const struct {
+    const char* title;
+    const char* file;
+  } cases[] = {
+      {"Trip/A", "TripA"},      {"TripA", "TripA (2)"},     {".", "No title"},
+      {"..", "No title (2)"},   {"...", "No title (3)"},     {"   ", "No title (4)"},
+      {"Trip:A", "TripA (3)"},  {"TripA (2)", "TripA (2) (2)"},
+  };
+  int expenses = 0;
+  for (const auto& c : cases) {
+    Fill(c.title, {});
+    doc_.m_pReport->Expenses = static_cast<std::int16_t>(++expenses);
+    doc_.ProcessReport(support::kWorkFolder);
+    EXPECT_EQ(doc_.ReportFileTitle(), c.file) << c.title;
+    EXPECT_EQ(doc_.ReportFilePath(), std::string(kReports) + "\\" + c.file + ".txt");
+  }
+  expenses = 0;
+  for (const auto& c : cases) {
+    const auto lines = support::Lines(prefix_.Read(std::string(kReports) + "\\" + c.file + ".txt"));
+    ASSERT_GT(lines.size(), 13u) << c.file;
+    EXPECT_EQ(lines[13], "TotalExpenses, " + std::to_string(++expenses)) << c.file;
+  }
 }
 
 TEST_F(ExpenseDocument, NoTitleAndTheCurrentFolder) {

@@ -126,10 +126,18 @@ TEST(GetTitleForFile, CleansAndCutsTheTitle) {
     std::string expected;
   } cases[] = {
       {std::nullopt, "No title"},
-      {"", ""},
       {"Trip: NY/Boston", "Trip NYBoston"},
       {"a/b\\c:d*e?f\"g<h>i|j", "abcdefghij"},
-      {"/\\:*?\"<>|", ""},
+      // Nothing left, or only what names no visible file: a visible name.
+      {"", "No title"},
+      {"/\\:*?\"<>|", "No title"},
+      {".", "No title"},
+      {"..", "No title"},
+      {"...", "No title"},
+      {"   ", "No title"},
+      {" . /.", "No title"},
+      {".hidden", "hidden"},
+      {" .. Trip .", "Trip ."},
       {seventy, std::string(63, 't')},
       // Cut first, then cleaned: 62 characters remain.
       {"/" + std::string(62, 'x') + "yyy", std::string(62, 'x')},

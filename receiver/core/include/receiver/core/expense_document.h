@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,7 @@ class CExpenseDocument {
   std::uint16_t ImportTransferFile(std::string_view fileName,
                                    std::string_view fullPath);
 
-  // Opens "<working folder>\Expense Reports\<GetTitleForFile>.txt" for
+  // Opens "<working folder>\Expense Reports\<ReportFileTitle>.txt" for
   // writing, making the folder when it is missing (when that fails the file
   // goes into the working folder itself). The working folder is the current
   // folder unless given. Throws CFileException.
@@ -57,6 +58,9 @@ class CExpenseDocument {
 
   // Full platform path of the report file last created ("" before the first).
   const std::string& ReportFilePath() const { return m_ReportFilePath; }
+  // The title that named it (GetTitleForFile, with " (2)", ... when an earlier
+  // report of this document took that name): what a script is given.
+  const std::string& ReportFileTitle() const { return m_ReportFileTitle; }
 
   std::unique_ptr<CReportFile> m_pReportFile;
   std::unique_ptr<CUserInfo> m_pUserInfo;
@@ -71,4 +75,6 @@ class CExpenseDocument {
 
  private:
   std::string m_ReportFilePath;
+  std::string m_ReportFileTitle;
+  std::set<std::string> m_TitlesTaken;  // report file titles of this document
 };

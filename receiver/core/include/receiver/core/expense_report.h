@@ -17,9 +17,9 @@ class CExpenseReport {
   // Line feeds and quotes in Location and Purpose are replaced in place.
   virtual void WriteToFile(CReportFile* file);
 
-  // The title as a file name (at most 63 characters): "No title" when there
-  // is none, else its first 63 characters without / \ : * ? " < > |.
-  // May be empty.
+  // The title as a file name (at most 63 characters): its first 63
+  // characters without / \ : * ? " < > | and without leading dots and
+  // spaces; "No title" when there is no title or nothing of it remains.
   std::string GetTitleForFile() const;
 
   Text Title;
