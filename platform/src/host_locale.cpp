@@ -1,9 +1,10 @@
 // The regional settings a new prefix gets from the host's own locale: its
-// date, time and number formats, read from the locale's data with
+// date, time and number formats and its paper, read from the locale's data with
 // newlocale/nl_langinfo_l, so the process's locale is never changed.
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -165,12 +166,28 @@ void AddNumberValues(Values& values) {
   freelocale(locale);
 }
 
+// The locale's paper, in whole millimetres: Letter is 216 mm wide, A4 210;
+// the system knows those two papers only, so any other one is taken for A4.
+void AddPaperValue(Values& values) {
+  const std::string name = LocaleNameFor("LC_PAPER");
+  if (IsPlainCLocale(name)) return;
+  const locale_t locale = newlocale(LC_PAPER_MASK, name.c_str(), static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return;
+  // glibc gives the number itself, a 32-bit word, in place of the text's
+  // address; the rest of the pointer is not part of it.
+  const auto width =
+      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, locale)));
+  values.emplace_back("iPaperSize", width == 216 ? "1" : "9");
+  freelocale(locale);
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> HostLocaleRegionalValues() {
   Values values;
   AddTimeValues(values);
   AddNumberValues(values);
+  AddPaperValue(values);
   return values;
 }
 

@@ -116,6 +116,7 @@ RegionalSettings LoadRegionalSettings() {
   Load("s2359", s.pm);
   Load("sDecimal", s.decimal);
   Load("sThousand", s.thousand);
+  if (auto v = RegGetString(RegRoot::CurrentUser, kInternational, "iPaperSize"); v && *v == "9") s.paper = PaperSize::A4;
   return s;
 }
 

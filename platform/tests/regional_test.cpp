@@ -63,6 +63,16 @@ TEST(Regional, SettingsComeFromTheRegistry) {
   EXPECT_EQ(back.tm_sec, 17);
 }
 
+TEST(Regional, PaperIsA4OnlyWhereTheRegistrySaysSo) {
+  plat::test::TestPrefix prefix;
+  EXPECT_EQ(plat::LoadRegionalSettings().paper, plat::PaperSize::Letter);
+  for (const auto& [value, paper] : {std::pair{"9", plat::PaperSize::A4}, std::pair{"1", plat::PaperSize::Letter},
+                                     std::pair{"5", plat::PaperSize::Letter}, std::pair{"", plat::PaperSize::Letter}}) {
+    ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser, kIntl, "iPaperSize", value));
+    EXPECT_EQ(plat::LoadRegionalSettings().paper, paper) << value;
+  }
+}
+
 TEST(Regional, DateOrderComesFromTheShortPictureAlone) {
   const struct {
     const char* picture;

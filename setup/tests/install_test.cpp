@@ -343,7 +343,7 @@ class RegionalSeedTest : public InstallTest {
  protected:
   static void SetUpTestSuite() {
     folder_ = new plat::test::TestPrefix;
-    for (const char* name : {"en_GB", "de_DE"}) {
+    for (const char* name : {"en_GB", "de_DE", "en_US"}) {
       const std::string command = "localedef -i " + std::string(name) + " -f UTF-8 " +
                                   setup::ShellQuote(folder_->Host(std::string(name) + ".UTF-8")) +
                                   " >/dev/null 2>&1";
@@ -355,7 +355,7 @@ class RegionalSeedTest : public InstallTest {
     folder_ = nullptr;
   }
   void SetUp() override {
-    ASSERT_TRUE(built_) << "localedef could not build en_GB and de_DE";
+    ASSERT_TRUE(built_) << "localedef could not build en_GB, de_DE and en_US";
     InstallTest::SetUp();
   }
 
@@ -382,13 +382,18 @@ TEST_F(RegionalSeedTest, ANewPrefixTakesTheLocalesDateTimeAndNumberFormats) {
     const char* locale;
     std::vector<std::string> values;
     plat::DateOrder order;
+    plat::PaperSize paper;
   } cases[] = {
-      {"en_GB.UTF-8", {"sShortDate=dd/MM/yy", "sTimeFormat=HH:mm:ss", "sDecimal=.", "sThousand=,"},
-       plat::DateOrder::DayMonthYear},
-      {"de_DE.UTF-8", {"sShortDate=dd.MM.yyyy", "sTimeFormat=HH:mm:ss", "sDecimal=,", "sThousand=."},
-       plat::DateOrder::DayMonthYear},
-      {"C", {}, plat::DateOrder::MonthDayYear},
-      {"POSIX", {}, plat::DateOrder::MonthDayYear},
+      {"en_GB.UTF-8", {"sShortDate=dd/MM/yy", "sTimeFormat=HH:mm:ss", "sDecimal=.", "sThousand=,", "iPaperSize=9"},
+       plat::DateOrder::DayMonthYear, plat::PaperSize::A4},
+      {"de_DE.UTF-8", {"sShortDate=dd.MM.yyyy", "sTimeFormat=HH:mm:ss", "sDecimal=,", "sThousand=.", "iPaperSize=9"},
+       plat::DateOrder::DayMonthYear, plat::PaperSize::A4},
+      {"en_US.UTF-8",
+       {"sShortDate=MM/dd/yyyy", "sTimeFormat=hh:mm:ss tt", "s1159=AM", "s2359=PM", "sDecimal=.", "sThousand=,",
+        "iPaperSize=1"},
+       plat::DateOrder::MonthDayYear, plat::PaperSize::Letter},
+      {"C", {}, plat::DateOrder::MonthDayYear, plat::PaperSize::Letter},
+      {"POSIX", {}, plat::DateOrder::MonthDayYear, plat::PaperSize::Letter},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
@@ -396,6 +401,7 @@ TEST_F(RegionalSeedTest, ANewPrefixTakesTheLocalesDateTimeAndNumberFormats) {
     InstallUnder(c.locale);
     EXPECT_EQ(International(), c.values);
     EXPECT_EQ(plat::ShortDateOrder(plat::LoadRegionalSettings()), c.order);
+    EXPECT_EQ(plat::LoadRegionalSettings().paper, c.paper);
   }
 }
 
@@ -407,9 +413,10 @@ TEST_F(RegionalSeedTest, ValuesAlreadyInThePrefixAreNeverChanged) {
   ASSERT_TRUE(plat::RegSetDword(RegRoot::CurrentUser, "Control Panel\\International", "sThousand", 0));
   InstallUnder("de_DE.UTF-8");
   EXPECT_EQ(International(),
-            (std::vector<std::string>{"sShortDate=yyyy-MM-dd", "sTimeFormat=HH:mm:ss", "sThousand=?", "sDecimal=,"}));
+            (std::vector<std::string>{"sShortDate=yyyy-MM-dd", "sTimeFormat=HH:mm:ss", "sThousand=?", "iPaperSize=9",
+                                      "sDecimal=,"}));
   InstallUnder("C");
-  EXPECT_EQ(International().size(), 4u);
+  EXPECT_EQ(International().size(), 5u);
 }
 
 }  // namespace

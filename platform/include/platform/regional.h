@@ -20,6 +20,10 @@
 
 namespace plat {
 
+// The paper a document prints on, as iPaperSize numbers it. Any other
+// number in the registry reads as Letter, the default.
+enum class PaperSize : int { Letter = 1, A4 = 9 };
+
 struct RegionalSettings {
   std::string shortDate = "M/d/yy";               // sShortDate
   std::string longDate = "dddd, MMMM dd, yyyy";   // sLongDate
@@ -28,15 +32,18 @@ struct RegionalSettings {
   std::string pm = "PM";                          // s2359
   std::string decimal = ".";                      // sDecimal
   std::string thousand = ",";                     // sThousand
+  PaperSize paper = PaperSize::Letter;            // iPaperSize
 };
 
 // Reads the registry; a missing (or non-REG_SZ) value keeps its default.
 RegionalSettings LoadRegionalSettings();
 
-// The values the host's locale gives (LC_ALL, else LC_TIME or LC_NUMERIC,
+// The values the host's locale gives (LC_ALL, else LC_TIME, LC_NUMERIC or LC_PAPER,
 // else LANG), from the locale's own data: "sShortDate" and "sTimeFormat"
 // from its date and time formats (with "s1159" and "s2359" when the time
-// shows a designator), "sDecimal" and "sThousand" from its number format.
+// shows a designator), "sDecimal" and "sThousand" from its number format,
+// "iPaperSize" from its paper (LC_PAPER): "1" (Letter) for a paper 216 mm
+// wide, "9" (A4) for any other.
 // None for the C and POSIX locales, a locale that is not installed, or a
 // format the pictures cannot express.
 std::vector<std::pair<std::string, std::string>> HostLocaleRegionalValues();
