@@ -252,7 +252,15 @@ Row Measure(int reports, int perReport, int runs) {
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--copy") == 0) return CopyDurably(argc, argv);
   if (argc == 5 && std::strcmp(argv[1], "--read-write") == 0) return ReadWrite(argv);
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  int runs = 9;
+  if (argc > 2 || (argc == 2 && (std::sscanf(argv[1], "%d", &runs) != 1 || runs < 1))) {
+    const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+    std::fprintf(help ? stdout : stderr,
+                 "usage: io-bench [RUNS]\n"
+                 "Times hotsync and transfer-to-report against plain file I/O of the same bytes,\n"
+                 "the median of RUNS runs (default 9) at each size.\n");
+    return help ? 0 : 2;
+  }
   g_self = fs::read_symlink("/proc/self/exe").string();
   g_bin = fs::path(g_self).parent_path();
 

@@ -10,6 +10,7 @@
 #include "action_bitmaps.h"
 #include "platform/encoding.h"
 #include "platform/message_box.h"
+#include "tallystrand/version.h"
 
 namespace tallycond {
 namespace {
@@ -70,7 +71,7 @@ ActionDialogWindow::ActionDialogWindow(HotSyncActionSettings& settings)
                          Text("Exit Tallystrand Receiver Upon Completion"),
                          at(15, 87), size(166, 11));
   exit_->Hide();
-  new wxStaticText(this, kIdVersion, Text("v1.0.8"), at(203, 96), size(47, 8),
+  new wxStaticText(this, kIdVersion, Text("v" TALLYSTRAND_VERSION), at(203, 96), size(47, 8),
                    wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
 
   SetAffirmativeId(kIdOk);

@@ -174,6 +174,24 @@ TEST_F(HotSyncTest, BadHandheldsAndUsageAreRefused) {
   EXPECT_NE(err.find("usage:"), std::string::npos);
   EXPECT_EQ(Run(Bin("hotsync") + " --info --conduit Nobody"), 2);
   EXPECT_NE(err.find("no conduit named \"Nobody\""), std::string::npos) << err;
+  EXPECT_EQ(Run(Bin("hotsync") + " --info --configure"), 2);
+  EXPECT_NE(err.find("give one of --handheld, --configure and --info"), std::string::npos) << err;
+}
+
+TEST_F(HotSyncTest, APrefixWithoutInstallationOrConduitIsRefused) {
+  const std::string empty = prefix.Host("never set up"), bare = prefix.Host("bare");
+  EXPECT_EQ(Run("TALLYSTRAND_PREFIX='" + empty + "' " + Bin("hotsync") + " --handheld " + handheld), 2);
+  EXPECT_NE(err.find("the prefix " + empty + " holds no installation; make one with tallystrand-setup"),
+            std::string::npos)
+      << err;
+  plat::test::WriteHostFile(bare + "/system.reg", "REGEDIT4\r\n");
+  for (const char* command : {" --handheld hh", " --info", " --configure"}) {
+    EXPECT_EQ(Run("TALLYSTRAND_PREFIX=" + bare + " " + Bin("hotsync") + command), 2) << command;
+    EXPECT_NE(err.find("no conduit is registered under HKEY_LOCAL_MACHINE\\SOFTWARE\\HotSync "
+                       "Manager\\Conduits; tallystrand-setup installs the Tallystrand conduit"),
+              std::string::npos)
+        << err;
+  }
 }
 
 TEST_F(HotSyncTest, ConfigureSavesTheChoice) {

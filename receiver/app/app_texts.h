@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "tallystrand/version.h"
+
 namespace rcvr {
 
 inline constexpr std::string_view kAppTitle = "Tallystrand Receiver Application";
@@ -18,7 +20,7 @@ inline constexpr std::string_view kAboutPrompt = "Display program information";
 inline constexpr std::string_view kAboutCaption = "About Tallystrand Receiver";
 inline constexpr std::string_view kAboutLines[] = {
     "Tallystrand Receiver",
-    "Version 1.0.8",
+    "Version " TALLYSTRAND_VERSION,
     "Use this application to receive expense data sent from Tallystrand on "
     "your Palm Organizer.",
     "Tallystrand Receiver will automatically build your formatted expense "

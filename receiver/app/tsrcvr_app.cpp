@@ -4,6 +4,7 @@
 
 #include <wx/log.h>
 
+#include "platform/command_line.h"
 #include "platform/message_box.h"
 #include "receiver/app/about_box.h"
 #include "receiver/app/app_texts.h"
@@ -21,7 +22,7 @@
 
 using namespace rcvr;
 
-wxIMPLEMENT_APP(CTsRcvrApp);
+wxIMPLEMENT_APP_NO_MAIN(CTsRcvrApp);
 
 wxBEGIN_EVENT_TABLE(CTsRcvrApp, wxApp)
   EVT_MENU(ToolkitId(kIdAppAbout), CTsRcvrApp::OnAppAbout)
@@ -40,12 +41,31 @@ void UnattendedAssert(const wxString& file, int line, const wxString& func,
                static_cast<const char*>(msg.utf8_str()));
 }
 
+const plat::CliProgram kCommandLine{
+    .name = kProgramName,
+    .summary = "Imports the transfer files a HotSync left in the drop folder into expense\n"
+               "report files, runs the selected report script on each, and shows its small\n"
+               "window. Started by the conduit after a HotSync, or by hand from its\n"
+               "installation folder; it needs a display (xvfb-run gives a virtual one).",
+};
+
 }  // namespace
+
+// The command line takes nothing but --help and --version, which work
+// without a display.
+int main(int argc, char** argv) {
+  const plat::CommandLine cli(kCommandLine, argc, argv);
+  if (auto status = cli.Finished()) return *status;
+  return wxEntry(argc, argv);
+}
 
 bool CTsRcvrApp::Initialize(int& argc, wxChar** argv) {
   plat::SetProgramName(kProgramName);
   if (!plat::HasDisplay() || !wxApp::Initialize(argc, argv)) {
-    plat::LogFailure("Tallystrand Receiver needs a display for its window, and none can be opened");
+    plat::LogFailure(
+        "Tallystrand Receiver needs a display for its window, and none can be opened; run it on a "
+        "virtual screen (xvfb-run -a), and set TALLYSTRAND_UNATTENDED=1 to log its message boxes "
+        "instead of showing them");
     return false;
   }
   return true;

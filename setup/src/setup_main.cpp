@@ -10,11 +10,11 @@
 // --exit-receiver only sets the shared "ExitReceiver" value, as the conduit's
 // configuration dialog would, and prints the value it had.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "platform/command_line.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -25,25 +25,33 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: tallystrand-setup [--menu-entry] [STAGING_FOLDER]\n"
-               "       tallystrand-setup --exit-receiver 0|1\n");
-  return 2;
-}
+const plat::CliProgram kProgram{
+    .name = "tallystrand-setup",
+    .synopsis = {"[--menu-entry] [STAGING_FOLDER]", "--exit-receiver 0|1"},
+    .summary = "Installs Tallystrand into the prefix named by TALLYSTRAND_PREFIX (default\n"
+               "~/.tallystrand), or upgrades it in place, keeping the options files, the\n"
+               "receiver's profile, the registry values and the expense reports.\n"
+               "STAGING_FOLDER defaults to the staging tree of the build it belongs to.",
+    .options = {{"menu-entry", "", "also add the receiver to the desktop's application menu"},
+                {"exit-receiver", "0|1",
+                 "only set whether the receiver closes after each import; prints the old value"}},
+    .maxOperands = 1,
+};
 
-int SetExitReceiver(const char* text) {
-  if (std::strcmp(text, "0") != 0 && std::strcmp(text, "1") != 0)
-    return Usage();
+int SetExitReceiver(const plat::CommandLine& cli, const std::string& text) {
+  if (text != "0" && text != "1")
+    return cli.UsageError("--exit-receiver takes 0 or 1");
+  if (cli.Has("menu-entry") || !cli.Operands().empty())
+    return cli.UsageError("--exit-receiver goes with nothing else");
   const auto before = ts::ReadSharedValue(ts::ExitReceiverValue);
-  const std::uint32_t value = text[0] == '1' ? 1 : 0;
+  const std::uint32_t value = text == "1" ? 1 : 0;
   ts::WriteSharedValue(ts::ExitReceiverValue, value);
   if (ts::ReadSharedValue(ts::ExitReceiverValue) != value) {
     std::fprintf(stderr, "tallystrand-setup: cannot write \"ExitReceiver\"\n");
-    return 1;
+    return plat::kExitFailure;
   }
   std::printf("%s\n", before ? std::to_string(*before).c_str() : "missing");
-  return 0;
+  return plat::kExitOk;
 }
 
 std::optional<std::string> MenuFolder() {
@@ -87,29 +95,19 @@ bool AddMenuEntry(setup::InstallLog& log) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool menuEntry = false;
+  const plat::CommandLine cli(kProgram, argc, argv);
+  if (auto status = cli.Finished()) return *status;
+  if (auto value = cli.Value("exit-receiver")) return SetExitReceiver(cli, *value);
+  const bool menuEntry = cli.Has("menu-entry");
   std::optional<std::string> stage;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--exit-receiver") {
-      if (argc != 3)
-        return Usage();
-      return SetExitReceiver(argv[2]);
-    }
-    if (arg == "--menu-entry")
-      menuEntry = true;
-    else if (arg == "--help" || arg == "-h" || (!arg.empty() && arg[0] == '-') || stage)
-      return Usage();
-    else
-      stage = arg;
-  }
+  if (!cli.Operands().empty()) stage = cli.Operands()[0];
   if (!stage) {
     const std::string programFolder = plat::HostPath(plat::ExecutableFolder());
     stage = setup::FindStagingFolder(programFolder);
     if (!stage) {
       std::fprintf(stderr, "tallystrand-setup: no staging folder next to %s; name one\n",
                    programFolder.c_str());
-      return 2;
+      return plat::kExitFailure;
     }
   }
 
@@ -124,9 +122,9 @@ int main(int argc, char** argv) {
   for (const auto& line : log.problems)
     std::fprintf(stderr, "tallystrand-setup: %s\n", line.c_str());
   if (!log.Ok())
-    return 1;
+    return plat::kExitFailure;
   std::printf("Tallystrand is installed in %s\n", plat::HostPath(setup::InstallFolder()).c_str());
   std::printf("Start the receiver with %s/%s\n", plat::PrefixHostPath().c_str(),
               std::string(setup::kLauncherCommand).c_str());
-  return 0;
+  return plat::kExitOk;
 }

@@ -14,10 +14,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "transfer/dump_format.h"
 #include "transfer/transfer_records.h"
 
 namespace {
+
+const plat::CliProgram kProgram{
+    .name = "transfer-dump",
+    .synopsis = {"FILE"},
+    .summary = "Reads the transfer file FILE with the receiver's reader and prints what it\n"
+               "kept, one line per part (header, user, report, each expense, each skipped\n"
+               "record), ending with \"result N\" and the receiver's message for N.",
+    .minOperands = 1,
+    .maxOperands = 1,
+    .exitStatus = "0 when the file reads with result 0, 1 for any other result,\n"
+                  "2 for a wrong command line.",
+};
 
 // Passes every record to the receiver's handler and notes what was seen.
 class Recorder : public ts::RecordHandler {
@@ -45,14 +58,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: transfer-dump FILE\n");
-        return 2;
-    }
+    const plat::CommandLine cli(kProgram, argc, argv);
+    if (auto status = cli.Finished())
+        return *status;
     ts::RecordFile file;
     auto data = std::make_unique<ts::TransferData>();
     Recorder recorder(*data);
-    file.file.path = argv[1];
+    file.file.path = cli.Operands()[0];
     file.file.mode = ts::ModeReadBinary;
     const ts::ResultCode result = ts::ReadAllRecords(file, recorder);
 
@@ -69,5 +81,5 @@ int main(int argc, char** argv) {
     std::fwrite(out.data(), 1, out.size(), stdout);
 
     ts::ReleaseTransferData(*data);
-    return result == ts::ErrNone ? 0 : 1;
+    return result == ts::ErrNone ? plat::kExitOk : plat::kExitFailure;
 }

@@ -12,8 +12,9 @@
 // (DWORD, the action for the next HotSync only, 0 when none).
 //
 // Exit status: 0 when every conduit succeeded; 1 when a conduit reported a
-// failure (a nonzero result); 2 for a usage error, a handheld that cannot be
-// attached, or a conduit that cannot be loaded.
+// failure (a nonzero result); 2 for a usage error, a prefix without an
+// installation, no registered conduit, a handheld that cannot be attached,
+// or a conduit that cannot be loaded.
 #include <strings.h>
 
 #include <algorithm>
@@ -21,10 +22,12 @@
 #include <cstdio>
 #include <optional>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "conduit_plugin.h"
+#include "platform/command_line.h"
 #include "palm/hotsync_log.h"
 #include "palm/sync_manager.h"
 #include "platform/encoding.h"
@@ -75,34 +78,62 @@ void Progress(const char* text) {
   std::fflush(stdout);
 }
 
+const plat::CliProgram kProgram{
+    .name = "hotsync",
+    .synopsis = {"--handheld DIR [--conduit NAME]", "--configure [--conduit NAME]",
+                 "--info [--conduit NAME]"},
+    .summary = "The HotSync Manager: runs the conduits registered in the prefix\n"
+               "(TALLYSTRAND_PREFIX, default ~/.tallystrand) with the handheld folder DIR,\n"
+               "shows their configuration, or names them. tallystrand-setup installs and\n"
+               "registers the Tallystrand conduit.",
+    .options = {{"handheld", "DIR", "one HotSync with the handheld folder DIR"},
+                {"configure", "", "each conduit's configuration; the choice is saved"},
+                {"info", "", "each conduit's name, version and information"},
+                {"conduit", "NAME", "only the conduit registered as NAME"}},
+    .exitStatus = "0 when every conduit succeeded, 1 when a conduit reported a failure,\n"
+                  "2 for a wrong command line, a prefix without an installation, no\n"
+                  "registered conduit, a handheld that cannot be attached or a conduit that\n"
+                  "cannot be loaded.",
+};
+
 struct Options {
   enum class Command { None, Sync, Configure, Info } command = Command::None;
   std::string handheld;
   std::optional<std::string> conduit;
 };
 
-bool ParseOptions(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto set = [&](Options::Command c) {
-      if (o.command != Options::Command::None) return false;
-      o.command = c;
-      return true;
-    };
-    if (a == "--handheld" && i + 1 < argc) {
-      if (!set(Options::Command::Sync)) return false;
-      o.handheld = argv[++i];
-    } else if (a == "--configure") {
-      if (!set(Options::Command::Configure)) return false;
-    } else if (a == "--info") {
-      if (!set(Options::Command::Info)) return false;
-    } else if (a == "--conduit" && i + 1 < argc) {
-      o.conduit = plat::Utf8ToCp1252(argv[++i]);
-    } else {
-      return false;
-    }
+// The one command asked for; a usage error for none or more than one.
+std::optional<int> ReadOptions(const plat::CommandLine& cli, Options& o) {
+  int commands = 0;
+  if (auto dir = cli.Value("handheld")) {
+    o.command = Options::Command::Sync;
+    o.handheld = *dir;
+    ++commands;
   }
-  return o.command != Options::Command::None;
+  if (cli.Has("configure")) {
+    o.command = Options::Command::Configure;
+    ++commands;
+  }
+  if (cli.Has("info")) {
+    o.command = Options::Command::Info;
+    ++commands;
+  }
+  if (commands != 1) return cli.UsageError("give one of --handheld, --configure and --info");
+  if (auto name = cli.Value("conduit")) o.conduit = plat::Utf8ToCp1252(*name);
+  return std::nullopt;
+}
+
+// The prefix was set up: its machine hive, where conduits are registered,
+// exists. A HotSync into a prefix that was never set up would do nothing.
+bool PrefixIsInstalled() {
+  const std::string prefix = plat::PrefixHostPath();
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(prefix + "/system.reg", ec)) return true;
+  std::fprintf(stderr,
+               "hotsync: the prefix %s holds no installation; make one with tallystrand-setup "
+               "(TALLYSTRAND_PREFIX names the prefix)\n",
+               prefix.c_str());
+  return false;
 }
 
 // The registered conduits, or only the one asked for.
@@ -118,7 +149,11 @@ bool SelectConduits(const Options& o, std::vector<ConduitEntry>& out) {
       return false;
     }
   } else if (out.empty()) {
-    std::printf("No conduits are registered under HKEY_LOCAL_MACHINE\\%s\n", hotsync::kConduitsKey);
+    std::fprintf(stderr,
+                 "hotsync: no conduit is registered under HKEY_LOCAL_MACHINE\\%s; "
+                 "tallystrand-setup installs the Tallystrand conduit\n",
+                 hotsync::kConduitsKey);
+    return false;
   }
   return true;
 }
@@ -340,14 +375,11 @@ int Info(const Options& o) {
 
 int main(int argc, char** argv) {
   plat::SetProgramName("hotsync");
+  const plat::CommandLine cli(kProgram, argc, argv);
+  if (auto status = cli.Finished()) return *status;
   Options o;
-  if (!ParseOptions(argc, argv, o)) {
-    std::fprintf(stderr,
-                 "usage: hotsync --handheld DIR [--conduit NAME]\n"
-                 "       hotsync --configure [--conduit NAME]\n"
-                 "       hotsync --info [--conduit NAME]\n");
-    return kExitSetup;
-  }
+  if (auto status = ReadOptions(cli, o)) return *status;
+  if (!PrefixIsInstalled()) return kExitSetup;
   switch (o.command) {
     case Options::Command::Sync: return RunHotSync(o);
     case Options::Command::Configure: return Configure(o);

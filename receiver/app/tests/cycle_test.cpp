@@ -291,6 +291,8 @@ TEST_F(Cycle, WithoutADisplayTheProgramFailsClearly) {
   const RunResult r = RunReceiver(install_, options);
   EXPECT_NE(r.exitCode, 0);
   EXPECT_NE(r.errorOutput.find("display"), std::string::npos) << r.errorOutput;
+  EXPECT_NE(r.errorOutput.find("xvfb-run"), std::string::npos) << r.errorOutput;
+  EXPECT_NE(r.errorOutput.find("TALLYSTRAND_UNATTENDED=1"), std::string::npos) << r.errorOutput;
   bool failureLogged = false;
   for (const auto& e : plat::test::ReadMessageLog()) failureLogged |= e.kind == "failure";
   EXPECT_TRUE(failureLogged);

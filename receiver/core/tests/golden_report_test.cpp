@@ -89,7 +89,7 @@ TEST_F(GoldenReport, ToolReportsImportAndWriteFailures) {
   EXPECT_EQ(err, "No expense data exists in this database on the Palm Organizer.\n");
   EXPECT_EQ(out, "");
 
-  EXPECT_EQ(RunTool(plat::HostPath(kTransfer), plat::HostPath("C:\\Nowhere"), out, err), 2);
+  EXPECT_EQ(RunTool(plat::HostPath(kTransfer), plat::HostPath("C:\\Nowhere"), out, err), 1);
   EXPECT_NE(err.find("C:\\Nowhere\\Boston Q3Client.txt"), std::string::npos) << err;
 
   // A built-in category index out of the table: the lookup's report block.
@@ -100,7 +100,7 @@ TEST_F(GoldenReport, ToolReportsImportAndWriteFailures) {
   ASSERT_EQ(fixture::WriteTransfer(bad, "C:\\Drop\\Bad"), 0);
   EXPECT_EQ(RunTool(plat::HostPath("C:\\Drop\\Bad"), plat::HostPath(support::kWorkFolder), out,
                     err),
-            2);
+            1);
   EXPECT_EQ(err,
             "Exception in const char* CUserInfo::GetCategoryDesc(int nCategory).\n"
             "Exception type 0\nMessage: Invalid category index\n");

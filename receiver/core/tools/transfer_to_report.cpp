@@ -5,14 +5,15 @@
 // Reports" folder (made when missing). Prints the report file's host path.
 //
 // Both arguments are host paths, or platform paths such as
-// "C:\Program Files\Tallystrand". Exit status: 0 written; 1 the import
-// failed (its message on standard error); 2 writing the report failed (the
-// exception's report on standard error); 64 wrong usage.
+// "C:\Program Files\Tallystrand". Exit status: 0 written; 1 the import or
+// the writing of the report failed (the message or the exception's report on
+// standard error); 2 wrong usage.
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include "platform/command_line.h"
 #include "platform/encoding.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -22,6 +23,19 @@
 #include "transfer/error_report.h"
 
 namespace {
+
+const plat::CliProgram kProgram{
+    .name = "transfer-to-report",
+    .synopsis = {"TRANSFERFILE WORKFOLDER"},
+    .summary = "Imports one transfer file as the receiver does (with the prefix's regional\n"
+               "settings) and writes its expense report file into WORKFOLDER's \"Expense\n"
+               "Reports\" folder, made when missing; prints the report file's path. Both\n"
+               "arguments are host paths or platform paths such as \"C:\\Reports\".",
+    .minOperands = 2,
+    .maxOperands = 2,
+    .exitStatus = "0 when the report file is written, 1 when the import or the writing\n"
+                  "failed (the reason on standard error), 2 for a wrong command line.",
+};
 
 bool IsPlatformPath(std::string_view path) {
   return path.size() >= 3 && path[1] == ':' && path[2] == '\\' &&
@@ -42,13 +56,11 @@ std::string_view FileNameOf(std::string_view path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: transfer-to-report TRANSFERFILE WORKFOLDER\n";
-    return 64;
-  }
   plat::SetProgramName("transfer-to-report");
-  std::string transferPath = ToPlatformPath(argv[1]);
-  std::string workFolder = ToPlatformPath(argv[2]);
+  const plat::CommandLine cli(kProgram, argc, argv);
+  if (auto status = cli.Finished()) return *status;
+  std::string transferPath = ToPlatformPath(cli.Operands()[0]);
+  std::string workFolder = ToPlatformPath(cli.Operands()[1]);
 
   // Left for the process's end to take away: freeing a report's thousands
   // of items one by one costs more than the rest of the exit.
@@ -61,17 +73,17 @@ int main(int argc, char** argv) {
     std::cerr << plat::Cp1252ToUtf8(message.value_or("Import failed with code " +
                                                      std::to_string(status)))
               << '\n';
-    return 1;
+    return plat::kExitFailure;
   }
   try {
     document.ProcessReport(workFolder);
   } catch (const CAppException& e) {
     std::cerr << plat::Cp1252ToUtf8(AppExceptionReportText(e));
-    return 2;
+    return plat::kExitFailure;
   } catch (const CFileException& e) {
     std::cerr << plat::Cp1252ToUtf8(e.what()) << '\n';
-    return 2;
+    return plat::kExitFailure;
   }
   std::cout << plat::HostPath(document.ReportFilePath()) << '\n';
-  return 0;
+  return plat::kExitOk;
 }
