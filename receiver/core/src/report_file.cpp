@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "receiver/core/file_exception.h"
 
 namespace {
 
-int LastError() { return errno != 0 ? errno : EIO; }
 
 // Each write call costs more than formatting a few thousand fields: the
 // stream gets 64 KB at a time (about nine writes for a report of 2,500).
@@ -38,15 +38,18 @@ void AppendDateField(std::string& out, const std::tm& local, const std::string* 
 CReportFile::CReportFile(std::string_view path, plat::RegionalSettings regional)
     : m_Path(path),
       m_Regional(std::move(regional)),
+      // The chunks below are the buffer: the seam passes them straight on.
+      m_File(plat::HostPath(path), {}, 0),
       // A short date without a letter of the time of day is the same all day.
       m_DateByDay(m_Regional.shortDate.find_first_of("hHmst") == std::string::npos) {
   // A chunk and the longest quoted field past it: no growing on the way.
   Grow(kWriteChunk + kMaxQuotedChars + 64);
-  errno = 0;
   // Binary: the line ends are made by Write, as a text-mode stream would.
-  m_File = plat::OpenFile(m_Path, "wb");
-  if (m_File == nullptr) throw CFileException(m_Path, LastError());
+  if (!m_File.Begin()) throw CFileException(m_Path, FileError());
+  m_Open = true;
 }
+
+int CReportFile::FileError() const { return m_File.Error() != 0 ? m_File.Error() : EIO; }
 
 void CReportFile::Grow(std::size_t more) {
   const std::size_t capacity = std::max(m_PendingSize + more, 2 * m_PendingCapacity);
@@ -62,7 +65,7 @@ CReportFile::CReportFile(std::string_view path)
 CReportFile::~CReportFile() { Abort(); }
 
 void CReportFile::Write(std::string_view text) {
-  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  if (!m_Open) throw CFileException(m_Path, EBADF);
   for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1)) {
     Put(text.data(), lf);
     Put("\r\n", 2);
@@ -72,13 +75,13 @@ void CReportFile::Write(std::string_view text) {
 }
 
 void CReportFile::WriteWithoutLineEnds(std::string_view text) {
-  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  if (!m_Open) throw CFileException(m_Path, EBADF);
   Put(text);
   if (m_PendingSize >= kWriteChunk) FlushPending();
 }
 
 void CReportFile::WriteQuotedWithoutLineEnds(std::string_view text) {
-  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  if (!m_Open) throw CFileException(m_Path, EBADF);
   Put('"');
   Put(text);
   Put('"');
@@ -107,7 +110,7 @@ void CReportFile::EndField(std::string_view terminator) {
 }
 
 void CReportFile::WriteValue(std::string_view value, bool quote, std::string_view terminator) {
-  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  if (!m_Open) throw CFileException(m_Path, EBADF);
   if (quote) {
     Put('"');
     Put(value.substr(0, kMaxQuotedChars));
@@ -119,7 +122,7 @@ void CReportFile::WriteValue(std::string_view value, bool quote, std::string_vie
 }
 
 void CReportFile::WriteFixed(double value, std::string_view terminator) {
-  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  if (!m_Open) throw CFileException(m_Path, EBADF);
   if (value == 0 && !std::signbit(value)) {
     Put("0.000000", 8);  // the distance and readings of every item that is no trip
   } else {
@@ -131,14 +134,14 @@ void CReportFile::WriteFixed(double value, std::string_view terminator) {
 }
 
 void CReportFile::WriteInteger(long long value, std::string_view terminator) {
-  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  if (!m_Open) throw CFileException(m_Path, EBADF);
   char digits[24];
   Put(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
   EndField(terminator);
 }
 
 void CReportFile::WriteDate(std::int32_t time, std::string_view terminator) {
-  if (m_File == nullptr) throw CFileException(m_Path, EBADF);
+  if (!m_Open) throw CFileException(m_Path, EBADF);
   m_Scratch.clear();
   if (time > 0) {
     const std::tm local = m_Zone.LocalTime(time);
@@ -165,34 +168,32 @@ void CReportFile::WriteDate(std::int32_t time, std::string_view terminator) {
 
 void CReportFile::FlushPending() {
   if (m_PendingSize == 0) return;
-  errno = 0;
-  const bool written = std::fwrite(m_Pending.get(), 1, m_PendingSize, m_File) == m_PendingSize;
+  const bool written = m_File.Write(m_Pending.get(), m_PendingSize);
   m_PendingSize = 0;
-  if (!written) throw CFileException(m_Path, LastError());
+  if (!written) throw CFileException(m_Path, FileError());
 }
 
 void CReportFile::Close() {
-  if (m_File == nullptr) return;
+  if (!m_Open) return;
   try {
     FlushPending();
   } catch (...) {
     Abort();
     throw;
   }
-  std::FILE* file = std::exchange(m_File, nullptr);
-  errno = 0;
-  bool flushed = std::fflush(file) == 0;
-  int flushError = LastError();
-  bool closed = std::fclose(file) == 0;
-  if (!flushed) throw CFileException(m_Path, flushError);
-  if (!closed) throw CFileException(m_Path, LastError());
+  m_Open = false;
+  if (!m_File.Commit()) {
+    const int error = FileError();
+    m_File.Abandon();
+    throw CFileException(m_Path, error);
+  }
 }
 
 void CReportFile::Abort() noexcept {
-  if (m_File == nullptr) return;
-  if (m_PendingSize > 0) std::fwrite(m_Pending.get(), 1, m_PendingSize, m_File);
+  if (!m_Open) return;
   m_PendingSize = 0;
-  std::fclose(std::exchange(m_File, nullptr));
+  m_Open = false;
+  m_File.Abandon();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/testing/fault_plan.h"
 #include "platform/testing/test_prefix.h"
 #include "receiver/core/app_exception.h"
 #include "receiver/core/file_exception.h"
@@ -127,29 +128,66 @@ TEST_F(ExpenseDocument, WithoutTheFolderTheFileGoesToTheWorkingFolder) {
   EXPECT_TRUE(plat::FileExists("C:\\Rcvr\\R.txt"));
 }
 
-TEST_F(ExpenseDocument, ALookupFailureKeepsThePartialFileAndReleasesTheData) {
+// The report of an earlier import of the same title stays whole when the
+// new one fails part way, and no part of the new one is left anywhere.
+TEST_F(ExpenseDocument, AFailureLeavesTheEarlierReportWholeAndReleasesTheData) {
   const std::int32_t jan1 = support::Local(2001, 1, 1, 9, 0, 0);
   const std::int32_t jan2 = support::Local(2001, 1, 2, 9, 0, 0);
-  const std::int32_t jan3 = support::Local(2001, 1, 3, 9, 0, 0);
-  Fill("Bad", {jan2, jan1, jan3});
-  doc_.m_ExpenseItems[0].Cur = 3;  // no such currency; written second
-  try {
-    doc_.ProcessReport(support::kWorkFolder);
-    FAIL() << "no exception";
-  } catch (const CAppException& e) {
-    EXPECT_EQ(e.GetMessageText(), "Expense received with no currency on file");
-  }
-  EXPECT_EQ(doc_.released, 1);
-  EXPECT_FALSE(doc_.m_pReport || doc_.m_pUserInfo || doc_.m_pReportFile);
-  EXPECT_TRUE(doc_.m_ExpenseItems.empty() && doc_.m_SortedItems.empty());
+  const std::string path = std::string(kReports) + "\\Trip.txt";
+  const struct {
+    const char* what;
+    const char* faults;  // the fault plan while the new report is written
+    bool badCurrency;
+    int error;  // of the file exception; 0: the lookup's exception
+  } cases[] = {
+      {"an index the table lacks", "", true, 0},
+      {"a full disk", "write 1", false, ENOSPC},
+      {"a failing sync", "sync 1", false, EIO},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document earlier;
+    earlier.m_pReport = std::make_unique<CExpenseReport>();
+    earlier.m_pReport->Title = "Trip";
+    earlier.m_pUserInfo = std::make_unique<CUserInfo>();
+    earlier.m_pUserInfo->Currencies = {{0, "USD", "$", " ", 1.0}};
+    earlier.m_ExpenseItems.resize(2);
+    earlier.m_pReport->Expenses = 2;
+    earlier.ProcessReport(support::kWorkFolder);
+    const std::string good = prefix_.Read(path);
+    ASSERT_EQ(support::Lines(good)[13], "TotalExpenses, 2");
 
-  const std::string text = prefix_.Read(std::string(kReports) + "\\Bad.txt");
-  const std::string cut = "\r\n#1/2/01 9:00:00 AM#, \"Breakfast\", ";  // no line end
-  ASSERT_GE(text.size(), cut.size());
-  EXPECT_EQ(text.substr(text.size() - cut.size()), cut);
-  auto lines = support::Lines(text);
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2].rfind("#1/1/01 9:00:00 AM#, \"Breakfast\", \"USD\", ", 0), 0u);
+    Document doc;
+    doc.m_pReport = std::make_unique<CExpenseReport>();
+    doc.m_pReport->Title = "Trip";
+    doc.m_pUserInfo = std::make_unique<CUserInfo>();
+    doc.m_pUserInfo->Currencies = {{0, "USD", "$", " ", 1.0}};
+    doc.m_ExpenseItems.resize(3);
+    doc.m_ExpenseItems[0].Date = jan2;
+    doc.m_ExpenseItems[1].Date = jan1;
+    if (c.badCurrency) doc.m_ExpenseItems[0].Cur = 3;  // no such currency; written second
+    {
+      plat::test::FaultPlan plan(c.faults);
+      try {
+        doc.ProcessReport(support::kWorkFolder);
+        ADD_FAILURE() << "no exception";
+      } catch (const CAppException& e) {
+        EXPECT_EQ(c.error, 0);
+        EXPECT_EQ(e.GetMessageText(), "Expense received with no currency on file");
+      } catch (const CFileException& e) {
+        EXPECT_EQ(e.Error(), c.error);
+        EXPECT_EQ(e.Path(), path);
+      }
+    }
+    EXPECT_EQ(doc.released, 1);
+    EXPECT_FALSE(doc.m_pReport || doc.m_pUserInfo || doc.m_pReportFile);
+    EXPECT_TRUE(doc.m_ExpenseItems.empty() && doc.m_SortedItems.empty());
+
+    EXPECT_EQ(prefix_.Read(path), good);
+    std::vector<std::string> names;
+    for (const plat::FoundEntry& e : plat::FindEntries(kReports, "*")) names.push_back(e.name);
+    EXPECT_EQ(names, std::vector<std::string>{"Trip.txt"});
+  }
 }
 
 TEST_F(ExpenseDocument, AReportFileThatCannotBeCreatedThrowsTheFileException) {
@@ -163,23 +201,6 @@ TEST_F(ExpenseDocument, AReportFileThatCannotBeCreatedThrowsTheFileException) {
   }
   EXPECT_EQ(doc_.released, 1);
   EXPECT_FALSE(doc_.m_pReport);
-}
-
-TEST_F(ExpenseDocument, AWriteFailureIsReportedNotSwallowed) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  ASSERT_TRUE(plat::CreateFolder(kReports));
-  std::filesystem::create_symlink("/dev/full",
-                                  plat::HostPath(std::string(kReports) + "\\Full.txt"));
-  Fill("Full", {support::Local(2001, 1, 1, 9, 0, 0)});
-  try {
-    doc_.ProcessReport(support::kWorkFolder);
-    FAIL() << "no exception";
-  } catch (const CFileException& e) {
-    EXPECT_EQ(e.Path(), std::string(kReports) + "\\Full.txt");
-    EXPECT_EQ(e.Error(), ENOSPC);
-  }
-  EXPECT_EQ(doc_.released, 1);
-  EXPECT_FALSE(doc_.m_pReportFile);
 }
 
 }  // namespace

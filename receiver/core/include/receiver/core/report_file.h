@@ -15,13 +15,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_file.h"
 #include "platform/regional.h"
 #include "receiver/core/text.h"
 
 class CReportFile {
  public:
-  // Creates the file or empties an existing one. Throws CFileException.
-  // Dates are written with `regional`.
+  // Starts the file's replacement: what is written goes to a temporary
+  // file beside it, which takes the file's place only at Close, so an
+  // earlier report of that name stays whole until the new one is. Throws
+  // CFileException. Dates are written with `regional`.
   CReportFile(std::string_view path, plat::RegionalSettings regional);
   // Same, with the regional settings of the registry.
   explicit CReportFile(std::string_view path);
@@ -42,12 +45,13 @@ class CReportFile {
   void WriteFixed(double value, std::string_view terminator);      // "%f"
   void WriteInteger(long long value, std::string_view terminator);
   void WriteDate(std::int32_t time, std::string_view terminator);  // FormatDateField
-  // Flushes and closes. Throws CFileException when that fails.
+  // Puts the new file in place of the old. Throws CFileException when that
+  // fails; the old file then stays.
   void Close();
-  // Closes without reporting errors; what was written so far stays.
+  // Drops what was written: the old file stays as it was.
   void Abort() noexcept;
 
-  bool IsOpen() const { return m_File != nullptr; }
+  bool IsOpen() const { return m_Open; }
   const std::string& GetFilePath() const { return m_Path; }
   const plat::RegionalSettings& Regional() const { return m_Regional; }
   // The time zone as it was when the file was opened: its dates are written
@@ -58,7 +62,8 @@ class CReportFile {
   std::string m_Path;
   plat::RegionalSettings m_Regional;
   plat::LocalZone m_Zone;
-  std::FILE* m_File = nullptr;
+  plat::FileReplacement m_File;
+  bool m_Open = false;
   // Written text not yet passed to the stream: the stream gets it 64 KB or
   // more at a time, so a failing disk shows at the write that fills a
   // chunk, or at the close.
@@ -83,6 +88,7 @@ class CReportFile {
   }
   void Grow(std::size_t more);
   void FlushPending();
+  int FileError() const;  // the replacement's errno, EIO when it has none
   void AppendTerminator(std::string_view terminator);
   void EndField(std::string_view terminator);
 };
