@@ -228,11 +228,11 @@ TEST_F(Cycle, AFileWhoseDataFailsALookupIsSetAsideAndTheLaterOnesGoOn) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind("Error|warning|" + kUnhandledStart, 0), 0u) << boxes[0];
   EXPECT_NE(boxes[0].find("Message: Invalid category index\n"), std::string::npos) << boxes[0];
-  // The broken file is kept aside, out of the next start's way; the third
-  // file gets its report and its script run.
+  // The broken file is kept aside, out of the next start's way, and leaves
+  // no part of a report; the third file gets its report and its script run.
   EXPECT_EQ(install_.DropEntries(), (std::vector<std::string>{"Not imported"}));
   EXPECT_TRUE(fs::is_regular_file(install_.DropFolder() + "/Not imported/B"));
-  EXPECT_EQ(install_.Reports(), (std::vector<std::string>{"Broken.txt", "First.txt", "Third.txt"}));
+  EXPECT_EQ(install_.Reports(), (std::vector<std::string>{"First.txt", "Third.txt"}));
   EXPECT_EQ(CalledTitles(), (std::vector<std::string>{"First", "Third"}));
 
   // The next start passes over it; the same data sent again replaces it.
