@@ -84,7 +84,7 @@ XlCalculation Application::Calculation() const { return session_->calculation; }
 void Application::Calculate() {
   session_->CheckRunning();
   session_->Flush();
-  Session::PhaseTimer timer(*session_, "calculate");
+  PhaseTimer timer(session_->stats, "calculate");
   Guarded("Method 'Calculate' of object '_Application' failed", [&] {
     for (auto& book : session_->books) {
       uno::Reference<sheet::XCalculatable> calc(book->Doc(), uno::UNO_QUERY_THROW);

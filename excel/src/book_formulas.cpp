@@ -1,6 +1,4 @@
-// Formula text between the application's syntax and the office's.
-
-#include "session.h"
+#include "book_formulas.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
@@ -10,11 +8,14 @@
 #include <com/sun/star/sheet/XFormulaOpCodeMapper.hpp>
 #include <com/sun/star/table/CellAddress.hpp>
 
+#include "office_text.h"
+#include "sheet_handle.h"
+
 using namespace css;
 
 namespace excel {
 
-uno::Reference<sheet::XFormulaParser> BookHandle::Parser(bool applicationSyntax) {
+uno::Reference<sheet::XFormulaParser> FormulaSyntax::Parser(bool applicationSyntax) {
   auto& parser = applicationSyntax ? applicationParser_ : officeParser_;
   if (parser.is()) return parser;
   // One parser reads and prints the application's syntax (A1 references,
@@ -44,7 +45,7 @@ table::CellAddress At(long row, long column, int sheetIndex) {
 
 }  // namespace
 
-std::string BookHandle::OfficeFormula(std::string_view applicationFormula, long row, long column,
+std::string FormulaSyntax::OfficeFormula(std::string_view applicationFormula, long row, long column,
                                       const SheetHandle& sheet) {
   const auto key = std::make_tuple(std::string(applicationFormula), row, column);
   if (auto found = officeFormulas_.find(key); found != officeFormulas_.end()) return found->second;
@@ -55,11 +56,18 @@ std::string BookHandle::OfficeFormula(std::string_view applicationFormula, long 
   return officeFormulas_[key] = FromOffice(office);
 }
 
-std::string BookHandle::ApplicationFormula(const uno::Sequence<sheet::FormulaToken>& tokens, long row, long column,
+std::string FormulaSyntax::ApplicationFormula(const uno::Sequence<sheet::FormulaToken>& tokens, long row, long column,
                                            int sheetIndex) {
   OUString text = Parser(true)->printFormula(tokens, At(row, column, sheetIndex));
   if (!text.startsWith("=")) text = "=" + text;
   return FromOffice(text);
+}
+
+void FormulaSyntax::Release() {
+  officeFormulas_.clear();
+  applicationParser_.clear();
+  officeParser_.clear();
+  doc_.clear();
 }
 
 }  // namespace excel

@@ -1,8 +1,9 @@
-// A workbook's handle: its document and the handles of its sheets.
-
-#include "session.h"
+#include "book_handle.h"
 
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
+
+#include "office_text.h"
+#include "session.h"
 
 using namespace css;
 
@@ -45,12 +46,10 @@ void BookHandle::Release() {
   pendingCopies.clear();
   sheets_.clear();
   spreadsheets_.clear();
-  officeFormulas_.clear();
   active.reset();
-  formats_.clear();
-  context_.clear();
-  applicationParser_.clear();
-  officeParser_.clear();
+  formats_.Release();
+  formulas_.Release();
+  view_.Release();
   doc_.clear();
 }
 

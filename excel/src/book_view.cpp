@@ -1,7 +1,4 @@
-// What the office does on each change while the layer has a workbook, and
-// the sheet its window shows.
-
-#include "session.h"
+#include "book_view.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -12,11 +9,14 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 
+#include "office_text.h"
+#include "sheet_handle.h"
+
 using namespace css;
 
 namespace excel {
 
-void BookHandle::HoldBack(bool on) {
+void BookView::HoldBack(bool on, SheetHandle* active) {
   if (heldBack_ == on || !doc_.is()) return;
   // While the layer has the workbook, the office keeps no undo steps and
   // does not repaint; when the layer leaves it to the user, it repaints
@@ -33,10 +33,10 @@ void BookHandle::HoldBack(bool on) {
   // again on every sheet copy: it is put away while the layer has the
   // workbook and comes back, filled once, when the user gets it.
   if (formulaBarShown_ == on) ShowFormulaBar(model, !on);
-  if (!on && viewBehind_) ShowActive();
+  if (!on && viewBehind_) ShowActive(active, false);
 }
 
-void BookHandle::ShowFormulaBar(const uno::Reference<frame::XModel>& model, bool shown) {
+void BookView::ShowFormulaBar(const uno::Reference<frame::XModel>& model, bool shown) {
   uno::Reference<frame::XController> controller = model->getCurrentController();
   uno::Reference<frame::XDispatchProvider> frame(controller.is() ? controller->getFrame() : nullptr, uno::UNO_QUERY);
   if (!frame.is()) return;  // no window: no formula bar
@@ -47,13 +47,18 @@ void BookHandle::ShowFormulaBar(const uno::Reference<frame::XModel>& model, bool
   formulaBarShown_ = shown;
 }
 
-void BookHandle::ShowActive(bool evenHeldBack) {
+void BookView::ShowActive(SheetHandle* active, bool evenHeldBack) {
   viewBehind_ = heldBack_ && !evenHeldBack;
   if (viewBehind_ || !active || !doc_.is()) return;
   uno::Reference<frame::XModel> model(doc_, uno::UNO_QUERY);
   if (!model.is()) return;
   uno::Reference<sheet::XSpreadsheetView> view(model->getCurrentController(), uno::UNO_QUERY);
   if (view.is()) view->setActiveSheet(active->Sheet());
+}
+
+void BookView::Release() {
+  context_.clear();
+  doc_.clear();
 }
 
 }  // namespace excel

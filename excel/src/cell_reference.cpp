@@ -1,6 +1,4 @@
-// Cell addresses in the application's A1 notation.
-
-#include "session.h"
+#include "cell_reference.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,9 @@
-// The counts of TALLYSTRAND_OFFICE_STATS: calls and seconds by phase.
-
-#include "session.h"
+#include "office_stats.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/message_box.h"
 
@@ -18,32 +17,32 @@ double SteadySeconds() {
 
 }  // namespace
 
-Session::PhaseTimer::PhaseTimer(Session& session, std::string phase)
-    : session_(session), phase_(std::move(phase)), start_(SteadySeconds()), calls_(session.CallsSent()) {}
+PhaseTimer::PhaseTimer(OfficeStats& stats, std::string phase)
+    : stats_(stats), phase_(std::move(phase)), start_(SteadySeconds()), calls_(stats.CallsSent()) {}
 
-Session::PhaseTimer::~PhaseTimer() {
-  session_.stats.seconds[phase_] += SteadySeconds() - start_;
-  session_.stats.calls[phase_] += session_.CallsSent() - calls_;
+PhaseTimer::~PhaseTimer() {
+  stats_.seconds[phase_] += SteadySeconds() - start_;
+  stats_.calls[phase_] += stats_.CallsSent() - calls_;
 }
 
-void Session::ReportStats() noexcept {
+void OfficeStats::Report(int restarts) const noexcept {
   const char* path = std::getenv("TALLYSTRAND_OFFICE_STATS");
-  if (!path || !*path || !connection_.counts) return;
+  if (!path || !*path || !link) return;
   try {
-    const auto& c = *connection_.counts;
+    const auto& c = *link;
     std::string line = "program=" + plat::ProgramName() + " calls=" + std::to_string(c.sent.load()) +
                        " replies=" + std::to_string(c.received.load());
-    if (stats.callsAtFirstCopy)
-      line += " page_calls=" + std::to_string(stats.callsAtFirstSave.value_or(c.sent.load()) - *stats.callsAtFirstCopy);
-    line += " flushes=" + std::to_string(stats.flushes) + " blocks=" + std::to_string(stats.blocks) +
-            " cells=" + std::to_string(stats.cells) + " copies=" + std::to_string(stats.copies) +
-            " restarts=" + std::to_string(process_ ? process_->Restarts() : 0);
-    for (const auto& [phase, seconds] : stats.seconds) {
+    if (callsAtFirstCopy)
+      line += " page_calls=" + std::to_string(callsAtFirstSave.value_or(c.sent.load()) - *callsAtFirstCopy);
+    line += " flushes=" + std::to_string(flushes) + " blocks=" + std::to_string(blocks) +
+            " cells=" + std::to_string(cells) + " copies=" + std::to_string(copies) +
+            " restarts=" + std::to_string(restarts);
+    for (const auto& [phase, time] : seconds) {
       char figure[32];
-      std::snprintf(figure, sizeof figure, "%.3f", seconds);
+      std::snprintf(figure, sizeof figure, "%.3f", time);
       line += " t_" + phase + "=" + figure;
     }
-    for (const auto& [phase, calls] : stats.calls) line += " calls_" + phase + "=" + std::to_string(calls);
+    for (const auto& [phase, sent] : calls) line += " calls_" + phase + "=" + std::to_string(sent);
     if (FILE* f = std::fopen(path, "a")) {
       std::fprintf(f, "%s\n", line.c_str());
       std::fclose(f);

@@ -1,6 +1,4 @@
-// Texts between Windows-1252 and the office, and the office's reasons.
-
-#include "session.h"
+#include "office_text.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 

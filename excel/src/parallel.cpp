@@ -1,6 +1,4 @@
-// Office calls on a few threads, so that their waits overlap.
-
-#include "session.h"
+#include "parallel.h"
 
 #include <atomic>
 #include <exception>

@@ -70,7 +70,7 @@ void Session::CheckRunning() const {
 }
 
 void Session::Start() {
-  PhaseTimer timer(*this, "start");
+  PhaseTimer timer(stats, "start");
   regional = plat::LoadRegionalSettings();
   process_ = std::make_unique<OfficeProcess>(unattended_);
   try {
@@ -79,6 +79,7 @@ void Session::Start() {
     double seconds = 30;
     if (const char* wait = std::getenv("TALLYSTRAND_OFFICE_CONNECT_SECONDS")) seconds = std::atof(wait);
     connection_ = ConnectToOffice(*process_, seconds);
+    stats.link = connection_.counts;
     desktop_ = frame::Desktop::create(connection_.remoteContext);
     RegisterLive(shared_from_this());
   } catch (const uno::Exception& e) {
@@ -120,7 +121,7 @@ std::shared_ptr<BookHandle> Session::Open(const std::string& platformPath) {
   if (osl::FileBase::getFileURLFromSystemPath(OUString(absolute.c_str(), static_cast<sal_Int32>(absolute.size()), RTL_TEXTENCODING_UTF8), url) != osl::FileBase::E_None)
     throw ExcelError("'" + platformPath + "' could not be opened.");
 
-  PhaseTimer timer(*this, "open");
+  PhaseTimer timer(stats, "open");
   return Guarded("Method 'Open' of object 'Workbooks' failed", [&] {
     uno::Sequence<beans::PropertyValue> args(3);
     auto* a = args.getArray();
@@ -158,6 +159,12 @@ std::shared_ptr<BookHandle> Session::Open(const std::string& platformPath) {
   });
 }
 
+void Session::Flush() {
+  // Copies waiting are made first: as their sheets were when copied.
+  for (auto& book : books) book->PlacePendingCopies();
+  writes_.Send(stats, !books.empty());
+}
+
 void Session::ApplyCalculation(BookHandle& book) {
   uno::Reference<sheet::XCalculatable> calc(book.Doc(), uno::UNO_QUERY_THROW);
   calc->enableAutomaticCalculation(calculation != XlCalculation::Manual);
@@ -171,9 +178,7 @@ void Session::Closed(BookHandle* book) {
 void Session::Quit() noexcept {
   if (!ended_) {
     ReportStats();
-    buffer_.Clear();
-    pendingFormats_.clear();
-    pendingSheets_.clear();
+    writes_.Clear();
     for (auto& book : books) {
       try {
         uno::Reference<util::XCloseable> closeable(book->Doc(), uno::UNO_QUERY);

@@ -28,7 +28,7 @@ void BookHandle::PlacePendingCopies() {
   // Taken first: what follows asks for sheets, which must not place them again.
   auto copies = std::move(pendingCopies);
   pendingCopies.clear();
-  Session::PhaseTimer timer(Owner(), "copy");
+  PhaseTimer timer(Owner().stats, "copy");
   if (copies.size() > 1 && PlaceCopiesTogether(copies)) return;
   for (std::size_t i = 0; i < copies.size(); ++i) {
     try {

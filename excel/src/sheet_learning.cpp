@@ -41,7 +41,7 @@ Area AreaOf(const table::CellRangeAddress& a) {
 void SheetHandle::Learn() {
   Session& session = Owner();
   session.Flush();
-  Session::PhaseTimer timer(session, "learn");
+  PhaseTimer timer(session.stats, "learn");
   auto layout = std::make_shared<SheetLayout>();
   layout->names = model.layout->names;  // names do not change
   const uno::Reference<table::XCellRange>& whole = Cells();

@@ -198,7 +198,7 @@ void Workbook::SaveCopyAs(std::string_view platformPath) const {
   const fs::path temporary = TemporaryBeside(final, extension);
   const OUString url = FileUrlOf(temporary.string());
   if (ec || url.isEmpty()) throw ExcelError(failed + " (" + std::string(platformPath) + ")");
-  Session::PhaseTimer timer(session, "save_" + extension);
+  PhaseTimer timer(session.stats, "save_" + extension);
   try {
     Guarded(failed, [&] {
       uno::Sequence<beans::PropertyValue> args(2);

@@ -103,7 +103,7 @@ void Worksheet::SetName(std::string_view name) {
       }
       book->PlacePendingCopies();
     }
-    Session::PhaseTimer timer(sheet_->Owner(), "rename");
+    PhaseTimer timer(sheet_->Owner().stats, "rename");
     if (Upper(name) != Upper(sheet_->Name())) {
       for (const auto& other : book->Sheets()->getElementNames())
         if (Upper(FromOffice(other)) == Upper(name))
@@ -150,7 +150,7 @@ Worksheet Worksheet::Copy(const Worksheet& before) const {
   auto book = sheet_->Book();
   if (!before.sheet_ || before.sheet_->Book() != book) throw ExcelError("Method 'Copy' of object '_Worksheet' failed");
   if (!session.stats.callsAtFirstCopy) session.stats.callsAtFirstCopy = session.CallsSent();
-  Session::PhaseTimer timer(session, "copy");
+  PhaseTimer timer(session.stats, "copy");
   return Guarded("Method 'Copy' of object '_Worksheet' failed", [&] {
     // The copy starts as this sheet is now: what the layer knows of this
     // sheet holds for the copy too, learned once for all copies. Writes

@@ -1,6 +1,4 @@
-// Write-behind: buffered cell writes and number formats, sent together.
-
-#include "session.h"
+#include "write_behind.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
@@ -15,29 +13,34 @@
 #include <algorithm>
 #include <set>
 
+#include "book_handle.h"
+#include "office_text.h"
+#include "parallel.h"
+#include "sheet_handle.h"
+
 using namespace css;
 
 namespace excel {
 
-void Session::Put(SheetHandle& sheet, long row, long column, PendingCell cell) {
+void WriteBehind::Put(SheetHandle& sheet, long row, long column, PendingCell cell) {
   pendingSheets_[sheet.Id()] = sheet.weak_from_this();
   sheet.model.written[CellPos{row, column}] = cell;
   buffer_.Put(sheet.Id(), row, column, std::move(cell));
 }
 
-void Session::PutFormat(SheetHandle& sheet, const Area& area, std::int32_t key) {
+void WriteBehind::PutFormat(SheetHandle& sheet, const Area& area, std::int32_t key) {
   pendingSheets_[sheet.Id()] = sheet.weak_from_this();
   sheet.model.formatsSet.emplace_back(area, key);
   pendingFormats_.push_back(FormatArea{sheet.Id(), area, key});
 }
 
-bool Session::Holds(const SheetHandle& sheet) const {
+bool WriteBehind::Holds(const SheetHandle& sheet) const {
   if (buffer_.HoldsSheet(sheet.Id())) return true;
   return std::any_of(pendingFormats_.begin(), pendingFormats_.end(),
                      [&](const FormatArea& f) { return f.sheet == sheet.Id(); });
 }
 
-void Session::SendBlock(const PendingBlock& block, SheetHandle& handle) {
+void WriteBehind::SendBlock(const PendingBlock& block, SheetHandle& handle) {
   auto range = handle.Cells()->getCellRangeByPosition(block.left - 1, block.top - 1, block.right() - 1, block.bottom() - 1);
   const sal_Int32 width = static_cast<sal_Int32>(block.rows[0].size());
   if (block.kind == BlockKind::Clear) {
@@ -72,8 +75,8 @@ void Session::SendBlock(const PendingBlock& block, SheetHandle& handle) {
   }
 }
 
-void Session::SendFormats(std::vector<FormatArea> areas) {
-  if (areas.empty() || books.empty()) return;
+void WriteBehind::SendFormats(std::vector<FormatArea> areas) {
+  if (areas.empty()) return;
   std::map<std::uint64_t, int> sheetIndex;  // sheets do not move while this runs
   for (const FormatGroup& group : GroupFormatAreas(areas)) {
     // One list of ranges per workbook, its format set in one call.
@@ -133,11 +136,9 @@ class RowFittingHeld {
 
 }  // namespace
 
-void Session::Flush() {
-  // Copies waiting are made first: as their sheets were when copied.
-  for (auto& book : books) book->PlacePendingCopies();
-  if (buffer_.Empty() && pendingFormats_.empty()) return;
-  PhaseTimer timer(*this, "flush");
+void WriteBehind::Send(OfficeStats& stats, bool booksOpen) {
+  if (Empty()) return;
+  PhaseTimer timer(stats, "flush");
   ++stats.flushes;
   stats.cells += buffer_.Size();
   auto fill = [&](std::uint64_t sheet, long row, long column, bool pendingFormula) -> std::optional<PendingCell> {
@@ -156,13 +157,13 @@ void Session::Flush() {
   stats.blocks += blocks.size();
   auto formats = std::move(pendingFormats_);
   pendingFormats_.clear();
+  if (!booksOpen) formats.clear();
   // Blocks of values go first, formulas (which may write over their fillers)
   // after them. Blocks of one kind never share a cell, so they go on a few
   // threads at once: each call waits for its answer, and the waits overlap.
   // Within each kind, blocks whose rows all have heights set by hand go
   // with the office's row fitting held: it would measure every cell of
   // those rows after each block and then keep the heights as they are.
-  using Work = std::pair<const PendingBlock*, std::shared_ptr<SheetHandle>>;
   std::vector<Work> groups[2][2];  // [formulas][rows set by hand]
   for (const auto& block : blocks)
     if (auto handle = pendingSheets_[block.sheet].lock())  // else closed
@@ -183,11 +184,11 @@ void Session::Flush() {
   pendingSheets_.clear();
 }
 
-void Session::SendInParallel(const std::vector<std::pair<const PendingBlock*, std::shared_ptr<SheetHandle>>>& work) {
+void WriteBehind::SendInParallel(const std::vector<Work>& work) {
   RunInParallel(work.size(), [&](std::size_t i) { SendBlock(*work[i].first, *work[i].second); });
 }
 
-void Session::FlushCell(SheetHandle& sheet, long row, long column) {
+void WriteBehind::SendCell(SheetHandle& sheet, long row, long column, OfficeStats& stats) {
   auto cell = buffer_.Take(sheet.Id(), row, column);
   if (!cell) return;
   PendingBlock block;
@@ -198,6 +199,12 @@ void Session::FlushCell(SheetHandle& sheet, long row, long column) {
   block.rows = {{std::move(*cell)}};
   ++stats.blocks;
   Guarded("Application-defined or object-defined error", [&] { SendBlock(block, sheet); });
+}
+
+void WriteBehind::Clear() {
+  buffer_.Clear();
+  pendingFormats_.clear();
+  pendingSheets_.clear();
 }
 
 }  // namespace excel

@@ -1,0 +1,39 @@
+// A workbook's window while the layer has it: the office's own work on
+// each change held back (undo steps, repainting, the formula bar), and the
+// sheet the window shows.
+#pragma once
+
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+
+namespace excel {
+
+class SheetHandle;
+
+class BookView {
+ public:
+  BookView(css::uno::Reference<css::sheet::XSpreadsheetDocument> doc,
+           css::uno::Reference<css::uno::XComponentContext> context)
+      : doc_(std::move(doc)), context_(std::move(context)) {}
+  // Holds back the office's own work on each change while the layer has
+  // the workbook (on), or lets it catch up (off), showing `active` if the
+  // window was left behind.
+  void HoldBack(bool on, SheetHandle* active);
+  // Shows `active` in the window; held back, when the workbook is left to
+  // the user, or now when `evenHeldBack` (for a save).
+  void ShowActive(SheetHandle* active, bool evenHeldBack);
+  bool ViewBehind() const { return viewBehind_; }
+  void Release();
+
+ private:
+  void ShowFormulaBar(const css::uno::Reference<css::frame::XModel>& model, bool shown);
+  css::uno::Reference<css::sheet::XSpreadsheetDocument> doc_;
+  // The office's, for what the workbook asks of it while the session ends.
+  css::uno::Reference<css::uno::XComponentContext> context_;
+  bool heldBack_ = false;
+  bool formulaBarShown_ = true;  // as a new window has it
+  bool viewBehind_ = false;  // the window shows another sheet than the active one
+};
+
+}  // namespace excel
