@@ -1,6 +1,7 @@
 #include "monthly_work.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "scripts/common/report_reader.h"
@@ -21,8 +22,10 @@ struct MonthlyState {
   std::optional<excel::Worksheet> page;  // unset until the first page exists
   int pageCounter = 0;
   int employeeRows = 0, companyRows = 0, entertainmentRows = 0, otherRows = 0, travelRows = 0;
-  ScriptDate lastDayWritten;
-  bool anyDayWritten = false;
+  // The first and last day of the expenses on the current page: its own
+  // From and Through dates.
+  std::optional<ScriptDate> pageFirstDay, pageLastDay;
+  std::set<std::string> pageNames;  // every page made so far
   bool monthFirst = true;
 };
 
@@ -50,12 +53,21 @@ void SetRowValue(long row, long column, double number) {
   m.page->Rows(row).Columns(column).SetValue(excel::Variant(number));
 }
 
-// The page's LatestDate cell gets the last day written. Before any day has
-// been finished (a listing ran full on the first day) the cell keeps the
-// report's own latest date from the header: the unset day would show as
-// 30 December 1899.
-void CloseLatestDate() {
-  if (m.anyDayWritten) WriteLatestDate(m.lastDayWritten, m.page);
+// A day of an expense listed or finished on the current page.
+void NoteDay(const ScriptDate& day) {
+  const long serial = DateToSerial(day);
+  if (!m.pageFirstDay || serial < DateToSerial(*m.pageFirstDay)) m.pageFirstDay = day;
+  if (!m.pageLastDay || serial > DateToSerial(*m.pageLastDay)) m.pageLastDay = day;
+}
+
+// A page closes with its own dates: From its first expense's day, Through
+// the last day listed or finished on it. A page closed before any day row
+// (a listing ran full on the first expense of a month) so names the days of
+// its listed expenses, never a day of the page before.
+void ClosePageDates() {
+  if (!m.page || !m.pageLastDay) return;
+  WriteCell(gState.HeaderCells[kSlotEarliestDate], Value(*m.pageFirstDay), *m.page);
+  WriteLatestDate(*m.pageLastDay, m.page);
 }
 
 void StartDay() {
@@ -65,13 +77,19 @@ void StartDay() {
 }
 
 void NewMonthPage() {
-  CloseLatestDate();
+  ClosePageDates();
+  const int counter = SameMonth(m.currentDay, m.pageYear, m.pageMonth) ? m.pageCounter + 1 : 1;
+  const std::string name = PageName(m.currentDay, counter);
+  // Expenses out of month order would bring back a month whose pages are
+  // made: the run fails as renaming the copy would, before the copy is
+  // made, so that what is saved holds no unnamed page.
+  if (m.pageNames.count(name)) throw excel::ExcelError("Cannot rename a sheet to the same name as another sheet.");
   excel::Worksheet sheet = CopyTemplateSheet();
-  if (SameMonth(m.currentDay, m.pageYear, m.pageMonth))
-    ++m.pageCounter;
-  else
-    m.pageCounter = 1;
-  sheet.SetName(PageName(m.currentDay, m.pageCounter));
+  m.pageCounter = counter;
+  sheet.SetName(name);
+  m.pageNames.insert(name);
+  m.pageFirstDay.reset();
+  m.pageLastDay.reset();
   m.page = ExcelApp().ActiveSheet();
   WriteHeaderFields(*m.page);
   m.pageYear = m.currentDay.year;
@@ -104,8 +122,7 @@ void WriteDayRows() {
     ++m.companyRows;
     WriteTotalsRow(m.companyRows + kCompanyFirstRow - 1, m.company, false);
   }
-  m.lastDayWritten = m.currentDay;
-  m.anyDayWritten = true;
+  NoteDay(m.currentDay);
 }
 
 void FlushDay() {
@@ -124,6 +141,7 @@ void PlaceMonthlyExpense() {
   if (IsTravelCategory(category)) {
     CheckMonthChange();
     const long row = ++m.travelRows + kTravelFirstRow - 1;
+    NoteDay(e.ExpenseDate);
     SetRowValue(row, kTravelDateColumn, ShortDateText(e.ExpenseDate));
     std::optional<std::string> description = e.Description, location = e.DetailLocation;
     SetRowValue(row, kTravelTextColumn,
@@ -137,6 +155,7 @@ void PlaceMonthlyExpense() {
       CheckMonthChange();
     }
     const long row = ++m.entertainmentRows + kEntertainmentFirstRow - 1;
+    NoteDay(e.ExpenseDate);
     WriteFormattedDate(row, 1, e.ExpenseDate);
     SetRowValue(row, 2, RTrim(e.DetailLocation));
     SetRowValue(row, 3, AppendWithComma(e.DetailName, std::optional<std::string>(e.Folder)));
@@ -152,6 +171,7 @@ void PlaceMonthlyExpense() {
       CheckMonthChange();
     }
     const long row = ++m.otherRows + kOtherFirstRow - 1;
+    NoteDay(e.ExpenseDate);
     WriteFormattedDate(row, 1, e.ExpenseDate);
     SetRowValue(row, 2, AppendWithComma(e.Category, std::optional<std::string>(e.Description)));
     SetRowValue(row, 5, AppendWithComma(e.DetailDescription, std::optional<std::string>(e.DetailName)));
@@ -229,7 +249,7 @@ void FillWorkbook() {
   // Without a selected expense there is no day to finish and no page: the
   // workbook keeps the template sheet alone.
   if (m.page) FlushDay();
-  CloseLatestDate();
+  ClosePageDates();
   HideTemplateSheet();
 }
 

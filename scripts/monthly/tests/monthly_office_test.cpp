@@ -84,8 +84,9 @@ TEST_F(MonthlyRunTest, ThreeExpensesOfOneDay) {
   EXPECT_EQ(page.Range("L3").Value(), excel::Variant("Sales"));
   EXPECT_EQ(page.Range("H5").Value(), excel::Variant("Boston"));
   EXPECT_EQ(page.Range("L5").Value(), excel::Variant(250.0));
-  EXPECT_EQ(page.Range("C6").Value(), Day(1999, 3, 1));
-  EXPECT_EQ(page.Range("H6").Value(), Day(1999, 3, 3));  // the last day written on the page
+  // The page's own dates: its first and last day, not the report's.
+  EXPECT_EQ(page.Range("C6").Value(), Day(1999, 3, 3));
+  EXPECT_EQ(page.Range("H6").Value(), Day(1999, 3, 3));
   EXPECT_GE(page.Range("H6").NumberFormat().size(), 12u);
   EXPECT_EQ(page.Range("L6").Value(), excel::Variant(0.31));
   EXPECT_EQ(page.Range("L1").Value(), excel::Variant("US Dollar"));
@@ -153,7 +154,8 @@ TEST_F(MonthlyRunTest, ThirteenDaysContinueOnASecondPage) {
   EXPECT_EQ(second.Range("H6").Value(), Day(1999, 3, 13));
   // The header repeats, the cash advance does not.
   EXPECT_EQ(second.Range("C3").Value(), excel::Variant("Ann Smith"));
-  EXPECT_EQ(second.Range("C6").Value(), Day(1999, 3, 1));
+  EXPECT_EQ(first.Range("C6").Value(), Day(1999, 3, 1));
+  EXPECT_EQ(second.Range("C6").Value(), Day(1999, 3, 13));
   EXPECT_EQ(first.Range("L5").Value(), excel::Variant(250.0));
   EXPECT_TRUE(second.Range("L5").Value().IsEmpty());
   EXPECT_NEAR(second.Range("N38").Value().Number(), 100, 1e-9);
@@ -169,7 +171,9 @@ TEST_F(MonthlyRunTest, MarchThenApril) {
   excel::Workbook book = Run(report);
   EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Apr 1999", "Mar 1999", "Template"}));
   excel::Worksheet march = book.Worksheets("Mar 1999"), april = book.Worksheets("Apr 1999");
+  EXPECT_EQ(march.Range("C6").Value(), Day(1999, 3, 29));
   EXPECT_EQ(march.Range("H6").Value(), Day(1999, 3, 30));
+  EXPECT_EQ(april.Range("C6").Value(), Day(1999, 4, 2));
   EXPECT_EQ(april.Range("H6").Value(), Day(1999, 4, 2));
   EXPECT_EQ(march.Range("A10").Value(), Day(1999, 3, 30));
   EXPECT_NEAR(march.Range("G10").Value().Number(), 220, 1e-9);
@@ -239,7 +243,7 @@ TEST_F(MonthlyRunTest, DayFirstShortDate) {
   excel::Workbook book = Run(report);
   EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Mar 1999", "Template"}));
   excel::Worksheet page = book.Worksheets("Mar 1999");
-  EXPECT_EQ(page.Range("C6").Value(), Day(1999, 3, 1));
+  EXPECT_EQ(page.Range("C6").Value(), Day(1999, 3, 5));  // the page's first day, not the report's
   EXPECT_EQ(page.Range("H6").Value(), Day(1999, 3, 12));
   for (const char* cell : {"A9", "A42"}) {
     EXPECT_EQ(page.Range(cell).Value(), Day(1999, 3, 5)) << cell;
@@ -267,14 +271,14 @@ TEST_F(MonthlyRunTest, FullEntertainmentListContinuesOnANewPage) {
   EXPECT_EQ(first.Range("K53").Value(), excel::Variant("Guest 12"));
   EXPECT_EQ(second.Range("K42").Value(), excel::Variant("Guest 13"));
   EXPECT_TRUE(second.Range("A43").Value().IsEmpty());
-  // The day is finished on the page in use: its row and latest date go to
-  // the second page. The first page was closed before any day was finished
-  // and keeps the report's latest date, not the unset day (30 Dec 1899).
+  // The day is finished on the page in use: its row goes to the second
+  // page. The first page was closed before any day was finished; its dates
+  // are those of its listed expenses.
   EXPECT_TRUE(first.Range("A9").Value().IsEmpty());
   EXPECT_EQ(second.Range("A9").Value(), Day(1999, 3, 2));
   EXPECT_NEAR(second.Range("M9").Value().Number(), 91, 1e-9);
-  EXPECT_EQ(first.Range("H6").Value(), Day(1999, 3, 4));
-  EXPECT_EQ(second.Range("H6").Value(), Day(1999, 3, 2));
+  for (const auto& page : {first, second})
+    for (const char* cell : {"C6", "H6"}) EXPECT_EQ(page.Range(cell).Value(), Day(1999, 3, 2)) << cell;
 }
 
 TEST_F(MonthlyRunTest, NinthCompanyPaidDayContinuesOnASecondPage) {
@@ -339,9 +343,41 @@ TEST_F(MonthlyRunTest, FailurePartWayIsReportedAndWhatWasFilledIsSaved) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Error sending to Excel");
   EXPECT_FALSE(boxes[0].text.empty());
-  EXPECT_EQ(SheetNames(book).size(), 4u);  // the unnamed copy stands in front
+  EXPECT_EQ(boxes[0].text, "Cannot rename a sheet to the same name as another sheet.");
+  // The pages made, and no half-made copy of the template.
+  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Apr 1999", "Mar 1999", "Template"}));
+  EXPECT_NE(book.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
   EXPECT_NEAR(book.Worksheets("Mar 1999").Range("E9").Value().Number(), 7, 1e-9);
   EXPECT_NEAR(book.Worksheets("Apr 1999").Range("E9").Value().Number(), 8, 1e-9);
+}
+
+// A listing runs full on the first expense of a new month: the March page
+// closes with March's days, the April page with April's, although no day
+// row was written on the first April page.
+TEST_F(MonthlyRunTest, APageStartedByAMonthsFirstExpenseHasItsOwnDates) {
+  ReportText report;
+  report.expenses.push_back(Line(Expense("3/31/99", "Phone", "3.000000")));
+  for (int i = 1; i <= 13; ++i) {
+    ExpenseLine e = Expense("4/1/99", "Supplies", std::to_string(i) + ".000000");
+    e.description = "Item " + std::to_string(i);
+    report.expenses.push_back(Line(e));
+  }
+  report.expenses.push_back(Line(Expense("4/3/99", "Phone", "2.000000")));
+  excel::Workbook book = Run(report);
+  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Apr 1999 -  2", "Apr 1999", "Mar 1999", "Template"}));
+  const struct {
+    const char* page;
+    excel::Variant from, through;
+  } cases[] = {{"Mar 1999", Day(1999, 3, 31), Day(1999, 3, 31)},
+               {"Apr 1999", Day(1999, 4, 1), Day(1999, 4, 1)},
+               {"Apr 1999 -  2", Day(1999, 4, 1), Day(1999, 4, 3)}};
+  for (const auto& c : cases) {
+    excel::Worksheet page = book.Worksheets(c.page);
+    EXPECT_EQ(page.Range("C6").Value(), c.from) << c.page;
+    EXPECT_EQ(page.Range("H6").Value(), c.through) << c.page;
+  }
+  EXPECT_TRUE(book.Worksheets("Apr 1999").Range("A9").Value().IsEmpty());
+  EXPECT_EQ(book.Worksheets("Apr 1999 -  2").Range("A9").Value(), Day(1999, 4, 1));
 }
 
 }  // namespace

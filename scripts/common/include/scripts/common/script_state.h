@@ -42,6 +42,7 @@ inline bool IsEmptyValue(const Value& v) { return std::holds_alternative<EmptyVa
 
 constexpr int kHeaderSlots = 39;  // slots 0 to 38
 constexpr int kSlotCashAdvance = 1;
+constexpr int kSlotEarliestDate = 7;
 constexpr int kSlotLatestDate = 8;
 constexpr int kSlotMileageRate = 36;
 constexpr int kMaxCategories = 200;
