@@ -1,10 +1,10 @@
 #include "receiver/app/profile.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <optional>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/host_file.h"
 
 namespace rcvr {
 namespace {
@@ -27,17 +27,6 @@ std::string_view Trim(std::string_view s) {
   if (first == std::string_view::npos) return {};
   std::size_t last = s.find_last_not_of(blanks);
   return s.substr(first, last - first + 1);
-}
-
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::FILE* f = plat::OpenFile(path, "rb");
-  if (!f) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  std::fclose(f);
-  return bytes;
 }
 
 std::vector<std::string> SplitLines(const std::string& bytes) {
@@ -74,7 +63,7 @@ std::optional<std::string_view> KeyName(std::string_view line) {
 
 std::optional<std::string> Lookup(const std::string& path, std::string_view section,
                                   std::string_view key) {
-  std::optional<std::string> bytes = ReadWhole(path);
+  std::optional<std::string> bytes = plat::ReadWholeFile(path);
   if (!bytes) return std::nullopt;
   bool inSection = false;
   for (const std::string& line : SplitLines(*bytes)) {
@@ -124,8 +113,13 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key,
   // their own (a host file name may hold one), so such a value is refused.
   for (std::string_view text : {section, key, value})
     if (text.find_first_of("\r\n") != std::string_view::npos) return false;
+  // A missing profile starts empty; one that cannot be read is not
+  // rewritten from nothing, which would lose every other setting.
   std::vector<std::string> lines;
-  if (std::optional<std::string> bytes = ReadWhole(path_)) lines = SplitLines(*bytes);
+  std::string bytes;
+  int err = 0;
+  if (plat::ReadWholeFile(path_, bytes, &err)) lines = SplitLines(bytes);
+  else if (err != ENOENT) return false;
 
   std::string newLine = std::string(key) + "=" + std::string(value);
   std::optional<std::size_t> sectionAt;  // line index of the section header
@@ -159,16 +153,7 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key,
 
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  const std::string temporary = path_ + ".new";
-  std::FILE* f = plat::OpenFile(temporary, "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || !plat::RenameFile(temporary, path_)) {
-    plat::RemoveFile(temporary);
-    return false;
-  }
-  return true;
+  return plat::ReplaceWholeFile(path_, text);
 }
 
 bool ProfileFile::WriteInt(std::string_view section, std::string_view key,

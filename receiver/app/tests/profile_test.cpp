@@ -2,7 +2,10 @@
 // do, and writes that keep every other line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/registry.h"
+#include "platform/testing/fault_plan.h"
 #include "platform/testing/test_prefix.h"
 #include "receiver/app/profile.h"
 #include "receiver/app/receiver_settings.h"
@@ -53,6 +56,25 @@ TEST(Profile, WriteFailsQuietlyWhenTheFolderIsMissingOrTheTextBreaksTheLine) {
   EXPECT_FALSE(p.WriteString("Scripts settings", "Script name", "x\n[Excel settings]\nOpen Excel After Hotsync=9"));
   EXPECT_FALSE(p.WriteString("Scripts settings", "Script\rname", "x"));
   EXPECT_EQ(ReadHostFile(prefix.Host("drive_c/p.ini")), "[Scripts settings]\r\nScript name=Old\r\n");
+}
+
+TEST(Profile, AWriteFailingAtAnyPointLeavesTheOldProfile) {
+  TestPrefix prefix;
+  const std::string old = "[Scripts settings]\r\nScript name=Old\r\n[Excel settings]\r\nX=2\r\n";
+  WriteHostFile(prefix.Host("drive_c/p.ini"), old);
+  const ProfileFile p("C:\\p.ini");
+  const std::size_t newSize = old.size() + 1;  // "Script name=Olds"
+  for (const std::string& rule : plat::test::WriteFaultPlans(newSize)) {
+    SCOPED_TRACE(rule);
+    plat::test::FaultPlan plan(rule);
+    EXPECT_FALSE(p.WriteString("Scripts settings", "Script name", "Olds"));
+    EXPECT_EQ(ReadHostFile(prefix.Host("drive_c/p.ini")), old);
+  }
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(prefix.Host("drive_c"))) ++entries;
+  EXPECT_EQ(entries, 1) << "no temporary is left";
+  ASSERT_TRUE(p.WriteString("Scripts settings", "Script name", "Olds"));
+  EXPECT_EQ(ReadHostFile(prefix.Host("drive_c/p.ini")).size(), newSize);
 }
 
 TEST(ReceiverSettings, DefaultsThenSavedInOrderInTheWindowsFolder) {
