@@ -7,15 +7,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/wait.h>
 
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/regional.h"
 #include "platform/registry.h"
+#include "platform/testing/fault_plan.h"
 #include "platform/testing/test_prefix.h"
 #include "receiver/app/receiver_settings.h"
 #include "setup/install.h"
@@ -204,6 +208,48 @@ TEST_F(InstallTest, RerunUpgradesProgramsAndKeepsUserData) {
   // No temporary file of the copies is left behind.
   EXPECT_TRUE(plat::FindEntries(kFolder, "*.setup-new").empty());
   EXPECT_TRUE(plat::FindEntries(kFolder + "Scripts", "*.setup-new").empty());
+  EXPECT_TRUE(plat::FindEntries(kFolder, "*.??????").empty());
+  EXPECT_TRUE(plat::FindEntries(kFolder + "Scripts", "*.??????").empty());
+}
+
+// An upgrade failing at any point of its writing: every installed file is
+// the old one or the new one, whole, and no temporary is left.
+TEST_F(InstallTest, AnUpgradeFailingAtAnyPointLeavesEachFileOldOrNew) {
+  InstallOk();
+  Stage("v2");
+  const std::vector<std::string> files = {"Tallystrand Receiver.exe", "libTallyCond.so", "TallyCond.html",
+                                          "Scripts\\Monthly.exe", "Scripts\\Monthly.xlt",
+                                          "Scripts\\Personal.exe", "Scripts\\Tradeledger.xlt"};
+  std::map<std::string, std::string> v1, v2;
+  std::size_t bytes = 0;
+  for (auto [version, contents] : {std::pair{"v1", &v1}, std::pair{"v2", &v2}}) {
+    Stage(version);
+    for (const std::string& f : files) {
+      std::string host = f;
+      std::replace(host.begin(), host.end(), '\\', '/');
+      (*contents)[f] = ReadHostFile(stage_ + "/" + host);
+    }
+  }
+  for (const std::string& f : files) bytes += v2[f].size();
+  for (const std::string& rule : plat::test::WriteFaultPlans(bytes)) {
+    SCOPED_TRACE(rule);
+    {
+      plat::test::FaultPlan plan(rule);
+      // The first open reads the registry, where a failure reads as no value.
+      const bool ok = setup::Install(stage_).Ok();
+      if (rule != "open 1") {
+        EXPECT_FALSE(ok);
+      }
+    }
+    for (const std::string& f : files) {
+      const std::string now = Installed(f);
+      EXPECT_TRUE(now == v1[f] || now == v2[f]) << f << ": " << now;
+    }
+    EXPECT_TRUE(plat::FindEntries(kFolder, "*.??????").empty());
+    EXPECT_TRUE(plat::FindEntries(kFolder + "Scripts", "*.??????").empty());
+  }
+  InstallOk();
+  for (const std::string& f : files) EXPECT_EQ(Installed(f), v2[f]) << f;
 }
 
 TEST_F(InstallTest, SharedValueOfAnotherTypeCountsAsMissing) {

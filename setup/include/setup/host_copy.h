@@ -5,9 +5,9 @@
 
 namespace setup {
 
-// Copies `fromHost` over `toHost` through a temporary file beside the target
-// and a rename, so that a program that is running keeps its old image and a
-// failed copy leaves the old file in place. The target gets the source's
+// Copies `fromHost` over `toHost` by a durable replacement (host_file.h), so
+// that a program that is running keeps its old image and a failed copy or a
+// crash leaves the old file in place. The target gets the source's
 // permission bits. False, with the reason in `error`, on failure.
 bool ReplaceHostFile(const std::string& fromHost, const std::string& toHost, std::string& error);
 
