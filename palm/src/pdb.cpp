@@ -7,6 +7,7 @@
 
 #include "big_endian.h"
 #include "palm/atomic_file.h"
+#include "platform/host_file.h"
 
 namespace palm {
 
@@ -221,32 +222,10 @@ bool SerializePdb(const PdbDatabase& db, std::vector<std::uint8_t>& image,
 
 bool ReadWholeFile(const std::string& hostPath, std::vector<std::uint8_t>& out,
                    std::string& error) {
-  std::FILE* f = std::fopen(hostPath.c_str(), "rb");
-  if (!f) {
-    error = hostPath + ": " + std::strerror(errno);
-    return false;
-  }
-  // Sized once from the file's length (then read on to the real end, should
-  // the file have grown meanwhile).
-  std::vector<std::uint8_t> bytes;
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    const long end = std::ftell(f);
-    if (end > 0) bytes.reserve(static_cast<std::size_t>(end));
-  }
-  std::rewind(f);
-  std::uint8_t buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  const bool failed = std::ferror(f);
-  const int err = errno;
-  std::fclose(f);
-  if (failed) {
-    error = hostPath + ": " + std::strerror(err);
-    return false;
-  }
-  out = std::move(bytes);
-  return true;
+  int err = 0;
+  if (plat::ReadWholeHostFile(hostPath, out, &err)) return true;
+  error = hostPath + ": " + std::strerror(err);
+  return false;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "../src/big_endian.h"
 #include "palm/atomic_file.h"
+#include "platform/testing/fault_plan.h"
 #include "temp_folder.h"
 
 namespace {
@@ -158,7 +159,7 @@ TEST(AtomicReplace, AnInterruptedWriteLeavesTheOldFileAndNoTemporary) {
   ASSERT_TRUE(palm::ReplaceFileAtomically(path, oldContent, error)) << error;
 
   for (const char* limit : {"0", "1", "4999"}) {
-    ::setenv("TALLYSTRAND_FAKE_WRITE_LIMIT", limit, 1);
+    plat::test::FaultPlan plan(std::string("space ") + limit);
     int err = 0;
     EXPECT_FALSE(palm::ReplaceFileAtomically(path, newContent, error, &err)) << limit;
     EXPECT_EQ(err, ENOSPC);
@@ -169,12 +170,33 @@ TEST(AtomicReplace, AnInterruptedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()), 1);
   }
-  ::setenv("TALLYSTRAND_FAKE_WRITE_LIMIT", "5000", 1);
-  EXPECT_TRUE(palm::ReplaceFileAtomically(path, newContent, error)) << error;
-  ::unsetenv("TALLYSTRAND_FAKE_WRITE_LIMIT");
+  {
+    plat::test::FaultPlan plan("space 5000");
+    EXPECT_TRUE(palm::ReplaceFileAtomically(path, newContent, error)) << error;
+  }
   Bytes now;
   ASSERT_TRUE(palm::ReadWholeFile(path, now, error));
   EXPECT_EQ(now, newContent);
+}
+
+TEST(PdbFile, AWriteFailingAtAnyPointLeavesTheOldDatabase) {
+  TempFolder dir;
+  const std::string path = dir / "a.pdb";
+  std::string error;
+  palm::PdbDatabase older = SampleDatabase();
+  older.records.pop_back();
+  ASSERT_TRUE(palm::WritePdbFile(path, older, error)) << error;
+  Bytes image;
+  ASSERT_TRUE(palm::SerializePdb(SampleDatabase(), image, error)) << error;
+  for (const std::string& rule : plat::test::WriteFaultPlans(image.size())) {
+    plat::test::FaultPlan plan(rule);
+    EXPECT_FALSE(palm::WritePdbFile(path, SampleDatabase(), error)) << rule;
+    palm::PdbDatabase back;
+    ASSERT_TRUE(palm::ReadPdbFile(path, back, error)) << rule << ": " << error;
+    EXPECT_EQ(back, older) << rule;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()), 1);
 }
 
 TEST(AtomicReplace, FailsCleanlyInAMissingFolder) {

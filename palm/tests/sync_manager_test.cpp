@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "palm/atomic_file.h"
+#include "platform/testing/fault_plan.h"
 #include "palm/fault_rules.h"
 #include "palm/pdb.h"
 #include "temp_folder.h"
@@ -210,9 +211,10 @@ TEST_F(SyncManagerTest, AFailedRewriteKeepsTheOldFile) {
   uint8_t h = Open("Trip to Boston");
   // Nothing written, and the write failing part way through the entries.
   for (const char* limit : {"0", "10"}) {
-    ::setenv("TALLYSTRAND_FAKE_WRITE_LIMIT", limit, 1);
-    EXPECT_EQ(SmResetSyncFlags(h), SM_ERR_REMOTE_MEMORY) << limit;
-    ::unsetenv("TALLYSTRAND_FAKE_WRITE_LIMIT");
+    {
+      plat::test::FaultPlan plan(std::string("space ") + limit);
+      EXPECT_EQ(SmResetSyncFlags(h), SM_ERR_REMOTE_MEMORY) << limit;
+    }
     ASSERT_TRUE(palm::ReadWholeFile(dir / "db001.pdb", after, error));
     EXPECT_EQ(after, before) << limit;
     // The flags stay set in the open database too, so a retry does the work.

@@ -135,16 +135,24 @@ bool SyncParentFolder(const std::string& hostPath, int& err) {
   return ok;
 }
 
-bool ReadWholeHostFile(const std::string& hostPath, std::string& bytes, int* err) {
+namespace {
+
+// Sized once from the file's length, then read on to its real end (should
+// it have grown meanwhile).
+template <typename Bytes>
+bool ReadWhole(const std::string& hostPath, Bytes& bytes, int* err) {
   bytes.clear();
   const int fd = OpenHost(hostPath.c_str(), O_RDONLY);
   if (fd < 0) return Report(err, errno);
   struct stat st {};
+  std::size_t size = 0;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
+    size = static_cast<std::size_t>(st.st_size);
+  bytes.resize(size + 1);  // one more, to see the end in the same call
+  std::size_t got = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (got == bytes.size()) bytes.resize(bytes.size() + 65536);
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int e = errno;
@@ -153,10 +161,21 @@ bool ReadWholeHostFile(const std::string& hostPath, std::string& bytes, int* err
       return Report(err, e);
     }
     if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  bytes.resize(got);
   return true;
+}
+
+}  // namespace
+
+bool ReadWholeHostFile(const std::string& hostPath, std::string& bytes, int* err) {
+  return ReadWhole(hostPath, bytes, err);
+}
+
+bool ReadWholeHostFile(const std::string& hostPath, std::vector<std::uint8_t>& bytes, int* err) {
+  return ReadWhole(hostPath, bytes, err);
 }
 
 bool ReadWholeFile(std::string_view path, std::string& bytes, int* err) {

@@ -1,14 +1,14 @@
-// Replacing a file so that a reader sees either the old or the new content:
-// write a temporary file beside it, flush it to disk, rename it over the old
-// one. On any failure the temporary file is removed and the old file stays.
+// Replacing a database file so that a reader sees either the old or the new
+// content: the platform's durable replacement (platform/host_file.h), with
+// the handheld's error texts. On any failure the temporary file is removed
+// and the old file stays.
 //
 // The temporary file ("<name>.XXXXXX") is locked (flock) by its writer for
 // as long as it exists, so a file of that form that nobody holds was left by
 // a writer that died (a kill): RemoveDeadTemporaryFiles takes those away.
 //
-// Test seam: the environment variable TALLYSTRAND_FAKE_WRITE_LIMIT=n lets
-// only n bytes reach the temporary file (or the patched bytes); the next
-// write fails with ENOSPC, as on a full disk.
+// Both writes go through the platform's file seam, so the test-only fault
+// plan (platform/fault_plan.h) can fill the disk part way through them.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ bool ReplaceFileAtomically(const std::string& hostPath,
 // when the file differs (it was replaced since it was read) nothing is
 // written and the result is kChanged. On a failed write the old bytes are
 // put back as far as the disk allows, and the result is kFailed with
-// `error` and `errnoOut`. The test seam applies to the patch's write.
+// `error` and `errnoOut`.
 enum class PatchResult { kDone, kChanged, kFailed };
 PatchResult PatchFileInPlace(const std::string& hostPath, std::uint64_t fileSize,
                              std::size_t offset, std::span<const std::uint8_t> expected,

@@ -11,14 +11,18 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
 // The whole file. A missing file is a failure with ENOENT.
 bool ReadWholeHostFile(const std::string& hostPath, std::string& bytes, int* err = nullptr);
+bool ReadWholeHostFile(const std::string& hostPath, std::vector<std::uint8_t>& bytes,
+                       int* err = nullptr);
 bool ReadWholeFile(std::string_view path, std::string& bytes, int* err = nullptr);
 std::optional<std::string> ReadWholeFile(std::string_view path);
 
