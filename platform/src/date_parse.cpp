@@ -88,9 +88,11 @@ std::optional<bool> DayBeforeYear(std::string_view picture) {
   return f.day < f.year;
 }
 
+// Two digits name a year of 1970 to 2069: the system's times run from 1970
+// to 2038, and a date it wrote in a short format must read back as itself.
 int FullYear(const Token& t) {
   if (t.text.size() > 2) return t.value;
-  return t.value < 30 ? 2000 + t.value : 1900 + t.value;
+  return t.value < 70 ? 2000 + t.value : 1900 + t.value;
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ void AppendDatePicture(std::string& out, const std::tm& t, std::string_view pict
 // day names accepted, case ignored), optionally followed by a time
 // "h[:mm[:ss]]" with an optional AM/PM designator. Separators between the
 // numbers may be any run of non-alphanumeric characters. Two-digit years:
-// 00-29 are 2000-2029, 30-99 are 1930-1999. On success fills tm_year, tm_mon,
+// 00-69 are 2000-2069, 70-99 are 1970-1999. On success fills tm_year, tm_mon,
 // tm_mday, tm_hour, tm_min, tm_sec, tm_wday and tm_yday, sets tm_isdst to -1
 // and returns true; a date that does not exist (31 April) fails.
 bool ParseDate(std::string_view text, const RegionalSettings& settings,

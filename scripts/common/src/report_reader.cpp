@@ -68,9 +68,10 @@ bool ParseDateText(const std::string& text, ScriptDate& out) {
   return true;
 }
 
-ScriptDate ReadDate() {
+ScriptDate ReadDate(bool* dated = nullptr) {
   const Item item = NextItem();
   ScriptDate date;
+  if (dated) *dated = item.kind != ItemKind::Empty;
   if (item.kind == ItemKind::Empty) return date;
   if (item.kind != ItemKind::Date || !ParseDateText(item.text, date)) throw ScriptError(kTypeMismatch);
   return date;
@@ -169,6 +170,14 @@ void ReportUnconvertibleAmount(const char* reason) {
                     "; its amount cannot be converted to the home currency and is counted as 0.");
 }
 
+// An expense without a date belongs to no day, week or month: it is left out
+// of the workbook, and the user told which it was.
+void ReportUndatedExpense() {
+  const Expense& e = gState.expense;
+  ShowScriptMessage("Expense " + std::to_string(gState.expenseNumber) + " (" + RTrim(e.Category) + ", \"" +
+                    Trim(e.Description) + "\") has no date and is left out of the workbook.");
+}
+
 }  // namespace
 
 std::string ReportFilePath() { return gState.BaseFolder + "Expense Reports\\" + gState.ReportFileName; }
@@ -196,7 +205,7 @@ bool ReadExpense() {
   Expense& e = gState.expense;
   ++gState.expenseNumber;
   try {
-    e.ExpenseDate = ReadDate();
+    e.ExpenseDate = ReadDate(&e.Dated);
     e.Category = ReadText();
     e.Currency = ReadText();
     e.ExchangeRate = ReadDouble();
@@ -243,6 +252,10 @@ bool ReadNextSelectedExpense() {
     const Expense& e = gState.expense;
     bool passes = gState.UseExpenses != "SELECTED" || e.Selected;
     if (passes) passes = PassesExpenseType(e);
+    if (passes && !e.Dated) {
+      ReportUndatedExpense();
+      passes = false;
+    }
     if (passes) return true;
     if (File().AtEnd()) return false;
   }

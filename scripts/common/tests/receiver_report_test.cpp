@@ -200,6 +200,38 @@ INSTANTIATE_TEST_SUITE_P(DateOrders, ReceiverReportTest,
                          ::testing::Values("M/d/yy", "dd/MM/yyyy", "yyyy-MM-dd", "d.M.yy"),
                          [](const auto& info) { return "order" + std::to_string(info.index); });
 
+// The receiver writes two-digit years; each reads back as the year it was,
+// over the whole range of the system's times. An undated expense (time 0)
+// is left out, with a message naming it.
+TEST_F(ScriptFixture, DatesAcrossTheCenturiesReadBackAsWritten) {
+  const ScriptDate dates[] = {{1970, 1, 2}, {1999, 12, 31}, {2000, 1, 1}, {2029, 12, 31},
+                              {2030, 1, 1}, {2037, 12, 31}};
+  CExpenseDocument doc;
+  FillDocument(doc);
+  doc.m_ExpenseItems.clear();
+  for (const ScriptDate& d : dates) doc.m_ExpenseItems.push_back(Item(Local(d.year, d.month, d.day, 10, 0), "Taxi", 5));
+  doc.m_ExpenseItems.push_back(Item(0, "Parking", 2));
+  for (CExpenseItem& item : doc.m_ExpenseItems) item.Cur = 5;
+  doc.m_pReport->EarliestDate = Local(1970, 1, 2, 10, 0);
+  doc.m_pReport->LatestDate = Local(2037, 12, 31, 10, 0);
+  doc.m_pReport->Expenses = static_cast<std::int16_t>(doc.m_ExpenseItems.size());
+  doc.ProcessReport(kInstallFolder.substr(0, kInstallFolder.size() - 1));
+
+  gState.ReportFileName = "Boston trip.txt";
+  gState.UseExpenses = "ALL";
+  gState.UseExpenseType = "ALL";
+  OpenReportFile();
+  EXPECT_EQ(gState.HeaderValues[7], Value(ScriptDate{1970, 1, 2}));
+  EXPECT_EQ(gState.HeaderValues[8], Value(ScriptDate{2037, 12, 31}));
+  for (const ScriptDate& d : dates) {
+    ASSERT_TRUE(ReadNextSelectedExpense()) << d.year;
+    EXPECT_EQ(gState.expense.ExpenseDate, d);
+  }
+  EXPECT_FALSE(ReadNextSelectedExpense());
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
+                                "Expense 1 (Parking, \"\") has no date and is left out of the workbook."}));
+}
+
 TEST_F(ScriptFixture, EmptyReportFromTheReceiver) {
   CExpenseDocument doc;
   FillDocument(doc);

@@ -216,6 +216,27 @@ TEST_F(ReaderTest, EmptyExpenseBlockFailsTheFirstRead) {
   EXPECT_TRUE(gState.ReadFailed);
 }
 
+TEST_F(ReaderTest, AnUndatedExpenseIsLeftOutAndNamed) {
+  // Undated: one that passes the selection (named), one that does not (not
+  // named), one last in the file.
+  ReportText report;
+  ExpenseLine undated, unselected, last;
+  undated.date = unselected.date = last.date = "";
+  undated.description = "no day";
+  unselected.type = "Personal";
+  ExpenseLine dated;
+  dated.description = "dated";
+  report.expenses = {undated.Build(), unselected.Build(), dated.Build(), last.Build()};
+  Open(report);
+  ASSERT_TRUE(ReadNextSelectedExpense());
+  EXPECT_EQ(gState.expense.Description, "dated");
+  EXPECT_TRUE(gState.expense.Dated);
+  EXPECT_FALSE(ReadNextSelectedExpense());
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
+                                "Expense 1 (Lunch, \"no day\") has no date and is left out of the workbook.",
+                                "Expense 4 (Lunch, \"\") has no date and is left out of the workbook."}));
+}
+
 TEST_F(ReaderTest, AnItemThatDoesNotFitStopsReading) {
   ReportText report;
   ExpenseLine bad;

@@ -188,6 +188,32 @@ TEST_F(MonthlyRunTest, MarchThenApril) {
   EXPECT_TRUE(april.Range("L5").Value().IsEmpty());  // April is not the first page
 }
 
+// Two-digit years of the report file read back over the system's whole
+// range of times: each month page and day row has the year written.
+TEST_F(MonthlyRunTest, DatesAcrossTheCenturies) {
+  const struct { const char* text; int year, month, day; const char* page; } dates[] = {
+      {"1/2/70", 1970, 1, 2, "Jan 1970"},   {"12/31/99", 1999, 12, 31, "Dec 1999"},
+      {"1/1/00", 2000, 1, 1, "Jan 2000"},   {"12/31/29", 2029, 12, 31, "Dec 2029"},
+      {"1/1/30", 2030, 1, 1, "Jan 2030"},   {"6/15/35", 2035, 6, 15, "Jun 2035"},
+      {"12/31/37", 2037, 12, 31, "Dec 2037"}};
+  ReportText report;
+  report.headerValues[7] = "#1/2/70 9:00:00 AM#";
+  report.headerValues[8] = "#12/31/37 6:15:00 PM#";
+  for (const auto& d : dates) report.expenses.push_back(Line(Expense(d.text, "Parking", "4.000000")));
+
+  excel::Workbook book = Run(report);
+  std::vector<std::string> pages;
+  for (const auto& d : dates) pages.insert(pages.begin(), d.page);
+  pages.push_back("Template");
+  EXPECT_EQ(SheetNames(book), pages);
+  for (const auto& d : dates) {
+    excel::Worksheet page = book.Worksheets(d.page);
+    EXPECT_EQ(page.Range("A9").Value(), Day(d.year, d.month, d.day)) << d.page;
+    EXPECT_EQ(page.Range("H6").Value(), Day(d.year, d.month, d.day)) << d.page;
+  }
+  EXPECT_EQ(book.Worksheets("Jan 1970").Range("C6").Value(), Day(1970, 1, 2));
+}
+
 TEST_F(MonthlyRunTest, FilledRateCellKeepsTheFormsMileageFormula) {
   UseTemplate(MONTHLY_RATED_TEMPLATE_PATH);
   ReportText report;

@@ -187,14 +187,14 @@ TEST_F(OfficeTest, RateCellCasesAndDateForms) {
   }
   EXPECT_EQ(page.Range("B3").NumberFormat(), "m/d/yy");  // a General cell gets the short date format
 
-  // Which text went in shows with a year past 2029: the short date "3/15/35"
-  // types as 1935, the long date keeps 2035.
+  // Which text went in shows with a year past 2069: the short date "3/15/75"
+  // types as 1975, the long date keeps 2075.
   struct FormCase { DateCellForm form; const char* cell; int year; };
-  for (const FormCase& c : {FormCase{DateCellForm::ByNumberFormat, "B7", 2035},
-                            FormCase{DateCellForm::ByNumberFormat, "B6", 1935},
-                            FormCase{DateCellForm::ShortDateOnly, "B7", 1935}}) {
+  for (const FormCase& c : {FormCase{DateCellForm::ByNumberFormat, "B7", 2075},
+                            FormCase{DateCellForm::ByNumberFormat, "B6", 1975},
+                            FormCase{DateCellForm::ShortDateOnly, "B7", 1975}}) {
     gState.dateForm = c.form;
-    WriteCell(c.cell, Value(ScriptDate{2035, 3, 15}), page);
+    WriteCell(c.cell, Value(ScriptDate{2075, 3, 15}), page);
     EXPECT_EQ(page.Range(c.cell).Value(), excel::Variant::Date(DateOf(c.year, 3, 15)))
         << c.cell << (c.form == DateCellForm::ByNumberFormat ? " form A" : " form B");
   }

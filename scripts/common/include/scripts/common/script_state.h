@@ -57,6 +57,7 @@ struct CurrencyEntry {
 // The expense read last; every read overwrites it.
 struct Expense {
   ScriptDate ExpenseDate;
+  bool Dated = false;  // false: the date field was empty (the zero date above)
   std::string Category;
   std::string Currency;
   double ExchangeRate = 0;
