@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "paper.h"
 #include "platform/paths.h"
 
 using namespace css;
@@ -137,6 +138,7 @@ std::shared_ptr<BookHandle> Session::Open(const std::string& platformPath) {
       throw ExcelError("'" + platformPath + "' is not a workbook.");
     }
     auto book = std::make_shared<BookHandle>(weak_from_this(), doc, Context());
+    if (IsTemplateName(platformPath)) PrintOnPaper(doc, regional.paper);
     // The sheet the file was saved with in front, as the application shows it.
     std::string first;
     uno::Reference<frame::XModel> model(doc, uno::UNO_QUERY);

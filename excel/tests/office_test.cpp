@@ -1,12 +1,15 @@
 // Against real office instances: one per test, as each script run has one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "excel/excel.h"
 #include "platform/registry.h"
@@ -289,6 +292,58 @@ TEST_F(OfficeTest, SavedWorkbookReadsBackWithTheOffice) {
   EXPECT_EQ(page.Range("A6").Value(), Variant("Dinner, Caf\xe9"));
   EXPECT_EQ(saved.Worksheets("Template").Visible(), XlSheetVisibility::Hidden);
   EXPECT_EQ(saved.Worksheets(1).Name(), "Page 1");
+}
+
+// The paper of each page of a PDF, in points, as pdfinfo reads it.
+std::vector<std::pair<double, double>> PdfPaper(const std::string& pdf) {
+  std::vector<std::pair<double, double>> pages;
+  FILE* out = popen(("pdfinfo -l 9999 '" + pdf + "' 2>/dev/null").c_str(), "r");
+  if (!out) return pages;
+  char line[512];
+  static const std::regex kSize("^Page +[0-9]+ size: +([0-9.]+) x ([0-9.]+) pts");
+  std::cmatch m;
+  while (std::fgets(line, sizeof line, out))
+    if (std::regex_search(line, m, kSize)) pages.emplace_back(std::stod(m[1]), std::stod(m[2]));
+  pclose(out);
+  return pages;
+}
+
+// A workbook made from a template prints on the paper of the regional
+// settings; a sheet's print area may name several rectangles, each printing
+// on paper of its own.
+TEST_F(OfficeTest, ATemplatesWorkbookPrintsOnTheUsersPaperAndItsPrintAreas) {
+  const std::string folder = prefix_.Host("drive_c/Expense Reports");
+  fs::create_directories(folder);
+  const struct {
+    const char* iPaperSize;
+    double width, height;
+  } cases[] = {{nullptr, 612, 792}, {"1", 612, 792}, {"9", 595.3, 841.9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.iPaperSize ? c.iPaperSize : "none");
+    if (c.iPaperSize) {
+      ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "iPaperSize", c.iPaperSize));
+    }
+    excel::Application app;
+    excel::Workbook book = app.Workbooks().Open(kTemplate);
+    excel::Worksheet tmpl = book.Worksheets("Template");
+    excel::Worksheet page = tmpl.Copy(app.ActiveSheet());
+    page.SetName("Page 1");
+    EXPECT_EQ(page.PageSetup().PrintArea(), "$A$1:$F$6");  // the template's, copied
+    page.Range("H40").SetValue("far away");
+    page.PageSetup().SetPrintArea("A1:F6,$H$40:$H$40");
+    EXPECT_EQ(page.PageSetup().PrintArea(), "$A$1:$F$6,$H$40:$H$40");
+    EXPECT_THROW(page.PageSetup().SetPrintArea("A1:F6,nowhere"), excel::ExcelError);
+    tmpl.SetVisible(XlSheetVisibility::Hidden);
+    book.SaveCopyAs("C:\\Expense Reports\\Paper.pdf");
+    const auto pages = PdfPaper(folder + "/Paper.pdf");
+    ASSERT_EQ(pages.size(), 2u);
+    for (const auto& [width, height] : pages) {
+      EXPECT_NEAR(width, c.width, 0.5);
+      EXPECT_NEAR(height, c.height, 0.5);
+    }
+    page.PageSetup().SetPrintArea("");
+    EXPECT_EQ(page.PageSetup().PrintArea(), "");
+  }
 }
 
 TEST_F(OfficeTest, TheOfficeEndsWithTheApplicationAndHandlesThenFail) {

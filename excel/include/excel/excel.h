@@ -145,6 +145,22 @@ class Range {
   long top_, left_, bottom_, right_;  // 1-based, inclusive
 };
 
+// The print settings of one worksheet.
+class PageSetup {
+ public:
+  // The cells that print: a rectangle, or several joined by commas
+  // ("$A$1:$N$70,$P$1:$Q$90"), each printing on sheets of paper of its own,
+  // in that order; "" when the sheet names none (everything it holds
+  // prints). Setting "" names none.
+  std::string PrintArea() const;
+  void SetPrintArea(std::string_view areas);
+
+ private:
+  friend class Worksheet;
+  explicit PageSetup(std::shared_ptr<SheetHandle> sheet) : sheet_(std::move(sheet)) {}
+  std::shared_ptr<SheetHandle> sheet_;
+};
+
 class Worksheet {
  public:
   std::string Name() const;
@@ -167,6 +183,8 @@ class Worksheet {
   excel::Range Cells(long row, long column) const;
   excel::Range Rows(long n) const;
   excel::Range Columns(long k) const;
+
+  excel::PageSetup PageSetup() const;
 
   bool operator==(const Worksheet& other) const;
 
