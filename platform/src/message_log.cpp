@@ -10,6 +10,41 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
+namespace plat {
+
+namespace {
+
+std::string UnescapeLogField(std::string_view field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 1 < field.size()) {
+      const char c = field[++i];
+      out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+    } else {
+      out += field[i];
+    }
+  }
+  return Utf8ToCp1252(out);
+}
+
+}  // namespace
+
+LogLine ParseLogLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  LogLine out;
+  std::string* const fields[] = {&out.time, &out.program, &out.kind, &out.caption, &out.icon, &out.text};
+  std::size_t start = 0;
+  for (std::string* field : fields) {
+    const std::size_t tab = line.find('\t', start);
+    *field = UnescapeLogField(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  return out;
+}
+
+}  // namespace plat
+
 namespace plat::detail {
 
 std::string EscapeLogField(std::string_view utf8) {

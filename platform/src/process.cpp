@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -93,17 +94,25 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-}  // namespace
+// What a start needs made before the spawn: the host program, argv, the
+// spawn attributes and the file actions.
+struct PreparedStart {
+  SpawnSetup setup;
+  std::string hostProgram;
+  std::vector<std::string> hostArgs;
+  std::vector<char*> argv;
+};
 
-int StartProgram(std::string_view program, const std::vector<std::string>& args,
+// 0 when `start` is ready to spawn, else the platform code of the failure.
+int PrepareStart(PreparedStart& start, std::string_view program, const std::vector<std::string>& args,
                  std::string_view workingFolder) {
   if (auto fake = FakeStartError()) return *fake;
   // A relative program name is found from the starter's current folder, not
   // from the working folder the child changes to before it runs.
-  std::string hostProgram = HostPath(program);
-  if (!hostProgram.empty() && hostProgram.front() != '/') {
+  start.hostProgram = HostPath(program);
+  if (!start.hostProgram.empty() && start.hostProgram.front() != '/') {
     char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) != nullptr) hostProgram = std::string(cwd) + "/" + hostProgram;
+    if (::getcwd(cwd, sizeof cwd) != nullptr) start.hostProgram = std::string(cwd) + "/" + start.hostProgram;
   }
   std::string hostFolder;
   if (!workingFolder.empty()) {
@@ -111,7 +120,7 @@ int StartProgram(std::string_view program, const std::vector<std::string>& args,
     if (!IsHostFolder(hostFolder)) return kErrorPathNotFound;
   }
 
-  SpawnSetup setup;
+  SpawnSetup& setup = start.setup;
   // Own process group; default signal dispositions and an empty mask, so an
   // ignored SIGPIPE or a blocked signal of the starter does not leak in.
   sigset_t none, all;
@@ -123,23 +132,111 @@ int StartProgram(std::string_view program, const std::vector<std::string>& args,
   posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (!hostFolder.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, hostFolder.c_str());
-  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
 
-  std::vector<std::string> hostArgs;
-  hostArgs.reserve(args.size() + 1);
-  hostArgs.push_back(hostProgram);
-  for (const auto& a : args) hostArgs.push_back(Cp1252ToUtf8(a));
-  std::vector<char*> argv;
-  for (auto& a : hostArgs) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  start.hostArgs.reserve(args.size() + 1);
+  start.hostArgs.push_back(start.hostProgram);
+  for (const auto& a : args) start.hostArgs.push_back(Cp1252ToUtf8(a));
+  for (auto& a : start.hostArgs) start.argv.push_back(a.data());
+  start.argv.push_back(nullptr);
+  return 0;
+}
 
+// glibc reports a failed exec from posix_spawn itself, so the reason is
+// known before this returns.
+int Spawn(PreparedStart& start, pid_t& pid) {
+  posix_spawn_file_actions_addclosefrom_np(&start.setup.actions, STDERR_FILENO + 1);
+  const int err = ::posix_spawn(&pid, start.hostProgram.c_str(), &start.setup.actions, &start.setup.attr,
+                                start.argv.data(), environ);
+  return err == 0 ? 0 : PlatformCode(err, start.hostProgram);
+}
+
+int ExitStatusOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Takes what the child wrote to the pipe until it has ended (or a grandchild
+// that kept the pipe open is all that is left), ending it once `timeout`
+// seconds (0: no bound) have passed.
+void WaitCapturing(pid_t pid, int readEnd, double timeout, ProgramRun& run) {
+  const double started = SteadySeconds();
+  bool exited = false, pipeOpen = true, terminated = false;
+  double killAt = 0;
+  int status = 0;
+  while (!exited || pipeOpen) {
+    if (pipeOpen) {
+      pollfd fd{readEnd, POLLIN, 0};
+      if (::poll(&fd, 1, exited ? 0 : 50) > 0) {
+        char buffer[4096];
+        const ssize_t n = ::read(readEnd, buffer, sizeof buffer);
+        if (n > 0) {
+          run.errorOutput.append(buffer, static_cast<std::size_t>(n));
+          continue;
+        }
+        if (n == 0 || errno != EINTR) pipeOpen = false;
+      } else if (exited) {
+        pipeOpen = false;  // ended; a descendant may hold the pipe, its output is not the run's
+      }
+    }
+    if (!exited) {
+      if (!pipeOpen) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const pid_t r = ::waitpid(pid, &status, WNOHANG);
+      if (r == pid) {
+        exited = true;
+      } else if (r < 0 && errno != EINTR) {
+        exited = true;
+        status = -1;
+      } else if (timeout > 0) {
+        const double now = SteadySeconds();
+        if (!terminated && now - started >= timeout) {
+          run.timedOut = true;
+          terminated = true;
+          ::kill(-pid, SIGTERM);
+          killAt = now + 5;
+        } else if (terminated && now >= killAt) {
+          ::kill(-pid, SIGKILL);
+          killAt = now + 3600;
+        }
+      }
+    }
+  }
+  run.exitStatus = status < 0 ? -1 : ExitStatusOf(status);
+}
+
+}  // namespace
+
+int StartProgram(std::string_view program, const std::vector<std::string>& args,
+                 std::string_view workingFolder) {
+  PreparedStart start;
+  if (const int code = PrepareStart(start, program, args, workingFolder); code != 0) return code;
   pid_t pid = 0;
-  // glibc reports a failed exec from posix_spawn itself, so the reason is
-  // known before this returns.
-  const int err = ::posix_spawn(&pid, hostProgram.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
-  if (err != 0) return PlatformCode(err, hostProgram);
+  if (const int code = Spawn(start, pid); code != 0) return code;
   ReapInBackground(pid);
   return 0;
+}
+
+ProgramRun RunProgram(std::string_view program, const std::vector<std::string>& args,
+                      std::string_view workingFolder, double timeoutSeconds) {
+  ProgramRun run;
+  PreparedStart start;
+  if ((run.startCode = PrepareStart(start, program, args, workingFolder)) != 0) return run;
+  int errorPipe[2];
+  if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
+    run.startCode = PlatformCode(errno, start.hostProgram);
+    return run;
+  }
+  posix_spawn_file_actions_adddup2(&start.setup.actions, errorPipe[1], STDERR_FILENO);
+  pid_t pid = 0;
+  run.startCode = Spawn(start, pid);
+  ::close(errorPipe[1]);
+  if (run.startCode == 0) WaitCapturing(pid, errorPipe[0], timeoutSeconds, run);
+  ::close(errorPipe[0]);
+  return run;
 }
 
 double ScriptPauseSeconds() {

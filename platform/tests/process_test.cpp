@@ -151,6 +151,35 @@ TEST(Process, FailuresGiveThePlatformCodes) {
   EXPECT_FALSE(std::filesystem::exists(prefix.Host("never.txt")));
 }
 
+TEST(Process, RunToTheEndGivesStatusAndErrorOutputWithinItsBound) {
+  plat::test::TestPrefix prefix;
+  struct Case {
+    const char* shell;
+    double timeout;
+    int status;
+    bool timedOut;
+    const char* errorOutput;
+  } cases[] = {
+      {"echo out; echo one >&2; echo two >&2; exit 3", 0, 3, false, "one\ntwo\n"},
+      {"kill -KILL $$", 0, 128 + 9, false, ""},
+      // Ended at its bound: TERM to its whole group.
+      {"echo begun >&2; sleep 30", 0.3, 128 + 15, true, "begun\n"},
+      // A child left behind with the pipe does not hold the run up.
+      {"sleep 3 >&2 & echo parent >&2", 0, 0, false, "parent\n"},
+  };
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const plat::ProgramRun run = plat::RunProgram("/bin/sh", {"-c", c.shell}, "", c.timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.shell;
+    EXPECT_EQ(run.startCode, 0) << c.shell;
+    EXPECT_EQ(run.exitStatus, c.status) << c.shell;
+    EXPECT_EQ(run.timedOut, c.timedOut) << c.shell;
+    EXPECT_EQ(run.errorOutput, c.errorOutput) << c.shell;
+  }
+  EXPECT_EQ(plat::RunProgram("C:\\Nothing\\There.exe", {}, "", 0).startCode, plat::kErrorPathNotFound);
+  EXPECT_EQ(ZombieChildren(), 0);
+}
+
 TEST(Process, PauseAndProgramFolder) {
   plat::SetEnv("TALLYSTRAND_SCRIPT_PAUSE", std::nullopt);
   EXPECT_EQ(plat::ScriptPauseSeconds(), 26);

@@ -57,6 +57,14 @@ bool HasDisplay();
 
 // Free-form activity line: dialog steps, clicks, what a dialog showed.
 void LogActivity(std::string_view what);
+// One line of the log, read back: the six fields unescaped and converted to
+// Windows-1252, so they compare equal to the texts the system passed (a
+// line with fewer fields leaves the rest empty).
+struct LogLine {
+  std::string time, program, kind, caption, icon, text;
+};
+LogLine ParseLogLine(std::string_view line);
+
 // A program that cannot go on (no display for a window): a "failure" line in
 // the log and the reason on standard error, in every mode.
 void LogFailure(std::string_view reason);

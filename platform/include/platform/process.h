@@ -39,6 +39,21 @@ constexpr int kErrorGenFailure = 31;
 int StartProgram(std::string_view program, const std::vector<std::string>& args,
                  std::string_view workingFolder);
 
+// What a program run to its end left.
+struct ProgramRun {
+  int startCode = 0;        // 0, or the code StartProgram would have returned
+  int exitStatus = -1;      // its exit status; 128 + the signal's number when a signal ended it
+  bool timedOut = false;    // it ran past its bound and was ended
+  std::string errorOutput;  // what it wrote to standard error
+};
+
+// Starts the program as StartProgram does, but with its standard error
+// captured, and waits for its end. One that runs longer than
+// `timeoutSeconds` (0: no bound) has its process group ended: TERM, then
+// KILL five seconds later.
+ProgramRun RunProgram(std::string_view program, const std::vector<std::string>& args,
+                      std::string_view workingFolder, double timeoutSeconds);
+
 // Pause after starting a report script: 26 seconds, or
 // TALLYSTRAND_SCRIPT_PAUSE (seconds, may be fractional).
 double ScriptPauseSeconds();

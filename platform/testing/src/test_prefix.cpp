@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/encoding.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -21,19 +22,6 @@ std::optional<std::string> RawEnv(const char* name) {
 void RestoreEnv(const char* name, const std::optional<std::string>& value) {
   if (value) ::setenv(name, value->c_str(), 1);
   else ::unsetenv(name);
-}
-
-std::string Unescape(std::string_view field) {
-  std::string out;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 1 < field.size()) {
-      const char c = field[++i];
-      out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
-    } else {
-      out += field[i];
-    }
-  }
-  return Utf8ToCp1252(out);
 }
 
 }  // namespace
@@ -68,16 +56,9 @@ std::vector<LogEntry> ReadMessageLog(const std::string& hostPrefix) {
   std::ifstream in(hostPrefix + "/messages.log", std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t tab = line.find('\t', start);
-      fields.push_back(Unescape(std::string_view(line).substr(start, tab - start)));
-      if (tab == std::string::npos) break;
-      start = tab + 1;
-    }
-    fields.resize(6);
-    entries.push_back(LogEntry{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]});
+    LogLine f = ParseLogLine(line);
+    entries.push_back(LogEntry{std::move(f.time), std::move(f.program), std::move(f.kind), std::move(f.caption),
+                               std::move(f.icon), std::move(f.text)});
   }
   return entries;
 }
