@@ -25,6 +25,8 @@ class ItemReader {
 
   // True once everything has been read.
   bool AtEnd() const { return pos_ >= data_.size(); }
+  // True when nothing but blanks and line ends is left.
+  bool OnlyLineEndsLeft() const { return data_.find_first_not_of(" \t\r\n", pos_) == std::string::npos; }
   // The next item; nullopt when the file has ended. An item after a comma
   // that is the last character of the file is empty.
   std::optional<Item> Next();

@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 
+#include "scripts/common/saved_name.h"
 #include "scripts/common/script_state.h"
 
 namespace script {
@@ -40,9 +41,5 @@ inline constexpr const char* kNothingSaved =
 // process exit status: 0 when the run completed, 1 when it was ended by a
 // failure or a message, or when its unattended save failed.
 int RunReportScript(int argc, char** argv, const ScriptInfo& info, const std::function<void()>& work);
-
-// The saved workbook's name: the report title without the characters a
-// file name cannot hold, then " - " and the script name.
-std::string SavedReportName(const std::string& reportFileName, const std::string& scriptName);
 
 }  // namespace script
