@@ -22,22 +22,6 @@ std::string StartFailureReason(int code, int errnoAfterStart) {
   }
 }
 
-// The script list matches ".exe" without regard to case, as the original
-// platform's file system does, so a script may be "Monthly.EXE" on disk:
-// the program keeps the extension as the file spells it.
-std::string ProgramOnDisk(const std::string& scriptsFolder, std::string_view scriptName,
-                          std::string program) {
-  if (plat::FileExists(program)) return program;
-  const std::string wanted = std::string(scriptName) + ".exe";
-  for (const plat::FoundEntry& entry : plat::FindEntries(scriptsFolder, wanted)) {
-    if (entry.isFolder || entry.name.size() != wanted.size() ||
-        entry.name.compare(0, scriptName.size(), scriptName) != 0)
-      continue;
-    program.replace(program.size() - 4, 4, entry.name.substr(entry.name.size() - 4));
-    break;
-  }
-  return program;
-}
 }  // namespace
 
 std::string ScriptArgument(std::string_view title) {
@@ -63,6 +47,20 @@ ScriptCommand ComposeScriptCommand(std::string_view scriptsFolder,
   if (command.commandLine.size() > command.program.size() + 1)
     command.argument = command.commandLine.substr(command.program.size() + 1);
   return command;
+}
+
+std::string ProgramOnDisk(const std::string& scriptsFolder, std::string_view scriptName,
+                          std::string program) {
+  if (plat::FileExists(program)) return program;
+  const std::string wanted = std::string(scriptName) + ".exe";
+  for (const plat::FoundEntry& entry : plat::FindEntries(scriptsFolder, wanted)) {
+    if (entry.isFolder || entry.name.size() != wanted.size() ||
+        entry.name.compare(0, scriptName.size(), scriptName) != 0)
+      continue;
+    program.replace(program.size() - 4, 4, entry.name.substr(entry.name.size() - 4));
+    break;
+  }
+  return program;
 }
 
 void RunReportScript(std::string_view scriptName, std::string_view title) {

@@ -31,6 +31,12 @@ ScriptCommand ComposeScriptCommand(std::string_view scriptsFolder,
                                    std::string_view scriptName,
                                    std::string_view title);
 
+// `program` as it is spelt on disk: the script list matches ".exe" without
+// regard to case, as the original platform's file system does, so a script
+// may be "Monthly.EXE" there; the start keeps the extension as the file
+// spells it. `program` unchanged when no such file is found.
+std::string ProgramOnDisk(const std::string& scriptsFolder, std::string_view scriptName, std::string program);
+
 // Runs `scriptName` ("- NONE - ": nothing at all) on the report `title`, then
 // pauses (plat::ScriptPauseSeconds) so that the script can start before the
 // next report. The working folder is the same afterwards. Throws
