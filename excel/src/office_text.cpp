@@ -2,17 +2,24 @@
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 
+#include "platform/encoding.h"
+
 using namespace css;
 
 namespace excel {
 
+// Through the platform's own mapping, as file names and arguments go: the
+// office's code page converter gives the five bytes Windows-1252 leaves
+// undefined characters of the private-use area, so a cell would hold other
+// characters than a file named with the same text.
 OUString ToOffice(std::string_view text) {
-  return OUString(text.data(), static_cast<sal_Int32>(text.size()), RTL_TEXTENCODING_MS_1252);
+  const std::string utf8 = plat::Cp1252ToUtf8(text);
+  return OUString(utf8.data(), static_cast<sal_Int32>(utf8.size()), RTL_TEXTENCODING_UTF8);
 }
 
 std::string FromOffice(const OUString& text) {
-  const OString narrow = OUStringToOString(text, RTL_TEXTENCODING_MS_1252);
-  return std::string(narrow.getStr(), static_cast<std::size_t>(narrow.getLength()));
+  const OString utf8 = OUStringToOString(text, RTL_TEXTENCODING_UTF8);
+  return plat::Utf8ToCp1252(std::string_view(utf8.getStr(), static_cast<std::size_t>(utf8.getLength())));
 }
 
 std::string OfficeReason(const OUString& message) {

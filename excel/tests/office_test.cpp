@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "excel/excel.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/testing/test_prefix.h"
 
@@ -141,6 +142,34 @@ TEST_F(OfficeTest, ValuesAreTakenAsTypingThemDoes) {
   EXPECT_TRUE(sheet.Range("A1").Value().IsEmpty());
   EXPECT_EQ(sheet.Range("A1").Formula(), "");
   EXPECT_TRUE(sheet.Range("F9").Value().IsEmpty());
+}
+
+// The five bytes Windows-1252 leaves undefined are the C1 controls of the
+// same value in cells and sheet names, as in file names, and come back as
+// they went in from a saved workbook.
+TEST_F(OfficeTest, UndefinedCodePageBytesAreTheirC1Controls) {
+  const std::string bytes = "\x81\x8D\x8F\x90\x9D";
+  const std::string saved = "C:\\saved " + bytes + ".xlsx";
+  {
+    excel::Application app;
+    excel::Workbook book = app.Workbooks().Open(kTemplate);
+    excel::Worksheet sheet = app.ActiveSheet();
+    sheet.Range("E1").SetValue(bytes);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      sheet.Cells(2, static_cast<long>(i) + 5).SetValue("=UNICODE(MID(E1," + std::to_string(i + 1) + ",1))");
+    sheet.SetName("Week " + bytes);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      EXPECT_EQ(sheet.Cells(2, static_cast<long>(i) + 5).Value(),
+                Variant(static_cast<double>(static_cast<unsigned char>(bytes[i]))))
+          << i;
+    book.SaveCopyAs(saved);
+  }
+  EXPECT_TRUE(std::filesystem::exists(plat::HostPath(saved)));
+  EXPECT_NE(plat::HostPath(saved).find("\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"), std::string::npos);
+  excel::Application app;
+  excel::Workbook book = app.Workbooks().Open(saved);
+  EXPECT_EQ(book.Worksheets(1).Name(), "Week " + bytes);
+  EXPECT_EQ(book.Worksheets(1).Range("E1").Value(), Variant(bytes));
 }
 
 TEST_F(OfficeTest, DatesFollowTheRegionalShortDateOrder) {

@@ -26,7 +26,10 @@ std::string CExpenseReport::GetTitleForFile() const {
   if (!Title) return std::string(kNoFileTitle);
   std::string result;
   for (char c : std::string_view(*Title).substr(0, kMaxFileTitle))
-    if (kBadFileNameChars.find(c) == std::string_view::npos) result.push_back(c);
+    // Control characters (a line feed typed into the title) are cleaned like
+    // the characters file names may not hold.
+    if (kBadFileNameChars.find(c) == std::string_view::npos && static_cast<unsigned char>(c) >= 0x20)
+      result.push_back(c);
   // A name that starts with a dot is hidden on the desktop, and one of only
   // dots and spaces names no file one can find (".", "..", "   ").
   result.erase(0, result.find_first_not_of(". "));

@@ -128,6 +128,8 @@ TEST(GetTitleForFile, CleansAndCutsTheTitle) {
       {std::nullopt, "No title"},
       {"Trip: NY/Boston", "Trip NYBoston"},
       {"a/b\\c:d*e?f\"g<h>i|j", "abcdefghij"},
+      {"Trip\nNY\r\tBoston\x01\x1f\x7f", "TripNYBoston\x7f"},
+      {"\n\n", "No title"},
       // Nothing left, or only what names no visible file: a visible name.
       {"", "No title"},
       {"/\\:*?\"<>|", "No title"},
