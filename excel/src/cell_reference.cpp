@@ -1,5 +1,7 @@
 #include "cell_reference.h"
 
+#include "excel/excel.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -52,6 +54,12 @@ std::string CellAddress(long row, long column, bool absolute) {
   std::string letters;
   for (long c = column; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
   return absolute ? "$" + letters + "$" + std::to_string(row) : letters + std::to_string(row);
+}
+
+long ReferenceCellCount(std::string_view reference) {
+  Rect r;
+  if (!ParseCellReference(reference, r)) return 0;
+  return (r.bottom - r.top + 1) * (r.right - r.left + 1);
 }
 
 }  // namespace excel

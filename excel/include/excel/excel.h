@@ -50,6 +50,10 @@ DateTime DateTimeFromSerial(double serial);  // rounded to the nearest second
 double DateSerialFromTm(const std::tm& when);  // tm_year, tm_mon, tm_mday, tm_hour, tm_min, tm_sec
 std::tm TmFromDateSerial(double serial);       // tm_isdst = -1, tm_wday/tm_yday filled
 
+// The cells an A1 reference covers ("B3" 1, "$A$1:C4" 12, case ignored); 0
+// for any other text, such as a defined name.
+long ReferenceCellCount(std::string_view reference);
+
 // A cell value: empty, number, text, date or boolean.
 class Variant {
  public:

@@ -1,5 +1,6 @@
 #include "scripts/common/options.h"
 
+#include "excel/excel.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "scripts/common/load_file.h"
@@ -67,12 +68,19 @@ bool TryReportOptions(const std::string& line) {
   return false;
 }
 
+// A header value goes into one cell, or a few merged into one: a range of
+// more cells is refused, since each page would fill every one of them.
+constexpr long kMaxHeaderCells = 256;
+
 void TryHeaderSlots(const std::string& line) {
   for (int slot = 0; slot < kHeaderSlots; ++slot) {
     const auto& key = gState.HeaderKeys[slot];
     if (!key || gState.HeaderCells[slot]) continue;
     if (auto cell = GetOptionValue(line, *key, std::nullopt, "")) {
-      gState.HeaderCells[slot] = std::move(cell);
+      if (excel::ReferenceCellCount(*cell) > kMaxHeaderCells)
+        ShowScriptMessage("Invalid value for " + *key + " parameter - bypassed");
+      else
+        gState.HeaderCells[slot] = std::move(cell);
       return;
     }
   }
@@ -136,7 +144,13 @@ void ReadOptionsFile(const std::string& optionsFileName) {
 }
 
 void ReadOptionsText(const std::string& text) {
-  for (const auto& line : SplitLines(text)) {
+  // A file saved as UTF-8 by an editor may begin with a byte order mark,
+  // which would hide the first line's name.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const std::string_view body = std::string_view(text).starts_with(kByteOrderMark)
+                                    ? std::string_view(text).substr(kByteOrderMark.size())
+                                    : std::string_view(text);
+  for (const auto& line : SplitLines(std::string(body))) {
     if (line.empty() || line[0] == '\'') continue;
     if (!TryReportOptions(line)) TryHeaderSlots(line);
   }

@@ -52,6 +52,13 @@ const std::vector<OptionsCase> kOptionsCases = {
      kDefaultsType, 2, "HOME", {}},
     {"names and ranges as cells; CR, LF and CR LF line ends", "Location=TripPlace\rPurpose = $B$4 \nMileageReimbursementRate=Rate\r\nHomeCurrency=H1",
      {}, "ALL", kDefaultsType, 2, "HOME", {{2, "TripPlace"}, {3, "$B$4"}, {36, "Rate"}, {37, "H1"}}},
+    {"a byte order mark before the first key", "\xEF\xBB\xBFUseExpenses=SELECTED\r\nUserName=B3\r\n", {}, "SELECTED",
+     kDefaultsType, 2, "HOME", {{13, "B3"}}},
+    {"a range beyond the bound is refused; a later line may set the key",
+     "UserName=A1:AMJ1048576\nUserName=A1:Z100000\nUserName=$b$3:$e$3\nLocation=A1:P16\nPurpose=A1:Q16\nPurpose=Q16\n",
+     {"Invalid value for UserName parameter - bypassed", "Invalid value for UserName parameter - bypassed",
+      "Invalid value for Purpose parameter - bypassed"},
+     "ALL", kDefaultsType, 2, "HOME", {{13, "$b$3:$e$3"}, {2, "A1:P16"}, {3, "Q16"}}},
     {"slots without a key take nothing", "<futureData1>=A1\nTotalExpenses=A2\n", {}, "ALL", kDefaultsType, 2, "HOME", {{12, "A2"}}},
 };
 
