@@ -62,6 +62,16 @@ std::optional<Item> ItemReader::Next() {
   return item;
 }
 
+bool ItemReader::HasItems(std::size_t count) {
+  const std::size_t pos = pos_;
+  const bool afterComma = afterComma_;
+  std::size_t found = 0;
+  while (found < count && Next()) ++found;
+  pos_ = pos;
+  afterComma_ = afterComma;
+  return found == count;
+}
+
 bool ItemReader::SkipLine() {
   afterComma_ = false;
   if (AtEnd()) return false;

@@ -1,5 +1,6 @@
 #include "scripts/common/report_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -143,6 +144,22 @@ void ReadBeforeFirstExpense() {
     if (!File().SkipLine()) break;
 }
 
+// Every expense line holds its 24 fields and the empty item after the last
+// separator.
+constexpr long kItemsPerExpense = 25;
+constexpr int kTotalExpensesSlot = 12;
+
+// A file shorter than its header says (a disk that filled, a copy that broke
+// off) would be read as a report of fewer expenses and saved as if whole: it
+// is refused like a file that cannot be read.
+void CheckExpenseCount() {
+  const double* total = std::get_if<double>(&gState.HeaderValues[kTotalExpensesSlot]);
+  if (total == nullptr || !(*total >= 1)) return;
+  // More than the file could hold in any case: it is short.
+  const double items = std::min(*total, 1e12) * kItemsPerExpense;
+  if (!File().HasItems(static_cast<std::size_t>(items))) throw ScriptError(kPastEnd);
+}
+
 std::string UpperAscii(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -197,6 +214,7 @@ void OpenReportFile() {
 void ReadReportText(std::string content) {
   gState.reportFile = std::make_shared<ItemReader>(std::move(content));
   ReadBeforeFirstExpense();
+  CheckExpenseCount();
 }
 
 void CloseReportFile() { gState.reportFile.reset(); }

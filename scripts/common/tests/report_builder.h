@@ -6,11 +6,15 @@
 
 namespace script::test {
 
+// The "TotalExpenses" value that stands for the number of expense lines
+// given, as the receiver writes it.
+inline constexpr const char* kCountExpenses = "(count)";
+
 struct ReportText {
   std::string version = "3";
   std::vector<std::string> headerValues = {
       "\"Expense\"", "250.000000", "\"Boston\"", "\"Sales visit\"", "0", "0", "2", "#3/1/99 9:00:00 AM#",
-      "#3/4/99 6:15:00 PM#", "Null", "Null", "Null", "3", "\"Ann Smith\"", "\"Acme\"", "\"Sales\"",
+      "#3/4/99 6:15:00 PM#", "Null", "Null", "Null", kCountExpenses, "\"Ann Smith\"", "\"Acme\"", "\"Sales\"",
       "\"1 Main St\"", "\"Springfield\"", "\"IL\"", "\"62701\"", "\"555-0100\"", "\"555-0101\"", "\"E42\"",
       "\"MS 7\"", "\"ann@acme.example\"", "\"East\"", "\"\"", "\"\"", "\"\"", "\"\"", "1.000000", "\"Miles\"",
       "\"mi\"", "\"City\"", "\"State\"", "\"ZIP\"", "0.310000", "\"US Dollar\"", "\"Project\""};
@@ -28,7 +32,11 @@ struct ReportText {
         "DistanceLabel", "DistanceLabelShort", "CityLabel", "RegionLabel", "PostalCodeLabel", "MileageRate",
         "HomeCurrency", "ClassifyBy"};
     std::string s = "FmtVersionNum, " + version + "\r\n";
-    for (std::size_t i = 0; i < headerValues.size(); ++i) s += std::string(kKeys[i]) + ", " + headerValues[i] + "\r\n";
+    for (std::size_t i = 0; i < headerValues.size(); ++i) {
+      const std::string value =
+          headerValues[i] == kCountExpenses ? std::to_string(expenses.size()) : headerValues[i];
+      s += std::string(kKeys[i]) + ", " + value + "\r\n";
+    }
     s += "NumCategories, " + std::to_string(categories.size()) + "\r\n";
     for (const auto& c : categories) s += c + "\r\n";
     s += "NumCurrencies, " + std::to_string(currencies.size()) + "\r\n";

@@ -381,6 +381,48 @@ TEST_F(ReaderTest, FileThatCannotBeReadEndsTheScriptWithItsPath) {
   EXPECT_EQ(boxes[2].text, "Input past end of file\r\n" + kInstallFolder + "Scripts\\..\\Expense Reports\\Short.txt");
 }
 
+// A file shorter than its header says is refused before any expense is
+// read, like a file that cannot be read; one that holds them all is read.
+TEST_F(ReaderTest, AFileWithFewerExpensesThanItsCountIsRefused) {
+  ReportText report;
+  for (int i = 0; i < 3; ++i) report.expenses.push_back(ExpenseLine{}.Build());
+  const std::string whole = report.Build();
+  const std::string lastLine = ExpenseLine{}.Build() + "\r\n";
+  const struct {
+    const char* what;
+    std::string text;
+    bool refused;
+  } cases[] = {
+      {"whole", whole, false},
+      {"without its last line end", whole.substr(0, whole.size() - 2), false},
+      {"cut inside the last line", whole.substr(0, whole.size() - 40), true},
+      {"the last line missing", whole.substr(0, whole.size() - lastLine.size()), true},
+      {"only the header", whole.substr(0, whole.size() - 3 * lastLine.size()), true},
+  };
+  int refused = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteReportFile("Cut", c.text);
+    gState.ReportFileName = "Cut.txt";
+    if (c.refused) {
+      ++refused;
+      EXPECT_THROW(OpenReportFile(), ScriptEnd);
+    } else {
+      OpenReportFile();
+      int read = 0;
+      while (ReadNextSelectedExpense()) ++read;
+      EXPECT_EQ(read, 3);
+    }
+    const auto boxes = plat::test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), static_cast<std::size_t>(refused));
+    if (c.refused) {
+      EXPECT_EQ(boxes.back().caption, "Error opening Expense Report file: ");
+      EXPECT_EQ(boxes.back().text,
+                "Input past end of file\r\n" + kInstallFolder + "Scripts\\..\\Expense Reports\\Cut.txt");
+    }
+  }
+}
+
 TEST_F(ReaderTest, ExactlyTheLimitsOfCategoriesAndCurrenciesAreRead) {
   ReportText report;
   report.categories.clear();

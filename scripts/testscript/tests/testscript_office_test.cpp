@@ -348,7 +348,7 @@ TEST_F(UnattendedRunTest, AFailedSaveFailsTheRunAndLeavesTheFolderAsItWas) {
 // Failures before the report reached a sheet: the failure's message and a
 // line saying that nothing was saved, and no workbook or PDF at all.
 TEST_F(UnattendedRunTest, AnEarlyFailureSavesNoWorkbookAndTheLogSaysWhy) {
-  enum class Fault { TemplateMissing, ReportFileMissing, OfficeNotStarting };
+  enum class Fault { TemplateMissing, ReportFileMissing, ReportFileShort, OfficeNotStarting };
   struct Case {
     Fault fault;
     const char* what;
@@ -357,6 +357,7 @@ TEST_F(UnattendedRunTest, AnEarlyFailureSavesNoWorkbookAndTheLogSaysWhy) {
   const Case cases[] = {
       {Fault::TemplateMissing, "template missing", "Error sending to Excel"},
       {Fault::ReportFileMissing, "report file missing", "Error opening Expense Report file: "},
+      {Fault::ReportFileShort, "report file cut short", "Error opening Expense Report file: "},
       {Fault::OfficeNotStarting, "office not starting", "Error sending to Excel"},
   };
   for (const Case& c : cases) {
@@ -365,7 +366,10 @@ TEST_F(UnattendedRunTest, AnEarlyFailureSavesNoWorkbookAndTheLogSaysWhy) {
     SetUp();
     WriteScriptsFile("Testscript.dat", kOptions);
     const bool withReport = c.fault != Fault::ReportFileMissing;
-    if (withReport) WriteReportFile("Boston trip", SevenExpenses().Build());
+    const std::string report = SevenExpenses().Build();
+    // Cut inside its last expense line: fewer expenses than its header says.
+    if (c.fault == Fault::ReportFileShort) WriteReportFile("Boston trip", report.substr(0, report.size() - 40));
+    else if (withReport) WriteReportFile("Boston trip", report);
     if (c.fault == Fault::TemplateMissing) {
       ASSERT_TRUE(plat::RemoveFile(kInstallFolder + "Scripts\\Testscript.xlt"));
     }

@@ -32,6 +32,8 @@ class ItemReader {
   std::optional<Item> Next();
   // Skips the rest of the current line and its line end; false at the end.
   bool SkipLine();
+  // Whether at least `count` more items follow; the reader stays where it is.
+  bool HasItems(std::size_t count);
 
  private:
   void SkipBlanks();
