@@ -1,6 +1,7 @@
 // hotsync end to end: the sample handheld, the recording test conduit, the
 // registry of a private prefix.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -192,6 +193,56 @@ TEST_F(HotSyncTest, APrefixWithoutInstallationOrConduitIsRefused) {
               std::string::npos)
         << err;
   }
+}
+
+// What hotsync loads runs as the user: a conduit library others can write
+// is not loaded, and a prefix another user owns or can write is not used at
+// all (its hives name the libraries).
+TEST_F(HotSyncTest, NothingOthersCanChangeIsLoaded) {
+  const std::string copy = prefix.Host("drive_c/Conduits/Recorder.so");
+  std::filesystem::create_directories(prefix.Host("drive_c/Conduits"));
+  std::filesystem::copy_file(Lib("libpalm_recording_conduit.so"), copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::all);
+  Register(copy);
+  EXPECT_EQ(Sync(), 2);
+  EXPECT_NE(err.find("hotsync: conduit Recorder: not loading C:\\Conduits\\Recorder.so: other users can write "
+                     "to it (mode 0777)"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(ReadFile(record), "");
+
+  Register(Lib("libpalm_recording_conduit.so"));
+  struct Case {
+    const char* what;
+    std::filesystem::perms perms;
+    bool stranger;
+    const char* reason;
+  } cases[] = {
+      {"others can write", std::filesystem::perms::all, false, "other users can write to it (mode 0777)"},
+      {"another user's", std::filesystem::perms::owner_all, true, "it belongs to another user (uid 12345)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.stranger && ::geteuid() != 0) continue;  // only root can give a folder away
+    const std::string log = ReadFile(prefix.Host("HotSync.log"));
+    std::filesystem::permissions(prefix.Host(), c.perms);
+    if (c.stranger) {
+      ASSERT_EQ(::chown(prefix.Host().c_str(), 12345, static_cast<gid_t>(-1)), 0);
+    }
+    EXPECT_EQ(Sync(), 1);
+    EXPECT_NE(err.find("hotsync: the prefix " + prefix.Host() + " cannot be used: " + c.reason +
+                       ". Nothing was read from it or written to it; set TALLYSTRAND_PREFIX to a folder of "
+                       "your own."),
+              std::string::npos)
+        << err;
+    if (c.stranger) {
+      ASSERT_EQ(::chown(prefix.Host().c_str(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+    }
+    std::filesystem::permissions(prefix.Host(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(ReadFile(record), "");
+    EXPECT_EQ(ReadFile(prefix.Host("HotSync.log")), log);
+  }
+  EXPECT_EQ(Sync(), 0) << err;
 }
 
 TEST_F(HotSyncTest, ConfigureSavesTheChoice) {

@@ -6,6 +6,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <optional>
+
+#include "platform/trust.h"
 
 namespace plat {
 namespace {
@@ -53,6 +56,10 @@ void* LoadModule(std::string_view fileName, const void* addressInCaller, std::st
   error = std::string(fileName) + " is not beside the program";
   for (const std::string& path : candidates) {
     if (::access(path.c_str(), F_OK) != 0) continue;
+    if (const std::optional<std::string> why = UntrustedReason(path, true)) {
+      error = path + " is not loaded: " + *why;
+      continue;
+    }
     if (void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE | RTLD_LOCAL)) return module;
     const char* why = ::dlerror();
     error = why != nullptr ? why : path + " cannot be loaded";

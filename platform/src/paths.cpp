@@ -5,12 +5,17 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <mutex>
 
+#include "platform/command_line.h"
 #include "platform/encoding.h"
+#include "platform/message_box.h"
 #include "platform/registry.h"
+#include "platform/trust.h"
 
 namespace plat {
 namespace {
@@ -58,6 +63,14 @@ char CurrentDrive(const std::string& prefix) {
   return 'c';
 }
 
+[[noreturn]] void RefusePrefix(const std::string& host, const std::string& why) {
+  std::fprintf(stderr,
+               "%s: the prefix %s cannot be used: %s. Nothing was read from it or written to it; set "
+               "TALLYSTRAND_PREFIX to a folder of your own.\n",
+               ProgramName().c_str(), host.c_str(), why.c_str());
+  std::exit(kExitFailure);
+}
+
 }  // namespace
 
 std::string PrefixHostPath() {
@@ -66,8 +79,11 @@ std::string PrefixHostPath() {
   if (env != nullptr && *env != '\0') {
     setting = env;
   } else {
-    const char* home = std::getenv("HOME");
-    setting = std::string(home != nullptr && *home != '\0' ? home : "/tmp") + "/.tallystrand";
+    // Without HOME the password database names the home folder: a shared
+    // folder such as /tmp would let another user prepare the prefix.
+    const std::string home = HomeFolder();
+    if (home.empty()) RefusePrefix("(none)", "the user has no home folder");
+    setting = home + "/.tallystrand";
   }
   std::lock_guard lock(prefixMutex);
   if (setting == cachedSetting && IsFolder(cachedHost + "/drive_c")) return cachedHost;
@@ -82,6 +98,9 @@ std::string PrefixHostPath() {
     host = real;
     std::free(real);
   }
+  // The prefix decides which hives are read and which modules are loaded:
+  // one another user owns or can write is not used at all.
+  if (const std::optional<std::string> why = UntrustedReason(host)) RefusePrefix(host, *why);
   cachedSetting = setting;
   cachedHost = host;
   return host;

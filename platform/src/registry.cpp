@@ -14,6 +14,7 @@
 #include "hive.h"
 #include "platform/host_file.h"
 #include "platform/paths.h"
+#include "platform/trust.h"
 
 namespace plat {
 namespace {
@@ -48,6 +49,12 @@ enum class ReadResult { Ok, Missing, Unparseable, IoError };
 
 // Loads the hive file; a missing file is an empty hive.
 ReadResult LoadHive(const std::string& path, Hive& hive) {
+  // A hive names the modules programs load: one that another user owns or
+  // can write is read as one that does not parse (nothing, never written).
+  if (const std::optional<std::string> why = UntrustedReason(path)) {
+    WarnUnparseable(path, *why);
+    return ReadResult::Unparseable;
+  }
   std::string text;
   int err = 0;
   if (!ReadWholeHostFile(path, text, &err)) return err == ENOENT ? ReadResult::Missing : ReadResult::IoError;

@@ -5,6 +5,7 @@
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/trust.h"
 
 namespace hotsync {
 
@@ -59,6 +60,12 @@ std::optional<ConduitPlugin> LoadConduit(const ConduitEntry& c, std::string& err
     return std::nullopt;
   }
   const std::string host = plat::HostPath(*c.library);
+  // What is loaded runs as this user: only a library another user cannot
+  // have put or changed.
+  if (const std::optional<std::string> why = plat::UntrustedReason(host, true)) {
+    error = "not loading " + plat::Cp1252ToUtf8(*c.library) + ": " + *why;
+    return std::nullopt;
+  }
   void* lib = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!lib) {
     const char* why = dlerror();
