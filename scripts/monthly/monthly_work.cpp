@@ -142,7 +142,7 @@ void PlaceMonthlyExpense() {
     CheckMonthChange();
     const long row = ++m.travelRows + kTravelFirstRow - 1;
     NoteDay(e.ExpenseDate);
-    SetRowValue(row, kTravelDateColumn, ShortDateText(e.ExpenseDate));
+    m.page->Rows(row).Columns(kTravelDateColumn).SetValue(excel::Variant(ShortDateText(e.ExpenseDate)));  // a date
     std::optional<std::string> description = e.Description, location = e.DetailLocation;
     SetRowValue(row, kTravelTextColumn,
                 AppendWithComma(AppendWithComma(description, location), std::optional<std::string>(e.DetailDescription)));

@@ -82,9 +82,11 @@ std::string DateCellText(const ScriptDate& d, DateCellForm form, const std::stri
 }
 
 excel::Variant CellText(const std::string& text) {
-  // The leading apostrophe keeps the rest as text, as when typing it.
-  if (text.size() > 1 && text.front() == '=') return excel::Variant("'" + text);
-  return excel::Variant(text);
+  // The leading apostrophe keeps the rest as text, as when typing it: a
+  // report's text is never made a formula, number or date ("=1+2", "00123",
+  // "#1/1/99#"), nor loses an apostrophe of its own.
+  if (text.empty()) return excel::Variant(text);
+  return excel::Variant("'" + text);
 }
 
 excel::Variant ToVariant(const Value& v) {

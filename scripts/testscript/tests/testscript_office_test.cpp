@@ -226,6 +226,28 @@ TEST_F(OfficeTest, RateCellCasesAndDateForms) {
   EXPECT_EQ(page.Range("C20").Formula(), "=SUM(C14:C18)");  // the template's total stays
 }
 
+// A text of the report is the text it is, whatever typing it would make of
+// it; only a date value becomes a date.
+TEST_F(OfficeTest, ReportTextsStayTexts) {
+  WriteReportFile("Texts", SevenExpenses().Build());
+  gState.ReportFileName = "Texts.txt";
+  OpenExcel("Testscript.xlt");
+  excel::Worksheet page = CopyTemplateSheet();
+  page.Activate();
+  const char* const texts[] = {"#1/1/99#", "12/25/26", "1/1/99 10:00", "Tuesday, July 11, 2000", "00123",
+                               "1,234.5", "(5)", "50%", "1e3", "=1+2", "'quoted", "TRUE", "-", " 42 "};
+  std::int16_t row = 30;
+  for (const char* text : texts) {
+    const std::string cell = "B" + std::to_string(row);
+    WriteCell(cell, Value(std::string(text)), page);
+    row = PutRowValue(Value(std::string(text)), row, 3, 0);
+    EXPECT_EQ(page.Range(cell).Value(), excel::Variant(text)) << text;
+    EXPECT_EQ(page.Cells(row - 1, 3).Value(), excel::Variant(text)) << text;
+  }
+  WriteCell("B29", Value(ScriptDate{1999, 1, 1}), page);
+  EXPECT_EQ(page.Range("B29").Value(), excel::Variant::Date(DateOf(1999, 1, 1)));
+}
+
 class UnattendedRunTest : public OfficeTest {
  protected:
   int RunScript(std::vector<std::string> args) {

@@ -60,10 +60,11 @@ void WriteLatestDate(const ScriptDate& d, const std::optional<excel::Worksheet>&
 // way.
 std::int16_t PutRowValue(const Value& v, std::int16_t r, std::int16_t b, std::int16_t k);
 
-// A text of the report as a cell value: taken as typing it would be (a
-// number or a date stays one), except that a text the spreadsheet would take
-// for a formula ("=...") stays text. What was entered on the handheld is
-// data; it never makes the workbook calculate, fetch or link anything.
+// A text of the report as a cell value: the text it is, whatever typing it
+// would make of it (a formula "=...", a number "00123", a date "#1/1/99#");
+// only the report's numbers and dates go in as numbers and dates. What was
+// entered on the handheld is data; it never makes the workbook calculate,
+// fetch or link anything.
 excel::Variant CellText(const std::string& text);
 
 // A script value as a cell value (texts as CellText, dates as date serials).
