@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "palm/sync_manager.h"
+#include "palm/tally_records.h"
 #include "transfer/record_file.h"
 
 namespace tallycond {
@@ -55,15 +56,10 @@ inline constexpr std::uint32_t kAppInfoBufferSize = 760;
 inline constexpr std::uint8_t kOpenMode = 0xE0;  // read, write, exclusive
 
 // A 4-character code packed most significant byte first.
-constexpr std::uint32_t FourCharCode(const char (&c)[5]) {
-  return std::uint32_t{static_cast<unsigned char>(c[0])} << 24 |
-         std::uint32_t{static_cast<unsigned char>(c[1])} << 16 |
-         std::uint32_t{static_cast<unsigned char>(c[2])} << 8 |
-         std::uint32_t{static_cast<unsigned char>(c[3])};
-}
-inline constexpr std::uint32_t kCreator = FourCharCode("Tlys");
-inline constexpr std::uint32_t kPreferencesType = FourCharCode("Tlyp");
-inline constexpr std::uint32_t kExpenseType = FourCharCode("Tlyd");
+constexpr std::uint32_t FourCharCode(const char (&c)[5]) { return palm::FourCC(c); }
+inline constexpr std::uint32_t kCreator = palm::tally::kCreator;
+inline constexpr std::uint32_t kPreferencesType = palm::tally::kPreferencesType;
+inline constexpr std::uint32_t kExpenseType = palm::tally::kExpenseDbType;
 
 // Everything one HotSync's transfer holds, for one call of OpenConduit.
 struct TransferState {

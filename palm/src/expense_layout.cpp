@@ -14,7 +14,7 @@ const std::array<const char*, 20> kBuiltInCategories = {
 
 namespace {
 
-bool PutText(std::vector<std::uint8_t>& out, TextField f,
+bool PutText(std::vector<std::uint8_t>& out, tally::Field f,
              const std::string& text, const char* what, std::string& error) {
   if (text.size() > f.width || text.find('\0') != std::string::npos) {
     error = std::string(what) + " \"" + text + "\" is longer than " +
@@ -29,9 +29,9 @@ bool PutText(std::vector<std::uint8_t>& out, TextField f,
 
 bool EncodePreferences(const Preferences& p, std::vector<std::uint8_t>& out,
                        std::string& error) {
-  std::vector<std::uint8_t> r(kPreferencesRecordSize, 0);
-  Put32(r.data() + prefs::kMileageRate, p.mileageRate);
+  std::vector<std::uint8_t> r(prefs::kSize, 0);
   using namespace prefs;
+  Put32(r.data() + kMileageRate.offset, p.mileageRate);
   const bool ok =
       PutText(r, kName, p.name, "the user name", error) &&
       PutText(r, kCompany, p.company, "the company", error) &&
@@ -55,43 +55,43 @@ bool EncodePreferences(const Preferences& p, std::vector<std::uint8_t>& out,
 
 bool EncodeReportHeader(const ReportHeader& h, std::vector<std::uint8_t>& out,
                         std::string& error) {
-  std::vector<std::uint8_t> r(kReportHeaderSize, 0);
+  std::vector<std::uint8_t> r(header::kSize, 0);
   using namespace header;
   if (!PutText(r, kTitle, h.title, "the title", error) ||
       !PutText(r, kLocation, h.location, "the location", error) ||
       !PutText(r, kPurpose, h.purpose, "the purpose", error))
     return false;
-  Put32(r.data() + kCashAdvance, h.cashAdvance);
-  r[kSubmitted] = h.submitted ? 1 : 0;
-  r[kReimbursed] = h.reimbursed ? 1 : 0;
+  Put32(r.data() + kCashAdvance.offset, h.cashAdvance);
+  r[kSubmitted.offset] = h.submitted ? 1 : 0;
+  r[kReimbursed.offset] = h.reimbursed ? 1 : 0;
   out = std::move(r);
   return true;
 }
 
 bool EncodeExpense(const Expense& e, std::vector<std::uint8_t>& out,
                    std::string& error) {
-  std::vector<std::uint8_t> r(kExpenseFixedSize, 0);
+  std::vector<std::uint8_t> r(expense::kFixedSize, 0);
   std::uint8_t* p = r.data();
   using namespace expense;
-  Put16(p + kSecond, std::uint16_t(e.second));
-  Put16(p + kMinute, std::uint16_t(e.minute));
-  Put16(p + kHour, std::uint16_t(e.hour));
-  Put16(p + kDay, std::uint16_t(e.day));
-  Put16(p + kMonth, std::uint16_t(e.month));
-  Put16(p + kYear, std::uint16_t(e.year));
-  Put16(p + kDayOfWeek, std::uint16_t(e.dayOfWeek));
-  Put16(p + kCategory, std::uint16_t(e.categoryIndex));
-  Put16(p + kExpenseType, std::uint16_t(e.expenseType));
-  p[kReceipt] = e.receipt;
-  p[kSelected] = e.selected;
-  p[kCompanyPaid] = e.companyPaid;
-  Put32(p + kAmount, std::uint32_t(e.amount));
-  Put32(p + kOdometerStart, std::uint32_t(e.odometerStart));
-  Put32(p + kOdometerEnd, std::uint32_t(e.odometerEnd));
-  Put32(p + kMileageRate, std::uint32_t(e.mileageRate));
-  Put32(p + kExchangeRate, std::uint32_t(e.exchangeRate));
-  p[kExchangeDecimals] = e.exchangeDecimals;
-  Put16(p + kAmountDecimals, std::uint16_t(e.amountDecimals));
+  Put16(p + kSecond.offset, std::uint16_t(e.second));
+  Put16(p + kMinute.offset, std::uint16_t(e.minute));
+  Put16(p + kHour.offset, std::uint16_t(e.hour));
+  Put16(p + kDay.offset, std::uint16_t(e.day));
+  Put16(p + kMonth.offset, std::uint16_t(e.month));
+  Put16(p + kYear.offset, std::uint16_t(e.year));
+  Put16(p + kDayOfWeek.offset, std::uint16_t(e.dayOfWeek));
+  Put16(p + kCategory.offset, std::uint16_t(e.categoryIndex));
+  Put16(p + kExpenseType.offset, std::uint16_t(e.expenseType));
+  p[kReceipt.offset] = e.receipt;
+  p[kSelected.offset] = e.selected;
+  p[kCompanyPaid.offset] = e.companyPaid;
+  Put32(p + kAmount.offset, std::uint32_t(e.amount));
+  Put32(p + kOdometerStart.offset, std::uint32_t(e.odometerStart));
+  Put32(p + kOdometerEnd.offset, std::uint32_t(e.odometerEnd));
+  Put32(p + kMileageRate.offset, std::uint32_t(e.mileageRate));
+  Put32(p + kExchangeRate.offset, std::uint32_t(e.exchangeRate));
+  p[kExchangeDecimals.offset] = e.exchangeDecimals;
+  Put16(p + kAmountDecimals.offset, std::uint16_t(e.amountDecimals));
   for (std::size_t i = 0; i < e.texts.size(); ++i) {
     if (e.texts[i].find('\0') != std::string::npos) {
       error = "text " + std::to_string(i + 1) + " holds a NUL character";

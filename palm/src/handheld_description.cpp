@@ -337,8 +337,8 @@ PdbDatabase ReadReport(const json& j, const std::string& path, const Preferences
   if (db.name.empty() || db.name.size() >= kNameSize)
     Fail(o.Path(o.Has("database") ? "database" : "title"),
          "a database name has 1 to 31 characters (give a shorter \"database\")");
-  db.type = kExpenseDbType;
-  db.creator = kTallyCreator;
+  db.type = tally::kExpenseDbType;
+  db.creator = tally::kCreator;
   db.version = 1;
   std::vector<std::uint8_t> block;
   std::string error;
@@ -437,8 +437,8 @@ bool DescribeHandheld(std::string_view jsonText, std::vector<PdbDatabase>& out,
     prefsDb.name = top.Text("preferencesDatabase", "TallystrandPrefs");
     if (prefsDb.name.empty() || prefsDb.name.size() >= kNameSize)
       Fail("preferencesDatabase", "a database name has 1 to 31 characters");
-    prefsDb.type = kPreferencesType;
-    prefsDb.creator = kTallyCreator;
+    prefsDb.type = tally::kPreferencesType;
+    prefsDb.creator = tally::kCreator;
     prefsDb.version = 1;
     PdbRecord record0;
     if (!EncodePreferences(user, record0.data, error)) Fail("user", error);

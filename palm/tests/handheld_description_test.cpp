@@ -207,8 +207,8 @@ TEST(HandheldDescription, TheSampleCoversEveryKindOfExpense) {
   int submitted = 0;
   std::map<std::string, std::set<std::uint32_t>> rates;  // per foreign currency
   for (const palm::PdbDatabase& db : dbs) {
-    if (db.type != palm::kExpenseDbType) continue;
-    submitted += (*db.appInfo)[palm::header::kSubmitted];
+    if (db.type != palm::tally::kExpenseDbType) continue;
+    submitted += (*db.appInfo)[palm::header::kSubmitted.offset];
     for (const palm::PdbRecord& r : db.records) {
       const Bytes& e = r.data;
       std::vector<std::string> texts;

@@ -7,7 +7,7 @@
 #include <new>
 #include <utility>
 
-#include "record_layouts.h"
+#include "transfer/record_layouts.h"
 #include "transfer/transfer_records.h"
 
 namespace ts {
@@ -24,15 +24,15 @@ void* Allocate(std::size_t size) {
 class BodySize {
 public:
     template <class T>
-    BodySize& Byte(T&) { size += 1; return *this; }
+    BodySize& Byte(T&, const char*) { size += 1; return *this; }
     template <class T>
-    BodySize& Short(T&) { size += 2; return *this; }
+    BodySize& Short(T&, const char*) { size += 2; return *this; }
     template <class T>
-    BodySize& Long(T&) { size += 4; return *this; }
+    BodySize& Long(T&, const char*) { size += 4; return *this; }
     template <class T>
-    BodySize& Unsigned(T&) { size += 4; return *this; }
+    BodySize& Unsigned(T&, const char*) { size += 4; return *this; }
     template <std::size_t N>
-    BodySize& Text(char (&)[N]) { size += N - 1; return *this; }
+    BodySize& Text(char (&)[N], const char*) { size += N - 1; return *this; }
     std::size_t size = 0;
 };
 
@@ -48,14 +48,14 @@ public:
         available_ = static_cast<std::size_t>(got);
     }
 
-    BodyReader& Byte(std::int8_t& value) { return Take(&value, sizeof value, false); }
-    BodyReader& Short(std::int16_t& value) { return Take(&value, sizeof value, true); }
-    BodyReader& Long(std::int32_t& value) { return Take(&value, sizeof value, true); }
-    BodyReader& Unsigned(std::uint32_t& value) { return Take(&value, sizeof value, true); }
+    BodyReader& Byte(std::int8_t& value, const char*) { return Take(&value, sizeof value, false); }
+    BodyReader& Short(std::int16_t& value, const char*) { return Take(&value, sizeof value, true); }
+    BodyReader& Long(std::int32_t& value, const char*) { return Take(&value, sizeof value, true); }
+    BodyReader& Unsigned(std::uint32_t& value, const char*) { return Take(&value, sizeof value, true); }
     // Reads the field's width; the structure's extra byte stays a NUL, so
     // a full-width text is still terminated.
     template <std::size_t N>
-    BodyReader& Text(char (&field)[N]) {
+    BodyReader& Text(char (&field)[N], const char*) {
         if (code_ == ErrNone) {
             std::memset(field, 0, N);
             Take(field, N - 1, false);

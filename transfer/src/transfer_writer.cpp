@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "record_layouts.h"
+#include "transfer/record_layouts.h"
 #include "transfer/transfer_records.h"
 
 namespace ts {
@@ -16,13 +16,13 @@ class BodyWriter {
 public:
     explicit BodyWriter(RecordFile& file) : file_(file) {}
 
-    BodyWriter& Byte(std::int8_t value) { return Put(&value, sizeof value); }
-    BodyWriter& Short(std::int16_t value) { return Put(&value, sizeof value); }
-    BodyWriter& Long(std::int32_t value) { return Put(&value, sizeof value); }
-    BodyWriter& Unsigned(std::uint32_t value) { return Put(&value, sizeof value); }
+    BodyWriter& Byte(std::int8_t value, const char* = nullptr) { return Put(&value, sizeof value); }
+    BodyWriter& Short(std::int16_t value, const char* = nullptr) { return Put(&value, sizeof value); }
+    BodyWriter& Long(std::int32_t value, const char* = nullptr) { return Put(&value, sizeof value); }
+    BodyWriter& Unsigned(std::uint32_t value, const char* = nullptr) { return Put(&value, sizeof value); }
     // The field's width without the structure's extra NUL byte.
     template <std::size_t N>
-    BodyWriter& Text(const char (&field)[N]) {
+    BodyWriter& Text(const char (&field)[N], const char* = nullptr) {
         return Put(field, N - 1);
     }
     BodyWriter& Chars(std::string_view text) { return Put(text.data(), text.size()); }
