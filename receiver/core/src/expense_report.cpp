@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "receiver/core/report_file.h"
+#include "transfer/report_header.h"
 
 namespace {
 
@@ -38,20 +39,21 @@ std::string CExpenseReport::GetTitleForFile() const {
 
 void CExpenseReport::WriteToFile(CReportFile* file) {
   if (file == nullptr) return;
-  WriteIntField(file, "FmtVersionNum", 3, kLineEnd);
+  using namespace ts::report;
+  WriteIntField(file, ts::report::kFormatVersionKey, ts::report::kFormatVersion, kLineEnd);
   std::string type = ReportTypeName(Type);
-  WriteField(file, "ReportType", &type, kLineEnd, true);
-  WriteDoubleField(file, "CashAdvance", Advances, kLineEnd);
-  WriteTextField(file, "Location", Location, kLineEnd);
-  WriteTextField(file, "Purpose", Purpose, kLineEnd);
-  WriteIntField(file, "Submitted", Submitted, kLineEnd);
-  WriteIntField(file, "Reimbursed", Reimbursed, kLineEnd);
-  WriteIntField(file, "NumSelected", NumberSelected, kLineEnd);
-  WriteDateField(file, "EarliestDate", EarliestDate, kLineEnd);
-  WriteDateField(file, "LatestDate", LatestDate, kLineEnd);
-  for (const char* key : {"<futureData1>", "<futureData2>", "<futureData3>"}) {
+  WriteField(file, FileKey(kReportType), &type, kLineEnd, true);
+  WriteDoubleField(file, FileKey(kCashAdvance), Advances, kLineEnd);
+  WriteTextField(file, FileKey(kLocation), Location, kLineEnd);
+  WriteTextField(file, FileKey(kPurpose), Purpose, kLineEnd);
+  WriteIntField(file, FileKey(kSubmitted), Submitted, kLineEnd);
+  WriteIntField(file, FileKey(kReimbursed), Reimbursed, kLineEnd);
+  WriteIntField(file, FileKey(kNumSelected), NumberSelected, kLineEnd);
+  WriteDateField(file, FileKey(kEarliestDate), EarliestDate, kLineEnd);
+  WriteDateField(file, FileKey(kLatestDate), LatestDate, kLineEnd);
+  for (HeaderSlot slot : {kFutureData1, kFutureData2, kFutureData3}) {
     std::string null = "Null";
-    WriteField(file, key, &null, kLineEnd, false);
+    WriteField(file, FileKey(slot), &null, kLineEnd, false);
   }
-  WriteIntField(file, "TotalExpenses", Expenses, kLineEnd);
+  WriteIntField(file, FileKey(kTotalExpenses), Expenses, kLineEnd);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/regional.h"
 #include "receiver/core/report_file.h"
+#include "transfer/report_header.h"
 
 namespace {
 
@@ -43,36 +44,37 @@ std::string CurrencyLine(const CCurrencyEntry& entry) {
 
 void CUserInfo::WriteToFile(CReportFile* file) {
   if (file == nullptr) return;
-  WriteTextField(file, "Name", Name, kLineEnd);
-  WriteTextField(file, "Comp", Company, kLineEnd);
-  WriteTextField(file, "Dept", Department, kLineEnd);
-  WriteTextField(file, "Addr", Address, kLineEnd);
-  WriteTextField(file, "City", City, kLineEnd);
-  WriteTextField(file, "Region", Region, kLineEnd);
-  WriteTextField(file, "PostalCode", PostalCode, kLineEnd);
-  WriteTextField(file, "CompPhone", CompanyPhone, kLineEnd);
-  WriteTextField(file, "DirPhone", DirectPhone, kLineEnd);
-  WriteTextField(file, "EmpID", EmpID, kLineEnd);
-  WriteTextField(file, "MailStop", MailStop, kLineEnd);
-  WriteTextField(file, "Email", Email, kLineEnd);
-  WriteTextField(file, "Division", Division, kLineEnd);
-  for (int i = 0; i < 4; ++i) {
+  using namespace ts::report;
+  WriteTextField(file, FileKey(kUserName), Name, kLineEnd);
+  WriteTextField(file, FileKey(kCompany), Company, kLineEnd);
+  WriteTextField(file, FileKey(kDepartment), Department, kLineEnd);
+  WriteTextField(file, FileKey(kAddress), Address, kLineEnd);
+  WriteTextField(file, FileKey(kCity), City, kLineEnd);
+  WriteTextField(file, FileKey(kRegion), Region, kLineEnd);
+  WriteTextField(file, FileKey(kPostalCode), PostalCode, kLineEnd);
+  WriteTextField(file, FileKey(kCompanyPhone), CompanyPhone, kLineEnd);
+  WriteTextField(file, FileKey(kDirectPhone), DirectPhone, kLineEnd);
+  WriteTextField(file, FileKey(kEmployeeId), EmpID, kLineEnd);
+  WriteTextField(file, FileKey(kMailStop), MailStop, kLineEnd);
+  WriteTextField(file, FileKey(kEmail), Email, kLineEnd);
+  WriteTextField(file, FileKey(kDivision), Division, kLineEnd);
+  for (HeaderSlot slot : {kFutureUser1, kFutureUser2, kFutureUser3, kFutureUser4}) {
     std::string empty;
-    WriteField(file, "<Future:>", &empty, kLineEnd, true);
+    WriteField(file, FileKey(slot), &empty, kLineEnd, true);
   }
-  WriteDoubleField(file, "DistanceMultiplier", DistanceMultiplier, kLineEnd);
-  WriteTextField(file, "DistanceLabel", DistanceLabel, kLineEnd);
-  WriteTextField(file, "DistanceLabelShort", DistanceLabelShort, kLineEnd);
-  WriteTextField(file, "CityLabel", CityLabel, kLineEnd);
-  WriteTextField(file, "RegionLabel", RegionLabel, kLineEnd);
-  WriteTextField(file, "PostalCodeLabel", PostalCodeLabel, kLineEnd);
-  WriteDoubleField(file, "MileageRate", ReimbursementRate, kLineEnd);
+  WriteDoubleField(file, FileKey(kDistanceMultiplier), DistanceMultiplier, kLineEnd);
+  WriteTextField(file, FileKey(kDistanceLabel), DistanceLabel, kLineEnd);
+  WriteTextField(file, FileKey(kDistanceLabelShort), DistanceLabelShort, kLineEnd);
+  WriteTextField(file, FileKey(kCityLabel), CityLabel, kLineEnd);
+  WriteTextField(file, FileKey(kRegionLabel), RegionLabel, kLineEnd);
+  WriteTextField(file, FileKey(kPostalCodeLabel), PostalCodeLabel, kLineEnd);
+  WriteDoubleField(file, FileKey(kMileageRate), ReimbursementRate, kLineEnd);
   for (CCurrencyEntry& entry : Currencies) {
     if (static_cast<std::int32_t>(entry.Index) != HomeCountryIndex) continue;
-    WriteTextField(file, "HomeCurrency", entry.Name, kLineEnd);
+    WriteTextField(file, FileKey(kHomeCurrency), entry.Name, kLineEnd);
     break;
   }
-  WriteTextField(file, "ClassifyBy", ClassifyBy, kLineEnd);
+  WriteTextField(file, FileKey(kClassifyBy), ClassifyBy, kLineEnd);
 
   long long builtIn = static_cast<long long>(Categories.size());
   WriteIntField(file, "NumCategories",

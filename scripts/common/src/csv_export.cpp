@@ -17,8 +17,6 @@ constexpr std::string_view kHeader =
     "DetailDescription,Folder,Attendees,ExpenseType,CompanyPaid,HasReceipt,Miles,RatePerMile,OdometerStart,"
     "OdometerEnd";
 
-constexpr int kSlotTotalExpenses = 12;
-
 // A report text as a cell text: UTF-8, kept from being taken for a formula.
 std::string TextField(const std::string& cp1252) {
   std::string text = plat::Cp1252ToUtf8(cp1252);
@@ -134,7 +132,7 @@ CsvTable ReportToCsv(std::string reportContent, const DateRange& range) {
     ++table.rows;
   }
   CloseReportFile();
-  const Value& total = gState.HeaderValues[kSlotTotalExpenses];
+  const Value& total = gState.HeaderValues[ts::report::kTotalExpenses];
   if (IsNumber(total) && std::get<double>(total) > static_cast<double>(table.expenses))
     throw ScriptError("the file ends after " + std::to_string(table.expenses) + " of its " +
                       NumberField(std::get<double>(total)) + " expenses");

@@ -95,9 +95,8 @@ std::string ValueText(const Value& v) {
 }
 
 std::string DistanceOrPaymentText(const Expense& e) {
-  constexpr int kSlotMileageLabelShort = 32;
   if (e.Category != "Mileage") return e.PaymentType;
-  return plat::FormatGeneralNumber(e.Miles, Regional()) + " " + ValueText(gState.HeaderValues[kSlotMileageLabelShort]);
+  return plat::FormatGeneralNumber(e.Miles, Regional()) + " " + ValueText(gState.HeaderValues[ts::report::kDistanceLabelShort]);
 }
 
 std::vector<RowCell> ListTextCells(const Expense& e) {

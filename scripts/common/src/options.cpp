@@ -9,15 +9,6 @@ namespace script {
 
 namespace {
 
-constexpr const char* kKeyNames[kHeaderSlots] = {
-    "ReportType", "CashAdvance", "Location", "Purpose", "Submitted", "Reimbursed",
-    "NumSelected", "EarliestDate", "LatestDate", nullptr, nullptr, nullptr,
-    "TotalExpenses", "UserName", "CompanyName", "Department", "Address", "City",
-    "StateOrRegion", "PostalCodeOrZIP", "CompanyPhone", "DirectPhone", "EmployeeID",
-    "MailStop", "Email", "Division", nullptr, nullptr, nullptr, nullptr, "DistMult",
-    "MileageLabel", "MileageLabelShort", "CityLabel", "StateLabel", "ZipLabel",
-    "MileageReimbursementRate", "HomeCurrency", "Classification"};
-
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool StartsWithIgnoringCase(const std::string& line, const std::string& name) {
@@ -98,7 +89,7 @@ void InitHeaderKeys() {
   for (int slot = 0; slot < kHeaderSlots; ++slot) {
     gState.HeaderCells[slot].reset();
     gState.HeaderKeys[slot].reset();
-    if (kKeyNames[slot]) gState.HeaderKeys[slot] = kKeyNames[slot];
+    if (const char* key = ts::report::kHeaderSlotKeys[slot].optionKey) gState.HeaderKeys[slot] = key;
   }
   gState.ReadFailed = false;
 }

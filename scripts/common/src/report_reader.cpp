@@ -106,7 +106,7 @@ void ReadBeforeFirstExpense() {
   gState.rateErrorReported = 0;
   ReadText();
   gState.FormatVersion = ReadInt16();
-  if (gState.FormatVersion > 3) {
+  if (gState.FormatVersion > ts::report::kFormatVersion) {
     ShowScriptMessage(
         "The Tallystrand Receiver is a newer version than this VB script and may not work "
         "correctly.  Please update this VB script to version " +
@@ -147,13 +147,12 @@ void ReadBeforeFirstExpense() {
 // Every expense line holds its 24 fields and the empty item after the last
 // separator.
 constexpr long kItemsPerExpense = 25;
-constexpr int kTotalExpensesSlot = 12;
 
 // A file shorter than its header says (a disk that filled, a copy that broke
 // off) would be read as a report of fewer expenses and saved as if whole: it
 // is refused like a file that cannot be read.
 void CheckExpenseCount() {
-  const double* total = std::get_if<double>(&gState.HeaderValues[kTotalExpensesSlot]);
+  const double* total = std::get_if<double>(&gState.HeaderValues[ts::report::kTotalExpenses]);
   if (total == nullptr || !(*total >= 1)) return;
   // More than the file could hold in any case: it is short.
   const double items = std::min(*total, 1e12) * kItemsPerExpense;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/regional.h"
+#include "transfer/report_header.h"
 
 namespace script {
 
@@ -40,11 +41,12 @@ inline bool IsNumber(const Value& v) { return std::holds_alternative<double>(v);
 inline bool IsDate(const Value& v) { return std::holds_alternative<ScriptDate>(v); }
 inline bool IsEmptyValue(const Value& v) { return std::holds_alternative<EmptyValue>(v); }
 
-constexpr int kHeaderSlots = 39;  // slots 0 to 38
-constexpr int kSlotCashAdvance = 1;
-constexpr int kSlotEarliestDate = 7;
-constexpr int kSlotLatestDate = 8;
-constexpr int kSlotMileageRate = 36;
+// The report file's header slots (transfer/report_header.h).
+constexpr int kHeaderSlots = ts::report::kHeaderSlotCount;
+constexpr int kSlotCashAdvance = ts::report::kCashAdvance;
+constexpr int kSlotEarliestDate = ts::report::kEarliestDate;
+constexpr int kSlotLatestDate = ts::report::kLatestDate;
+constexpr int kSlotMileageRate = ts::report::kMileageRate;
 constexpr int kMaxCategories = 200;
 constexpr int kMaxCurrencies = 195;
 
