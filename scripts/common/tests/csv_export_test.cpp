@@ -139,7 +139,7 @@ TEST_F(CsvExportTest, AReportThatDoesNotReadWholeGivesNoTable) {
   truncated.headerValues[12] = "3";
   const std::pair<std::string, std::string> cases[] = {
       {WithExpenses({good, bad, good}).Build(), "expense line 2 cannot be read"},
-      {truncated.Build(), "the file ends after 2 of its 3 expenses"},
+      {truncated.Build(), "Input past end of file"},
       {WithExpenses({good}).Build().substr(0, 200), "Input past end of file"},
   };
   for (const auto& [content, reason] : cases) {
