@@ -27,10 +27,6 @@ constexpr GroupRow kGroupRows[] = {
 constexpr long kReimbursableMiscellaneousRow = 21;
 constexpr long kCompanyMiscellaneousRow = 33;
 
-bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) {
-  return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
-}
-
 }  // namespace
 
 long AmountRow(const std::string& category, bool companyPaid) {
@@ -43,13 +39,6 @@ long AmountRow(const std::string& category, bool companyPaid) {
 void DayTotals::Clear() {
   for (long row = kFirstGroupRow; row <= kLastGroupRow; ++row)
     At(row).fill(script::WeekSum(row == kDistanceRow ? script::WeekSum::Kind::Double : script::WeekSum::Kind::Fixed4));
-}
-
-bool IsOtherCategory(const std::string& category) {
-  const std::string name = script::RTrim(category);
-  return name == "Miscellaneous" ||
-         !IsOneOf(name, {"Mileage", "Taxi", "Parking", "Rental", "Fares", "Lodging", "Breakfast", "Lunch", "Dinner",
-                         "Phone", "Entertainment", "Fuel", "Snack", "Supplies", "Tips"});
 }
 
 bool IsMileageLogCategory(const std::string& category) {

@@ -31,9 +31,8 @@ inline constexpr long kUnusedGroupRow = 22;
 long AmountRow(const std::string& category, bool companyPaid);
 
 // An expense that goes into the other-category list: "Miscellaneous" or a
-// category without a row of its own (trailing blanks removed, compared with
-// regard to case).
-bool IsOtherCategory(const std::string& category);
+// category without a row of its own.
+using script::IsOtherCategory;
 
 // An expense that goes into the mileage log: "Mileage" whatever its case,
 // blanks removed at both ends.

@@ -167,17 +167,6 @@ bool SumsAsDouble(Group g) {
   return g == Group::MileageDistance || g == Group::Lunch || g == Group::FuelParkingTaxi;
 }
 
-bool IsOtherCategory(const std::string& category) {
-  static const char* const kOwnPlace[] = {"Mileage", "Taxi",      "Parking", "Rental", "Fares",
-                                          "Lodging", "Breakfast", "Lunch",   "Dinner", "Phone",
-                                          "Entertainment", "Fuel", "Snack",  "Supplies", "Tips"};
-  const std::string name = RTrim(category);
-  if (name == "Miscellaneous") return true;
-  for (const char* own : kOwnPlace)
-    if (name == own) return false;
-  return true;
-}
-
 const ScriptInfo& Info() {
   static const ScriptInfo info{"Septora", "Tallystrand Septora Weekly Report", "Septora.dat", "Septora.xlt",
                                DateCellForm::ByNumberFormat};

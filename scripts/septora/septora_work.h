@@ -11,6 +11,7 @@
 #include <string>
 
 #include "scripts/common/run_script.h"
+#include "scripts/common/weekly.h"
 
 namespace septora {
 
@@ -34,9 +35,8 @@ Group CategoryGroup(const std::string& category);
 // like the distance; the other money groups add 4-place fixed point.
 bool SumsAsDouble(Group g);
 
-// "Miscellaneous", or a category (trailing blanks removed) without a group
-// row or list of its own.
-bool IsOtherCategory(const std::string& category);
+// "Miscellaneous", or a category without a group row or list of its own.
+using script::IsOtherCategory;
 
 const script::ScriptInfo& Info();
 

@@ -76,6 +76,17 @@ excel::Worksheet StartWeekSheet(WeekSheetNamer& namer, const ScriptDate& d, int 
 
 std::string FirstCurrencyName() { return gState.Currencies.empty() ? "" : Trim(gState.Currencies.front().name); }
 
+bool IsOtherCategory(const std::string& category) {
+  static const char* const kOwnPlace[] = {"Mileage", "Taxi",      "Parking", "Rental", "Fares",
+                                          "Lodging", "Breakfast", "Lunch",   "Dinner", "Phone",
+                                          "Entertainment", "Fuel", "Snack",  "Supplies", "Tips"};
+  const std::string name = RTrim(category);
+  if (name == "Miscellaneous") return true;
+  for (const char* own : kOwnPlace)
+    if (name == own) return false;
+  return true;
+}
+
 bool SameCurrency(const std::string& a, const std::string& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });

@@ -84,6 +84,13 @@ class WeekSheetNamer {
 // d's week; the copy is the active sheet and is returned.
 excel::Worksheet StartWeekSheet(WeekSheetNamer& namer, const ScriptDate& d, int firstDay);
 
+// ---- categories
+
+// An expense for the weekly forms' other-category list: "Miscellaneous",
+// or a category (trailing blanks removed, compared with regard to case)
+// without a row or list of its own.
+bool IsOtherCategory(const std::string& category);
+
 // ---- exchange rates
 
 // The name of the report's first currency, blanks removed; "" when none.
