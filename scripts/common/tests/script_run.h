@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "excel/excel.h"
+#include "platform/regional.h"
+#include "platform/registry.h"
 #include "platform/testing/test_prefix.h"
+#include "legible_pdf.h"
 #include "report_builder.h"
 #include "saved_workbook.h"
 #include "script_fixture.h"
@@ -77,6 +80,11 @@ class ScriptRunFixture : public ScriptFixture {
     const std::string pdf = plat::test::ReadHostFile(plat::HostPath(saved));
     static const std::regex kPage("/Type\\s*/Page[^s]");
     return std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), kPage), std::sregex_iterator());
+  }
+
+  // The "<title> - <scriptName>.pdf" the run saved prints legibly on `paper`.
+  static void ExpectLegiblePdf(const std::string& scriptName, const std::string& title, plat::PaperSize paper) {
+    script::test::ExpectLegiblePdf(gState.BaseFolder + "Expense Reports\\" + title + " - " + scriptName + ".pdf", paper);
   }
 
   std::unique_ptr<excel::Application> reader_;

@@ -9,6 +9,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 
 #include "excel/excel.h"
 #include "platform/registry.h"
+#include "legible_pdf.h"
 #include "report_builder.h"
 #include "saved_workbook.h"
 #include "script_fixture.h"
@@ -91,6 +93,10 @@ class ListRunFixture : public ScriptFixture, public ::testing::WithParamInterfac
     WriteScriptsFile(optionsName_, c.optionsFirstLines + plat::test::ReadHostFile(optionsPath_));
     c.check(Run(c.report()));
     if (c.printedPages) ExpectPrinted(c.printedPages, c.printed);
+    // Every case's printout is legible on the paper its settings name.
+    const bool a4 = std::any_of(c.regional.begin(), c.regional.end(),
+                                [](const auto& v) { return v.first == "iPaperSize" && v.second == "9"; });
+    ExpectLegiblePdf(pdf_, a4 ? plat::PaperSize::A4 : plat::PaperSize::Letter);
   }
 
  private:

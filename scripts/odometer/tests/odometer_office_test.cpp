@@ -181,7 +181,7 @@ const ListRunCase kCases[] = {
        EXPECT_EQ(log.Range("C6").Value(), Day(1999, 3, 1));
        EXPECT_EQ(log.Range("H6").Value(), Day(1999, 3, 12));
      },
-     {{"sShortDate", "d/M/yy"}}},
+     {{"sShortDate", "d/M/yy"}, {"iPaperSize", "9"}}},
 };
 
 class OdometerRunTest : public ListRunFixture {

@@ -11,6 +11,7 @@
 #include "excel/excel.h"
 #include "platform/registry.h"
 #include "platform/testing/test_prefix.h"
+#include "legible_pdf.h"
 #include "report_builder.h"
 #include "saved_workbook.h"
 #include "script_fixture.h"
@@ -193,6 +194,17 @@ TEST_F(PersonalRunTest, EightyEightExpensesOnADayFirstSystem) {
   EXPECT_EQ(page.Range("J6").Value(), Day(1999, 3, 1));
   EXPECT_EQ(page.Range("J7").Value(), Day(1999, 3, 5));
   EXPECT_EQ(page.Range("B2").Value(), Text("March"));
+}
+
+TEST_F(PersonalRunTest, PrintsLegiblyOnLetterAndOnA4) {
+  ReportText report;
+  for (int n = 1; n <= 60; ++n) report.expenses.push_back(Numbered(n, "3/" + std::to_string(1 + n % 28) + "/99"));
+  for (const plat::PaperSize paper : {plat::PaperSize::Letter, plat::PaperSize::A4}) {
+    SCOPED_TRACE(paper == plat::PaperSize::A4 ? "A4" : "Letter");
+    UsePaper(paper);
+    Run("March", report);
+    ExpectLegiblePdf(pdf_, paper);
+  }
 }
 
 TEST_F(PersonalRunTest, NoSelectedExpenseWritesOnlyTheTitle) {

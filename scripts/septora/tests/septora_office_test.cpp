@@ -82,10 +82,10 @@ TEST_F(SeptoraRunTest, WeeksRoutingOverflowAndARecurringWeek) {
                                                         "Week 10, 1999", "Week 1, 1999", "Week 53, 1998",
                                                         "Template"}));
   EXPECT_NE(book.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
-  // One printed page per week sheet (the office may print the hidden
-  // template as one more).
+  // Two sheets of paper per week sheet: the form, then the lists
+  // continued; the hidden template prints none.
   const long weekSheets = book.WorksheetCount() - 1, pages = SavedPdfPages("Septora", "Week report");
-  EXPECT_TRUE(pages == weekSheets || pages == weekSheets + 1) << pages << " pages for " << weekSheets << " week sheets";
+  EXPECT_EQ(pages, 2 * weekSheets) << pages << " pages for " << weekSheets << " week sheets";
 
   // One calendar week, two week numbers: each sheet ends on 3 January.
   excel::Worksheet w53 = book.Worksheets("Week 53, 1998"), w1 = book.Worksheets("Week 1, 1999");
@@ -212,6 +212,27 @@ TEST_F(SeptoraRunTest, SundayFirstAndNoCurrencyTable) {
   EXPECT_EQ(week.Range("J61").Value(), excel::Variant("US Dollar"));
   EXPECT_EQ(Number(week, "M61"), 1);
   EXPECT_TRUE(week.Range("L61").Value().IsEmpty());
+}
+
+TEST_F(SeptoraRunTest, PrintsLegiblyOnLetterAndOnA4) {
+  ReportText report;
+  for (int day = 1; day <= 7; ++day) {
+    const std::string date = "3/" + std::to_string(day) + "/99";
+    ExpenseLine lunch = ExpenseOn(date, "Lunch", "1234.560000");
+    lunch.location = "A restaurant with a name far too long for its cell";
+    lunch.name = "Guests of the day";
+    ExpenseLine toll = ExpenseOn(date, "Toll", "3.000000");
+    toll.description = "A long description of a toll road between two towns";
+    toll.currency = "Euro";
+    toll.rate = "1.1" + std::to_string(day);
+    report.expenses.insert(report.expenses.end(), {lunch.Build(), toll.Build()});
+  }
+  for (const plat::PaperSize paper : {plat::PaperSize::Letter, plat::PaperSize::A4}) {
+    SCOPED_TRACE(paper == plat::PaperSize::A4 ? "A4" : "Letter");
+    UsePaper(paper);
+    Run(report);
+    ExpectLegiblePdf("Septora", "Week report", paper);
+  }
 }
 
 TEST_F(SeptoraRunTest, NoSelectedExpenseLeavesTheTemplateAlone) {

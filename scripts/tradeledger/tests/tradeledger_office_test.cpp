@@ -149,7 +149,7 @@ const ListRunCase kCases[] = {
        EXPECT_EQ(list.Range("H7").Value(), Day(1999, 3, 12));
        ExpectNumber(list, "L108", 52.9);
      },
-     {{"sShortDate", "d/M/yy"}, {"sDecimal", ","}, {"sThousand", "."}}},
+     {{"sShortDate", "d/M/yy"}, {"sDecimal", ","}, {"sThousand", "."}, {"iPaperSize", "9"}}},
 };
 
 class TradeledgerRunTest : public ListRunFixture {

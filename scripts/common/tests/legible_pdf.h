@@ -1,0 +1,47 @@
+// What every report script's PDF must be: on the user's paper, and legible.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/regional.h"
+#include "platform/registry.h"
+#include "saved_workbook.h"
+
+namespace script::test {
+
+// The paper the regional settings name, for the runs that follow.
+inline void UsePaper(plat::PaperSize paper) {
+  ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "iPaperSize",
+                                 paper == plat::PaperSize::A4 ? "9" : "1"));
+}
+
+// Every page of the saved PDF is on `paper` (either way up), and its type,
+// as the PDF itself sets it, is legible: the body (the median character) at
+// 7 pt or more, nothing under 6 pt.
+inline void ExpectLegiblePdf(const std::string& platformPdf, plat::PaperSize paper) {
+  const auto pages = PdfPaper(platformPdf);
+  ASSERT_FALSE(pages.empty()) << platformPdf;
+  const double narrow = paper == plat::PaperSize::A4 ? 595.3 : 612, tall = paper == plat::PaperSize::A4 ? 841.9 : 792;
+  for (const auto& [width, height] : pages) {
+    EXPECT_NEAR(std::min(width, height), narrow, 0.5) << platformPdf;
+    EXPECT_NEAR(std::max(width, height), tall, 0.5) << platformPdf;
+  }
+  const auto sizes = PdfTypeSizes(platformPdf);
+  ASSERT_FALSE(sizes.empty()) << platformPdf;
+  long total = 0;
+  for (const auto& [size, count] : sizes) total += count;
+  EXPECT_GE(sizes.begin()->first, 6.0) << "smallest type in " << platformPdf;
+  long seen = 0;
+  for (const auto& [size, count] : sizes) {
+    seen += count;
+    if (2 * seen >= total) {
+      EXPECT_GE(size, 7.0) << "median type in " << platformPdf;
+      break;
+    }
+  }
+}
+
+}  // namespace script::test
