@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "scripts/common/report_reader.h"
 #include "scripts/common/workbook.h"
@@ -26,6 +28,10 @@ struct MonthlyState {
   // From and Through dates.
   std::optional<ScriptDate> pageFirstDay, pageLastDay;
   std::set<std::string> pageNames;  // every page made so far
+  // Pages with a travel list, and the list's last row: each prints its
+  // list after the form, on paper of its own.
+  std::vector<std::pair<excel::Worksheet, long>> travelLists;
+  std::string formPrintArea;  // the template's
   bool monthFirst = true;
 };
 
@@ -76,8 +82,25 @@ void StartDay() {
   m.company.fill(0);
 }
 
+void NoteTravelList() {
+  if (m.page && m.travelRows > 0) m.travelLists.emplace_back(*m.page, m.travelRows + kTravelFirstRow - 1);
+}
+
+// The travel list runs down without a last row; each page prints the form
+// and then every row of its list. Set at the end, when the pages are all
+// made: one call a page, the copies made together before it.
+void PrintTravelLists() {
+  for (auto& [page, lastRow] : m.travelLists) {
+    const std::string list = page.Cells(1, kTravelDateColumn).Address() + ":" +
+                             page.Cells(lastRow, kTravelTextColumn).Address();
+    page.PageSetup().SetPrintArea(m.formPrintArea.empty() ? list : m.formPrintArea + "," + list);
+  }
+  m.travelLists.clear();
+}
+
 void NewMonthPage() {
   ClosePageDates();
+  NoteTravelList();
   const int counter = SameMonth(m.currentDay, m.pageYear, m.pageMonth) ? m.pageCounter + 1 : 1;
   const std::string name = PageName(m.currentDay, counter);
   // Expenses out of month order would bring back a month whose pages are
@@ -231,25 +254,39 @@ void FillWorkbook() {
     ~ReleasePage() { m = MonthlyState{}; }
   } releasePage;
   m.monthFirst = IsMonthFirstDateOrder();
+  m.formPrintArea = TemplateSheet().PageSetup().PrintArea();
 
   OpenReportFile();
-  if (ReadNextSelectedExpense()) {
-    StartDay();
-    NewMonthPage();
-    for (;;) {
-      if (!(gState.expense.ExpenseDate == m.currentDay)) {
-        FlushDay();
-        StartDay();
+  try {
+    if (ReadNextSelectedExpense()) {
+      StartDay();
+      NewMonthPage();
+      for (;;) {
+        if (!(gState.expense.ExpenseDate == m.currentDay)) {
+          FlushDay();
+          StartDay();
+        }
+        PlaceMonthlyExpense();
+        if (!ReadNextSelectedExpense() || gState.ReadFailed) break;
       }
-      PlaceMonthlyExpense();
-      if (!ReadNextSelectedExpense() || gState.ReadFailed) break;
     }
+    CloseReportFile();
+    // Without a selected expense there is no day to finish and no page: the
+    // workbook keeps the template sheet alone.
+    if (m.page) FlushDay();
+    ClosePageDates();
+  } catch (...) {
+    // What a failed run saves prints every travel row its pages hold too.
+    NoteTravelList();
+    try {
+      PrintTravelLists();
+    } catch (const excel::ExcelError&) {
+      // The run's own failure is the one to report.
+    }
+    throw;
   }
-  CloseReportFile();
-  // Without a selected expense there is no day to finish and no page: the
-  // workbook keeps the template sheet alone.
-  if (m.page) FlushDay();
-  ClosePageDates();
+  NoteTravelList();
+  PrintTravelLists();
   HideTemplateSheet();
 }
 

@@ -3,6 +3,8 @@
 // the saved workbook read back through a second office.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/registry.h"
 #include "platform/testing/test_prefix.h"
 #include "script_run.h"
@@ -357,6 +359,49 @@ TEST_F(MonthlyRunTest, NoSelectedExpenseLeavesTheTemplateAlone) {
   // The only sheet cannot be hidden: it stays in view, unfilled.
   EXPECT_EQ(book.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
   EXPECT_TRUE(book.Worksheets("Template").Range("C3").Value().IsEmpty());
+}
+
+// More travel rows than a printed sheet holds: the page prints its form and
+// then every row of its travel list, on sheets of their own.
+TEST_F(MonthlyRunTest, EveryTravelRowOfALongListIsPrinted) {
+  ReportText report;
+  constexpr int kTrips = 160;
+  for (int i = 1; i <= kTrips; ++i) {
+    ExpenseLine fuel = Expense("3/2/99", "Fuel", "10.000000");
+    fuel.description = "Trip " + std::to_string(1000 + i);
+    report.expenses.push_back(Line(fuel));
+  }
+  excel::Workbook book = Run(report);
+  excel::Worksheet page = book.Worksheets("Mar 1999");
+  EXPECT_FALSE(page.Cells(kTrips + 1, 17).Value().IsEmpty());
+  const std::string pdf = gState.BaseFolder + "Expense Reports\\March report - Monthly.pdf";
+  const std::string text = PdfPageText(pdf, 0);
+  for (int i = 1; i <= kTrips; ++i) EXPECT_NE(text.find("Trip " + std::to_string(1000 + i)), std::string::npos) << i;
+  // The form alone on the first sheet, the list after it.
+  EXPECT_EQ(PdfPageText(pdf, 1).find("Trip "), std::string::npos);
+  EXPECT_NE(PdfPageText(pdf, 1).find("Monthly Expense Report"), std::string::npos);
+  EXPECT_GE(SavedPdfPages("Monthly", "March report"), 3);
+}
+
+TEST_F(MonthlyRunTest, PrintsLegiblyOnLetterAndOnA4) {
+  ReportText report;
+  for (int day = 1; day <= 14; ++day) {
+    ExpenseLine lunch = Expense("3/" + std::to_string(day) + "/99", "Lunch", "1234.560000");
+    lunch.location = "A restaurant with a name far too long for its cell";
+    lunch.name = "Guests of the day";
+    lunch.detail = "A business purpose that runs on";
+    ExpenseLine taxi = Expense("3/" + std::to_string(day) + "/99", "Fares", "99.000000");
+    taxi.description = "A long description of a train ride between two cities";
+    ExpenseLine tips = Expense("3/" + std::to_string(day) + "/99", "Tips", "3.000000");
+    tips.description = "Porter";
+    report.expenses.insert(report.expenses.end(), {Line(lunch), Line(taxi), Line(tips)});
+  }
+  for (const plat::PaperSize paper : {plat::PaperSize::Letter, plat::PaperSize::A4}) {
+    SCOPED_TRACE(paper == plat::PaperSize::A4 ? "A4" : "Letter");
+    UsePaper(paper);
+    Run(report);
+    ExpectLegiblePdf("Monthly", "March report", paper);
+  }
 }
 
 TEST_F(MonthlyRunTest, FailurePartWayIsReportedAndWhatWasFilledIsSaved) {
