@@ -76,13 +76,29 @@ void Overflow() {
   StartSheet(h.currentDate);
 }
 
+// Whether entry rows of `list` include `row`.
+bool Holds(const DetailList& list, long row) {
+  for (int n = 1; n <= list.Used(); ++n)
+    if (list.RowOf(n) == row) return true;
+  return false;
+}
+
+// The other expenses continued and the exchange rates share rows 61 to 74
+// of the form, both writing column A there. Each row belongs to the list
+// that reaches it first; the other list is then full on this sheet and goes
+// on on the week's next sheet, so that no entry replaces another.
+long NextSharedRow(DetailList& list, const DetailList& sharer) {
+  if (!list.Full() && Holds(sharer, list.RowOf(list.Used() + 1))) Overflow();
+  return list.NextRow(Overflow);
+}
+
 void PlaceExpense() {
   Expense& e = gState.expense;
   h.currentDate = e.ExpenseDate;
   const double amount = ExpenseAmount();
 
   if (IsOtherCategory(e.Category)) {
-    const long row = h.otherRows.NextRow(Overflow);
+    const long row = NextSharedRow(h.otherRows, h.rateRows);
     SetCell(row, col::A, CellText(AppendWithComma(e.Category, std::optional<std::string>(e.Description))));
     SetCell(row, col::E, excel::Variant(amount));
     SetDateCell(row, col::F, e.ExpenseDate);
@@ -96,7 +112,7 @@ void PlaceExpense() {
     SetDateCell(row, col::K, e.ExpenseDate);
   }
   if (h.foreignRates.TakeNewPair(e.Currency, e.ExchangeRate)) {
-    const long row = h.rateRows.NextRow(Overflow);
+    const long row = NextSharedRow(h.rateRows, h.otherRows);
     SetCell(row, col::A, CellText(e.Currency));
     SetCell(row, col::C, excel::Variant(e.ExchangeRate));
   }

@@ -4,6 +4,7 @@
 // slow, so each run carries several cases on weeks of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -158,8 +159,9 @@ TEST_F(HeptoraRunTest, WeeksOfOneReport) {
                                       "Week 13 -  2, 1999", "Week 13, 1999", "Week 12, 1999", "Week 11, 1999",
                                       "Week 10, 1999", "Template"}));
   EXPECT_NE(book.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
-  // One printed page per week sheet; the hidden template is not printed.
-  EXPECT_EQ(PdfPages(), book.WorksheetCount() - 1);
+  // Three sheets of paper per week sheet (the form, the rates with the
+  // summary, the meals continued); the hidden template is not printed.
+  EXPECT_EQ(PdfPages(), 3 * (book.WorksheetCount() - 1));
 
   ExpectDateRow(book.Worksheets("Week 10, 1999"), 1999, 3, 1, "ddd m/d");
   ExpectDateRow(book.Worksheets("Week 11, 1999"), 1999, 3, 8, "ddd m/d");
@@ -357,6 +359,77 @@ TEST_F(HeptoraRunTest, WeeksFromSundayInForeignAmounts) {
       {"Week 11, 1999", "D11", Number(0.3)},
       {"Week 11, 1999", "E5", Number(0.3)},
   });
+}
+
+// Fourteen new rate pairs beside fourteen other expenses in one week: of
+// rows 61 to 74, each goes to the list that reaches it first, and the other
+// list goes on on the week's next sheet. Every rate and every expense is on
+// a sheet, and no caption of the form stands in a row a list writes.
+TEST_F(HeptoraRunTest, RatesAndOtherExpensesThatMeetKeepEveryRow) {
+  ReportText report;
+  constexpr int kPairs = 14;
+  for (int i = 1; i <= kPairs; ++i) {
+    ExpenseLine toll = InCurrency(ExpenseOn("3/2/99", "Toll", "2.000000"), "C" + std::to_string(10 + i),
+                                  std::to_string(i) + ".500000");
+    toll.description = "Bridge " + std::to_string(10 + i);
+    report.expenses.push_back(toll.Build());
+  }
+  excel::Workbook book = Run(report);
+  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Week 10 -  2, 1999", "Week 10, 1999", "Template"}));
+  // Others take rows 38 to 40 and 61 on; rates 50 to 60, until the twelfth
+  // pair, whose row 61 the others hold: it starts the second sheet.
+  ExpectCells(book, {
+      {"Week 10, 1999", "A61", Text("Toll, Bridge 14")},
+      {"Week 10, 1999", "A69", Text("Toll, Bridge 22")},
+      {"Week 10, 1999", "A60", Text("C21")},
+      {"Week 10, 1999", "C60", Number(11.5)},
+      {"Week 10 -  2, 1999", "A50", Text("C22")},
+      {"Week 10 -  2, 1999", "A38", Text("Toll, Bridge 23")},
+  });
+  std::vector<std::string> texts;
+  for (const char* sheet : {"Week 10, 1999", "Week 10 -  2, 1999"})
+    for (long row = 38; row <= 83; ++row) {
+      const excel::Variant a = book.Worksheets(sheet).Cells(row, 1).Value();
+      if (a.IsText()) texts.push_back(a.Text());
+    }
+  for (int i = 1; i <= kPairs; ++i) {
+    for (const std::string& wanted : {"C" + std::to_string(10 + i), "Toll, Bridge " + std::to_string(10 + i)})
+      EXPECT_EQ(std::count(texts.begin(), texts.end(), wanted), 1) << wanted;
+  }
+  const std::string pdf = PdfPageText(gState.BaseFolder + "Expense Reports\\" + kTitle + " - Heptora.pdf", 0);
+  for (int i = 1; i <= kPairs; ++i) EXPECT_NE(pdf.find("Bridge " + std::to_string(10 + i)), std::string::npos) << i;
+  // The form's captions: none in a row and column that a list writes.
+  excel::Worksheet form = book.Worksheets("Template");
+  const struct {
+    long first, last, leftColumn, rightColumn;
+  } lists[] = {{5, 35, 13, 21}, {38, 40, 1, 6}, {44, 47, 1, 11}, {50, 83, 1, 6}, {88, 115, 1, 11}};
+  for (const auto& l : lists)
+    for (long row = l.first; row <= l.last; ++row)
+      for (long column = l.leftColumn; column <= l.rightColumn; ++column)
+        EXPECT_FALSE(form.Cells(row, column).Value().IsText()) << "row " << row << " column " << column;
+  for (const char* caption : {"Exchange rates", "Other expenses, continued", "Total other expenses"})
+    EXPECT_NE(pdf.find(caption), std::string::npos) << caption;
+}
+
+TEST_F(HeptoraRunTest, PrintsLegiblyOnLetterAndOnA4) {
+  ReportText report;
+  for (int day = 1; day <= 7; ++day) {
+    const std::string date = "3/" + std::to_string(day) + "/99";
+    ExpenseLine lunch = ExpenseOn(date, "Lunch", "1234.560000");
+    lunch.location = "A restaurant with a name far too long for its cell";
+    lunch.name = "Guests of the day";
+    ExpenseLine drive = ExpenseOn(date, "Mileage", "45.000000");
+    drive.miles = "150.000000";
+    drive.description = "A long drive to a customer in another town";
+    ExpenseLine toll = InCurrency(ExpenseOn(date, "Toll", "3.000000"), "Euro", "1.1" + std::to_string(day));
+    report.expenses.insert(report.expenses.end(), {lunch.Build(), drive.Build(), toll.Build()});
+  }
+  for (const plat::PaperSize paper : {plat::PaperSize::Letter, plat::PaperSize::A4}) {
+    SCOPED_TRACE(paper == plat::PaperSize::A4 ? "A4" : "Letter");
+    UsePaper(paper);
+    Run(report);
+    ExpectLegiblePdf("Heptora", kTitle, paper);
+  }
 }
 
 TEST_F(HeptoraRunTest, NoSelectedExpenseLeavesTheTemplateAlone) {
