@@ -1,7 +1,8 @@
 // A report script's program run as the receiver runs it (from the Scripts
 // folder, the report title on its command line, unattended), and what it
 // saved opened again through a second office, for tests that check the
-// saved workbook.
+// saved workbook. The one such fixture: the list scripts' table of cases
+// (list_run_fixture.h) is built on it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,9 +39,10 @@ inline ExpenseLine ExpenseOn(const std::string& date, const std::string& categor
 class ScriptRunFixture : public ScriptFixture {
  protected:
   // Puts the script's staged template and its shipped options file into the
-  // Scripts folder as "<name>.xlt" and "<name>.dat".
-  void InstallShipped(const std::string& name, const std::string& templatePath, const std::string& optionsPath) {
-    scriptName_ = name;
+  // Scripts folder as "<name>.xlt" and `optionsFile` (default "<name>.dat").
+  void InstallShipped(const std::string& name, const std::string& templatePath, const std::string& optionsPath,
+                      const std::string& optionsFile = "") {
+    optionsFile_ = optionsFile.empty() ? name + ".dat" : optionsFile;
     shippedOptions_ = plat::test::ReadHostFile(optionsPath);
     WriteScriptsFile(name + ".xlt", plat::test::ReadHostFile(templatePath));
     UseOptions("");
@@ -48,7 +50,7 @@ class ScriptRunFixture : public ScriptFixture {
 
   // The shipped options file with `firstLines` in front (the first valid
   // line for an option wins).
-  void UseOptions(const std::string& firstLines) { WriteScriptsFile(scriptName_ + ".dat", firstLines + shippedOptions_); }
+  void UseOptions(const std::string& firstLines) { WriteScriptsFile(optionsFile_, firstLines + shippedOptions_); }
 
   void TearDown() override {
     reader_.reset();
@@ -69,7 +71,8 @@ class ScriptRunFixture : public ScriptFixture {
       EXPECT_TRUE(MessageTexts().empty()) << MessageTexts().front();
     }
     const std::string saved = gState.BaseFolder + "Expense Reports\\" + title + " - " + scriptName;
-    EXPECT_TRUE(plat::FileExists(saved + ".pdf"));
+    savedPdf_ = saved + ".pdf";
+    EXPECT_TRUE(plat::FileExists(savedPdf_));
     reader_ = std::make_unique<excel::Application>();
     return reader_->Workbooks().Open(saved + ".xlsx");
   }
@@ -87,10 +90,13 @@ class ScriptRunFixture : public ScriptFixture {
     script::test::ExpectLegiblePdf(gState.BaseFolder + "Expense Reports\\" + title + " - " + scriptName + ".pdf", paper);
   }
 
+  // The ".pdf" the last run saved.
+  const std::string& SavedPdf() const { return savedPdf_; }
+
   std::unique_ptr<excel::Application> reader_;
 
  private:
-  std::string scriptName_, shippedOptions_;
+  std::string optionsFile_, shippedOptions_, savedPdf_;
 };
 
 }  // namespace script::test

@@ -187,8 +187,7 @@ const ListRunCase kCases[] = {
 class OdometerRunTest : public ListRunFixture {
  protected:
   OdometerRunTest()
-      : ListRunFixture(ODOMETER_PROGRAM_PATH, "Odometer", "Odometer.xlt", ODOMETER_TEMPLATE_PATH, "Odometer.dat",
-                       ODOMETER_OPTIONS_PATH) {}
+      : ListRunFixture(ODOMETER_PROGRAM_PATH, "Odometer", ODOMETER_TEMPLATE_PATH, "Odometer.dat", ODOMETER_OPTIONS_PATH) {}
 };
 
 TEST_P(OdometerRunTest, SavedWorkbook) { RunCase(GetParam()); }

@@ -3,18 +3,13 @@
 // the saved workbook read back through a second office.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <memory>
-
 #include "excel/excel.h"
 #include "platform/registry.h"
 #include "platform/testing/test_prefix.h"
 #include "legible_pdf.h"
 #include "report_builder.h"
 #include "saved_workbook.h"
-#include "script_fixture.h"
+#include "script_run.h"
 #include "variant_printer.h"
 
 namespace script::test {
@@ -22,32 +17,16 @@ namespace {
 
 excel::Variant Text(const char* t) { return excel::Variant(t); }
 
-class PersonalRunTest : public ScriptFixture {
+class PersonalRunTest : public ScriptRunFixture {
  protected:
   void SetUp() override {
-    ScriptFixture::SetUp();
-    WriteScriptsFile("Personal.xlt", plat::test::ReadHostFile(PERSONAL_TEMPLATE_PATH));
-    WriteScriptsFile("Personal.dat", plat::test::ReadHostFile(PERSONAL_OPTIONS_PATH));
-  }
-  void TearDown() override {
-    reader_.reset();
-    ScriptFixture::TearDown();
+    ScriptRunFixture::SetUp();
+    InstallShipped("Personal", PERSONAL_TEMPLATE_PATH, PERSONAL_OPTIONS_PATH);
   }
 
   // Writes the report, runs the program on it and opens what it saved.
   excel::Workbook Run(const std::string& title, const ReportText& report) {
-    WriteReportFile(title, report.Build());
-    const std::string command = "cd '" + plat::HostPath(kInstallFolder + "Scripts") + "' && '" +
-                                PERSONAL_PROGRAM_PATH + "' " + title;
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status)) << command;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << command;
-    EXPECT_TRUE(MessageTexts().empty()) << MessageTexts().front();
-    const std::string saved = gState.BaseFolder + "Expense Reports\\" + title + " - Personal";
-    pdf_ = saved + ".pdf";
-    EXPECT_TRUE(plat::FileExists(pdf_));
-    reader_ = std::make_unique<excel::Application>();
-    return reader_->Workbooks().Open(saved + ".xlsx");
+    return RunProgram(PERSONAL_PROGRAM_PATH, "Personal", title, report);
   }
 
   // A personal expense numbered n: its description and amount tell which.
@@ -60,9 +39,6 @@ class PersonalRunTest : public ScriptFixture {
     e.amount = std::to_string(n) + ".000000";
     return e.Build();
   }
-
-  std::unique_ptr<excel::Application> reader_;
-  std::string pdf_;  // the saved printout
 };
 
 // Eighty-nine expenses: the first five show each column's rules, the rest
@@ -153,15 +129,15 @@ TEST_F(PersonalRunTest, EightyNineExpensesFillAPageAndStartTheNext) {
 
   // Printed: each part of a page on a sheet of paper of its own, the newest
   // page first, the hidden template not at all.
-  const std::string printed[] = {PdfPageText(pdf_, 1), PdfPageText(pdf_, 2), PdfPageText(pdf_, 3),
-                                 PdfPageText(pdf_, 4)};
+  const std::string printed[] = {PdfPageText(SavedPdf(), 1), PdfPageText(SavedPdf(), 2), PdfPageText(SavedPdf(), 3),
+                                 PdfPageText(SavedPdf(), 4)};
   EXPECT_NE(printed[0].find("Expense 89"), std::string::npos) << printed[0];
   EXPECT_NE(printed[2].find("Expense 40"), std::string::npos) << printed[2];
   EXPECT_EQ(printed[2].find("Expense 41"), std::string::npos) << printed[2];
   EXPECT_NE(printed[3].find("Expense 41"), std::string::npos) << printed[3];
   EXPECT_NE(printed[3].find("Expense 88"), std::string::npos) << printed[3];
   EXPECT_NE(printed[3].find("Total of this page"), std::string::npos) << printed[3];
-  EXPECT_TRUE(PdfPageText(pdf_, 5).empty());
+  EXPECT_TRUE(PdfPageText(SavedPdf(), 5).empty());
   for (const std::string& page : printed) EXPECT_EQ(page.find("list: Template"), std::string::npos) << page;
 }
 
@@ -203,7 +179,7 @@ TEST_F(PersonalRunTest, PrintsLegiblyOnLetterAndOnA4) {
     SCOPED_TRACE(paper == plat::PaperSize::A4 ? "A4" : "Letter");
     UsePaper(paper);
     Run("March", report);
-    ExpectLegiblePdf(pdf_, paper);
+    script::test::ExpectLegiblePdf(SavedPdf(), paper);
   }
 }
 

@@ -155,8 +155,8 @@ const ListRunCase kCases[] = {
 class TradeledgerRunTest : public ListRunFixture {
  protected:
   TradeledgerRunTest()
-      : ListRunFixture(TRADELEDGER_PROGRAM_PATH, "Tradeledger", "Tradeledger.xlt", TRADELEDGER_TEMPLATE_PATH,
-                       "Business.dat", TRADELEDGER_OPTIONS_PATH) {}
+      : ListRunFixture(TRADELEDGER_PROGRAM_PATH, "Tradeledger", TRADELEDGER_TEMPLATE_PATH, "Business.dat",
+                       TRADELEDGER_OPTIONS_PATH) {}
 };
 
 TEST_P(TradeledgerRunTest, SavedWorkbook) { RunCase(GetParam()); }
