@@ -45,21 +45,6 @@ const excel::Worksheet& ListPages::Page() const {
   return *page_;
 }
 
-namespace {
-
-// The value a cell gets, as WriteCell converts it; nothing for a blank text.
-std::optional<excel::Variant> CellValue(const excel::Worksheet& page, long row, const RowCell& cell) {
-  if (const auto* t = std::get_if<std::string>(&cell.value); t && Trim(*t).empty()) return std::nullopt;
-  if (const auto* d = std::get_if<ScriptDate>(&cell.value)) {
-    std::string format;
-    if (gState.dateForm == DateCellForm::ByNumberFormat) format = page.Cells(row, cell.column).NumberFormat();
-    return excel::Variant(DateCellText(*d, gState.dateForm, format));
-  }
-  return ToVariant(cell.value);
-}
-
-}  // namespace
-
 void WriteRowCells(const excel::Worksheet& page, long row, const std::vector<RowCell>& cells) {
   std::vector<const RowCell*> sorted;
   for (const RowCell& c : cells) sorted.push_back(&c);
@@ -73,7 +58,8 @@ void WriteRowCells(const excel::Worksheet& page, long row, const std::vector<Row
     run.clear();
   };
   for (const RowCell* c : sorted) {
-    std::optional<excel::Variant> value = CellValue(page, row, *c);
+    std::optional<excel::Variant> value =
+        CellValueOf(c->value, [&] { return page.Cells(row, c->column).NumberFormat(); });
     if (!value) {
       flushRun();
       continue;

@@ -97,22 +97,27 @@ excel::Variant ToVariant(const Value& v) {
   return excel::Variant();
 }
 
+std::optional<excel::Variant> CellValueOf(const Value& v, const std::function<std::string()>& numberFormat) {
+  if (const auto* t = std::get_if<std::string>(&v); t && Trim(*t).empty()) return std::nullopt;
+  if (const auto* d = std::get_if<ScriptDate>(&v)) {
+    const std::string format = gState.dateForm == DateCellForm::ByNumberFormat ? numberFormat() : std::string();
+    return excel::Variant(DateCellText(*d, gState.dateForm, format));
+  }
+  return ToVariant(v);
+}
+
 void WriteCell(const std::optional<std::string>& c, const std::optional<Value>& v, const excel::Worksheet& w) {
   if (!c || !v) return;
-  if (const auto* t = std::get_if<std::string>(&*v); t && Trim(*t).empty()) return;
   try {
-    if (const auto* d = std::get_if<ScriptDate>(&*v)) {
-      std::string format;
-      if (gState.dateForm == DateCellForm::ByNumberFormat) {
-        try {
-          format = w.Range(*c).NumberFormat();
-        } catch (const std::exception&) {
-        }
+    // A number format that cannot be read is taken for none.
+    const auto value = CellValueOf(*v, [&] {
+      try {
+        return w.Range(*c).NumberFormat();
+      } catch (const std::exception&) {
+        return std::string();
       }
-      w.Range(*c).SetValue(excel::Variant(DateCellText(*d, gState.dateForm, format)));
-    } else {
-      w.Range(*c).SetValue(ToVariant(*v));
-    }
+    });
+    if (value) w.Range(*c).SetValue(*value);
   } catch (const std::exception&) {
     // A reference the spreadsheet rejects leaves the value unwritten.
   }

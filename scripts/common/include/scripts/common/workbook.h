@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,12 @@ void FinishWorkbook();
 // The text a date is written as: the long date when form A finds a number
 // format of 12 characters or more, else the short date.
 std::string DateCellText(const ScriptDate& d, DateCellForm form, const std::string& numberFormat);
+
+// The value a cell gets for v, as typing it would give it: nothing for a
+// text of blanks only; a date as its short or long date text (gState.dateForm,
+// the cell's number format asked of `numberFormat` only where the form needs
+// it); anything else as ToVariant gives it.
+std::optional<excel::Variant> CellValueOf(const Value& v, const std::function<std::string()>& numberFormat);
 
 // Writes v at cell reference c of w, unless either is unset or v is a text
 // of blanks only. Dates go in as short or long date texts (gState.dateForm).
