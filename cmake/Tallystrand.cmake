@@ -119,6 +119,9 @@ function(ts_add_report_script name)
 
   ts_build_template(SOURCE ${R_TEMPLATE} OUTPUT ${R_PROGRAM}.xlt DESTINATION Scripts TARGET ${name}_template)
   ts_stage(FILES ${R_OPTIONS} DESTINATION Scripts)
+
+  ts_install_module(${name} SUBFOLDER Scripts)
+  ts_install_data(FILES ${TS_STAGE_DIR}/Scripts/${R_PROGRAM}.xlt ${R_OPTIONS} SUBFOLDER Scripts)
 endfunction()
 
 # ts_add_script_office_test(NAME PROGRAM Monthly OPTIONS Monthly.dat

@@ -54,12 +54,12 @@ bool HasExtension(const fs::path& p, std::string_view ext) {
 
 class Run {
  public:
-  explicit Run(const std::string& stageHost) : stage_(stageHost) {}
+  explicit Run(const StagingTree& stage) : data_(stage.data), modules_(stage.modules) {}
 
   InstallLog Go() {
     folder_ = InstallFolder();
-    if (!IsRegularFile(stage_ / Utf8(ReceiverFile()))) {
-      Problem("the staging folder " + stage_.string() + " holds no \"" + Utf8(ReceiverFile()) +
+    if (!IsRegularFile(modules_ / Utf8(ReceiverFile()))) {
+      Problem("the staging folder " + modules_.string() + " holds no \"" + Utf8(ReceiverFile()) +
               "\"; build the project first or name the staging folder");
       return log_;
     }
@@ -79,6 +79,28 @@ class Run {
 
  private:
   static std::string ReceiverFile() { return ts::ReceiverProgramFileName(kBuiltInTexts); }
+
+  // A staged file: among the programs and plug-ins, else among the data.
+  fs::path Staged(const fs::path& relative) const {
+    return IsRegularFile(modules_ / relative) ? modules_ / relative : data_ / relative;
+  }
+
+  // The files of a staged folder, by name, from both trees.
+  std::vector<fs::path> StagedFiles(const fs::path& relative) const {
+    std::vector<fs::path> names;
+    for (const fs::path& root : {modules_, data_}) {
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(root / relative, ec))
+        if (IsRegularFile(entry.path()))
+          names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::vector<fs::path> files;
+    for (const fs::path& name : names)
+      files.push_back(Staged(relative / name));
+    return files;
+  }
 
   void Done(std::string line) { log_.done.push_back(std::move(line)); }
   void Problem(std::string line) { log_.problems.push_back(std::move(line)); }
@@ -107,7 +129,7 @@ class Run {
 
   void InstallReceiver() {
     const std::string program = folder_ + ReceiverFile();
-    if (!CopyIn(stage_ / Utf8(ReceiverFile()), program))
+    if (!CopyIn(modules_ / Utf8(ReceiverFile()), program))
       return;
     const std::string key = ts::ReceiverAppPathsKey(kBuiltInTexts);
     // The conduit appends "\" and the program name to "Path".
@@ -122,8 +144,8 @@ class Run {
   // The scripts in "Scripts" find them in its parent folder.
   void InstallModules() {
     for (std::string_view file : kOnDemandModuleFiles) {
-      if (IsRegularFile(stage_ / std::string(file)))
-        CopyIn(stage_ / std::string(file), folder_ + std::string(file));
+      if (IsRegularFile(Staged(std::string(file))))
+        CopyIn(Staged(std::string(file)), folder_ + std::string(file));
       else
         Problem("the staging folder holds no " + std::string(file));
     }
@@ -133,16 +155,11 @@ class Run {
   // every other file there (options files only when the user has none yet).
   // A template whose program is not staged belongs to no installed script.
   void InstallScripts() {
-    const fs::path from = stage_ / "Scripts";
+    const fs::path from = modules_ / "Scripts";
     const std::string to = folder_ + "Scripts";
     if (!MakeFolder(to))
       return;
-    std::error_code ec;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(from, ec))
-      if (IsRegularFile(entry.path()))
-        files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = StagedFiles("Scripts");
     int staged = 0, programs = 0;
     for (const auto& f : files) {
       const std::string target = to + "\\" + plat::Utf8ToCp1252(f.filename().string());
@@ -150,9 +167,9 @@ class Run {
         ++staged;
         programs += CopyIn(f, target) ? 1 : 0;
       } else if (HasExtension(f, ".xlt")) {
-        fs::path program = f;
+        fs::path program = f.filename();
         program.replace_extension(".exe");
-        if (IsRegularFile(program))
+        if (IsRegularFile(Staged(fs::path("Scripts") / program)))
           CopyIn(f, target);
       } else if (HasExtension(f, ".dat")) {
         CopyIn(f, target, /*keep=*/true);
@@ -170,14 +187,14 @@ class Run {
 
   void InstallConduit() {
     const std::string library = folder_ + std::string(kConduitLibraryFile);
-    if (!IsRegularFile(stage_ / std::string(kConduitLibraryFile))) {
+    if (!IsRegularFile(Staged(std::string(kConduitLibraryFile)))) {
       Problem("the staging folder holds no conduit plug-in " + std::string(kConduitLibraryFile));
       return;
     }
-    if (!CopyIn(stage_ / std::string(kConduitLibraryFile), library))
+    if (!CopyIn(Staged(std::string(kConduitLibraryFile)), library))
       return;
-    if (IsRegularFile(stage_ / std::string(kConduitHelpFile)))
-      CopyIn(stage_ / std::string(kConduitHelpFile), folder_ + std::string(kConduitHelpFile));
+    if (IsRegularFile(Staged(std::string(kConduitHelpFile))))
+      CopyIn(Staged(std::string(kConduitHelpFile)), folder_ + std::string(kConduitHelpFile));
     const auto key = kConduitKey;
     bool ok = plat::RegSetString(RegRoot::LocalMachine, key, kConduitLibraryValue, library);
     if (!plat::RegGetDword(RegRoot::LocalMachine, key, kConduitCreatorValue))
@@ -228,7 +245,7 @@ class Run {
       Problem("cannot write " + Utf8(profile.Path()));
     // A script that is staged but failed to copy is reported already.
     if (!plat::FileExists(folder_ + "Scripts\\" + std::string(kDefaultScript) + ".exe") &&
-        !IsRegularFile(stage_ / "Scripts" / (std::string(kDefaultScript) + ".exe")))
+        !IsRegularFile(Staged(fs::path("Scripts") / (std::string(kDefaultScript) + ".exe"))))
       log_.warnings.push_back("the profile names " + std::string(kDefaultScript) +
                               ", which is not in the staging folder");
   }
@@ -260,7 +277,7 @@ class Run {
       Problem(error);
   }
 
-  fs::path stage_;
+  fs::path data_, modules_;
   std::string folder_;
   InstallLog log_;
 };
@@ -276,8 +293,21 @@ std::optional<std::string> FindStagingFolder(const std::string& programFolder) {
   return std::nullopt;
 }
 
+std::optional<StagingTree> FindInstalledFiles(const std::string& programFolder,
+                                              std::string_view dataFromBin,
+                                              std::string_view modulesFromBin) {
+  const fs::path bin(programFolder);
+  StagingTree tree{(bin / dataFromBin).lexically_normal().string(),
+                   (bin / modulesFromBin).lexically_normal().string()};
+  if (!IsRegularFile(fs::path(tree.modules) / Utf8(ts::ReceiverProgramFileName(kBuiltInTexts))))
+    return std::nullopt;
+  return tree;
+}
+
 std::string InstallFolder() { return ts::ReceiverInstallFolder(kBuiltInTexts); }
 
-InstallLog Install(const std::string& stageHost) { return Run(stageHost).Go(); }
+InstallLog Install(const std::string& stageHost) { return Run({stageHost, stageHost}).Go(); }
+
+InstallLog Install(const StagingTree& stage) { return Run(stage).Go(); }
 
 }  // namespace setup

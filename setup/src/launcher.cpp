@@ -86,6 +86,8 @@ std::string DesktopEntry(const std::string& commandHost, const std::string& fold
   s += "Name=Tallystrand Receiver\n";
   s += "Comment=Receive expense data sent from Tallystrand on your Palm Organizer\n";
   s += "Exec=" + DesktopExecQuote(commandHost) + "\n";
+  // The icon an installed Tallystrand puts into the hicolor theme.
+  s += "Icon=tallystrand-receiver\n";
   s += "Path=" + path + "\n";
   s += "Terminal=false\n";
   s += "Categories=Office;Finance;\n";

@@ -4,8 +4,10 @@
 //   tallystrand-setup [--menu-entry] [STAGING_FOLDER]
 //   tallystrand-setup --exit-receiver 0|1
 //
-// STAGING_FOLDER defaults to the staging tree of the build the program
-// belongs to. --menu-entry also puts the desktop entry into the desktop's
+// STAGING_FOLDER defaults to the files installed with the program (cmake
+// --install or the package: the data and module folders at their places
+// relative to the program's folder), or to the staging tree of the build the
+// program belongs to. --menu-entry also puts the desktop entry into the desktop's
 // application menu ($XDG_DATA_HOME/applications, ~/.local/share/applications).
 // --exit-receiver only sets the shared "ExitReceiver" value, as the conduit's
 // configuration dialog would, and prints the value it had.
@@ -31,7 +33,9 @@ const plat::CliProgram kProgram{
     .summary = "Installs Tallystrand into the prefix named by TALLYSTRAND_PREFIX (default\n"
                "~/.tallystrand), or upgrades it in place, keeping the options files, the\n"
                "receiver's profile, the registry values and the expense reports.\n"
-               "STAGING_FOLDER defaults to the staging tree of the build it belongs to.",
+               "STAGING_FOLDER defaults to the files installed with this program (the data\n"
+               "folder " TS_DATA_FROM_BIN " and the module folder " TS_MODULES_FROM_BIN ",\n"
+               "beside its own folder), or to the staging tree of the build it belongs to.",
     .options = {{"menu-entry", "", "also add the receiver to the desktop's application menu"},
                 {"exit-receiver", "0|1",
                  "only set whether the receiver closes after each import; prints the old value"}},
@@ -99,19 +103,28 @@ int main(int argc, char** argv) {
   if (auto status = cli.Finished()) return *status;
   if (auto value = cli.Value("exit-receiver")) return SetExitReceiver(cli, *value);
   const bool menuEntry = cli.Has("menu-entry");
-  std::optional<std::string> stage;
-  if (!cli.Operands().empty()) stage = cli.Operands()[0];
+  std::optional<setup::StagingTree> stage;
+  if (!cli.Operands().empty()) stage = setup::StagingTree{cli.Operands()[0], cli.Operands()[0]};
   if (!stage) {
     const std::string programFolder = plat::HostPath(plat::ExecutableFolder());
-    stage = setup::FindStagingFolder(programFolder);
+    if (auto built = setup::FindStagingFolder(programFolder))
+      stage = setup::StagingTree{*built, *built};
+    else
+      stage = setup::FindInstalledFiles(programFolder, TS_DATA_FROM_BIN, TS_MODULES_FROM_BIN);
     if (!stage) {
-      std::fprintf(stderr, "tallystrand-setup: no staging folder next to %s; name one\n",
-                   programFolder.c_str());
+      std::fprintf(stderr,
+                   "tallystrand-setup: no staging folder next to %s and no installed files at "
+                   "%s/" TS_MODULES_FROM_BIN "; name the staging folder\n",
+                   programFolder.c_str(), programFolder.c_str());
       return plat::kExitFailure;
     }
   }
 
-  std::printf("Installing from %s into the prefix %s\n", stage->c_str(), plat::PrefixHostPath().c_str());
+  if (stage->data == stage->modules)
+    std::printf("Installing from %s into the prefix %s\n", stage->data.c_str(), plat::PrefixHostPath().c_str());
+  else
+    std::printf("Installing from %s and %s into the prefix %s\n", stage->modules.c_str(), stage->data.c_str(),
+                plat::PrefixHostPath().c_str());
   setup::InstallLog log = setup::Install(*stage);
   if (menuEntry && log.Ok())
     AddMenuEntry(log);

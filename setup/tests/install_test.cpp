@@ -338,6 +338,39 @@ TEST(StagingFolderTest, FoundBesideOrAboveTheProgram) {
   EXPECT_EQ(setup::FindStagingFolder(bin), prefix.Host("build/bin/stage"));
 }
 
+// An installed tree keeps the programs and plug-ins apart from the data; the
+// installation gathers both, as from one staging tree.
+TEST_F(InstallTest, InstallsFromTheInstalledDataAndModuleFolders) {
+  const fs::path root = prefix.Host("usr");
+  fs::create_directories(root / "bin");
+  EXPECT_FALSE(setup::FindInstalledFiles((root / "bin").string(), "../share/ts", "../lib/arch/ts"));
+  for (const auto& entry : fs::recursive_directory_iterator(stage_)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path relative = entry.path().lexically_relative(stage_);
+    const std::string ext = relative.extension().string();
+    const fs::path to = root / (ext == ".exe" || ext == ".so" ? "lib/arch/ts" : "share/ts") / relative;
+    fs::create_directories(to.parent_path());
+    fs::copy_file(entry.path(), to);
+    fs::permissions(to, entry.status().permissions());
+  }
+  const auto tree = setup::FindInstalledFiles((root / "bin").string(), "../share/ts", "../lib/arch/ts");
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->data, (root / "share/ts").string());
+  EXPECT_EQ(tree->modules, (root / "lib/arch/ts").string());
+  const setup::InstallLog log = setup::Install(*tree);
+  for (const auto& p : log.problems)
+    ADD_FAILURE() << p;
+  EXPECT_EQ(Installed("Tallystrand Receiver.exe"), FakeReceiver("v1"));
+  EXPECT_EQ(Installed("libTallyCond.so"), "plug-in v1");
+  EXPECT_EQ(Installed("TallyCond.html"), "help v1");
+  for (std::string_view module : setup::kOnDemandModuleFiles)
+    EXPECT_EQ(Installed(std::string(module)), "module v1") << module;
+  EXPECT_EQ(Installed("Scripts\\Monthly.exe"), "monthly v1");
+  EXPECT_EQ(Installed("Scripts\\Monthly.xlt"), "monthly template v1");
+  EXPECT_EQ(Installed("Scripts\\Business.dat"), "business options v1");
+  EXPECT_FALSE(plat::FileExists(kFolder + "Scripts\\Testscript.xlt")) << "a template without its program";
+}
+
 // The built program: installs from a named staging folder, sets the
 // "ExitReceiver" value for a run, and refuses what it does not know.
 TEST_F(InstallTest, ProgramInstallsAndSetsExitReceiver) {

@@ -79,7 +79,7 @@ TEST(DesktopEntryTest, ControlCharactersInThePathsNeverMakeLinesOfTheirOwn) {
       keys.push_back(line.substr(0, line.find('=')));
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"[Desktop Entry]", "Type", "Version", "Name", "Comment", "Exec",
-                                              "Path", "Terminal", "Categories"}))
+                                              "Icon", "Path", "Terminal", "Categories"}))
         << c.path;
     EXPECT_NE(entry.find("\nPath=" + std::string(c.escapedPath) + "\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nExec=\"" + std::string(c.escapedPath) + "/tallystrand-receiver\"\n"),

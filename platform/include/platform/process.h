@@ -54,6 +54,11 @@ struct ProgramRun {
 ProgramRun RunProgram(std::string_view program, const std::vector<std::string>& args,
                       std::string_view workingFolder, double timeoutSeconds);
 
+// Replaces this process with `program` (a platform text), run without
+// arguments in `workingFolder`, the starter's environment kept: a launcher's
+// last step. Returns only when that fails, with the system's reason (UTF-8).
+std::string ReplaceProcess(std::string_view program, std::string_view workingFolder);
+
 // Pause after starting a report script: 26 seconds, or
 // TALLYSTRAND_SCRIPT_PAUSE (seconds, may be fractional).
 double ScriptPauseSeconds();

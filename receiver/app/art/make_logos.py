@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the receiver's logo pictures and program icon as XPM sources.
+"""Draws the receiver's logo pictures and program icon as XPM sources, and
+the desktop's icon as PNG at any size.
 
     python3 make_logos.py        (writes logo_small.xpm, logo_large.xpm,
                                   program_icon.xpm beside this script)
+    python3 make_logos.py --icon SIZE OUT.png
+                                 (the desktop icon, SIZE x SIZE, for the
+                                  icon theme; the build makes each size)
 
 The design: a tally of four strokes tied by a gold strand, beside the word
 TALLYSTRAND and the line RECEIVER. The small picture uses only the 16
@@ -12,6 +16,9 @@ margin that the view leaves outside the window.
 """
 import math
 import os
+import struct
+import sys
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -180,7 +187,75 @@ def icon():
     return px
 
 
-if __name__ == '__main__':
+def desktop_icon(n):
+    """The tally and strand of the large logo on its dark blue, in a rounded
+    square, as rows of (r, g, b, a); drawn on a 32-unit grid, supersampled."""
+    ss = 4 if n <= 64 else 2
+    top, bottom = (18, 58, 92), (6, 20, 44)
+    gold, white = (236, 188, 64), (250, 250, 246)
+
+    def strand_y(u):
+        return 23.5 - (u - 4) * 0.56 + 0.9 * math.sin((u - 4) / 2.2)
+
+    def inside(u, v):  # rounded square, 1 unit margin, radius 6
+        cu = min(max(u, 7), 25)
+        cv = min(max(v, 7), 25)
+        return math.hypot(u - cu, v - cv) <= 6
+
+    def sample(u, v):
+        if not inside(u, v):
+            return None
+        c = lerp(top, bottom, v / 32)
+        d = math.hypot(u - 13, v - 16)
+        if d < 14:
+            c = lerp(c, (40, 96, 130), (1 - d / 14) * 0.6)
+        for i in range(4):
+            if 6.5 + i * 5.5 <= u < 9.3 + i * 5.5 and 6.5 <= v < 25.5:
+                c = lerp(gold, (255, 230, 150), (25.5 - v) / 19 * 0.5)
+        dy = abs(v - strand_y(u))
+        if 3 <= u <= 29 and dy < 1.3:
+            c = lerp(white, gold, dy / 1.3)
+        return c
+
+    px = []
+    for y in range(n):
+        row = []
+        for x in range(n):
+            acc, hits = [0.0, 0.0, 0.0], 0
+            for sy in range(ss):
+                for sx in range(ss):
+                    c = sample((x + (sx + 0.5) / ss) * 32 / n, (y + (sy + 0.5) / ss) * 32 / n)
+                    if c is not None:
+                        hits += 1
+                        for k in range(3):
+                            acc[k] += c[k]
+            if hits == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append(tuple(int(acc[k] / hits) for k in range(3)) +
+                           (int(255 * hits / (ss * ss)),))
+        px.append(row)
+    return px
+
+
+def write_png(path, pixels):
+    """pixels: rows of (r, g, b, a) tuples; an 8-bit RGBA PNG."""
+    height, width = len(pixels), len(pixels[0])
+    raw = b''.join(b'\0' + bytes(v for p in row for v in p) for row in pixels)
+
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data +
+                struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF))
+    with open(path, 'wb') as out:
+        out.write(b'\x89PNG\r\n\x1a\n')
+        out.write(chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0)))
+        out.write(chunk(b'IDAT', zlib.compress(raw, 9)))
+        out.write(chunk(b'IEND', b''))
+
+
+if __name__ == '__main__' and len(sys.argv) == 4 and sys.argv[1] == '--icon':
+    write_png(sys.argv[3], desktop_icon(int(sys.argv[2])))
+elif __name__ == '__main__':
     write_xpm(os.path.join(HERE, 'logo_small.xpm'), 'logo_small_xpm', small_logo())
     write_xpm(os.path.join(HERE, 'logo_large.xpm'), 'logo_large_xpm', large_logo())
     write_xpm(os.path.join(HERE, 'program_icon.xpm'), 'program_icon_xpm', icon())

@@ -51,17 +51,34 @@ struct InstallLog {
   bool Ok() const { return problems.empty(); }
 };
 
+// Where the files to install come from (host paths): the programs and
+// plug-ins from `modules`, the templates, options files and help from
+// `data`. A build's staging tree is both.
+struct StagingTree {
+  std::string data;
+  std::string modules;
+};
+
 // The staging tree of a build (host path) for a program in `programFolder`
 // (host path): "<folder>/stage" or "<folder>/../stage", the first that holds
 // the receiver's program.
 std::optional<std::string> FindStagingFolder(const std::string& programFolder);
 
+// The files installed with the programs (cmake --install, the package) for
+// a program in `programFolder`: the data folder and the module folder at
+// their places relative to the program folder, when the module folder holds
+// the receiver's program.
+std::optional<StagingTree> FindInstalledFiles(const std::string& programFolder,
+                                              std::string_view dataFromBin,
+                                              std::string_view modulesFromBin);
+
 // The installation folder, "C:\Program Files\Tallystrand\" on the drive of
 // the Windows folder (platform text, with its trailing backslash).
 std::string InstallFolder();
 
-// Installs (or upgrades) from the staging tree `stageHost` (host path) into
-// the current prefix.
+// Installs (or upgrades) from the staging tree `stageHost` (host path), or
+// from installed files, into the current prefix.
 InstallLog Install(const std::string& stageHost);
+InstallLog Install(const StagingTree& stage);
 
 }  // namespace setup

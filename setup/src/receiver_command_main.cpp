@@ -1,0 +1,50 @@
+// tallystrand-receiver: starts the receiver installed in the prefix
+// (TALLYSTRAND_PREFIX, default $HOME/.tallystrand) from its installation
+// folder, as the prefix's own launcher does; the desktop entry of an
+// installed Tallystrand runs it.
+#include <cstdio>
+#include <string>
+
+#include "platform/command_line.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "setup/install.h"
+#include "transfer/shared_settings.h"
+#include "transfer/string_table.h"
+
+namespace {
+
+const plat::CliProgram kProgram{
+    .name = "tallystrand-receiver",
+    .summary = "Starts Tallystrand Receiver installed in the prefix named by TALLYSTRAND_PREFIX\n"
+               "(default ~/.tallystrand), in its installation folder. The receiver imports\n"
+               "what the last HotSync left and shows its window; it needs a display\n"
+               "(xvfb-run -a gives a virtual one). tallystrand-setup makes the prefix.",
+    .exitStatus = "the receiver's own; 1 when the prefix holds no receiver or it cannot be\n"
+                  "started, 2 for a wrong command line.",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const plat::CommandLine cli(kProgram, argc, argv);
+  if (auto status = cli.Finished()) return *status;
+  const ts::StringTable texts;
+  std::string folder = setup::InstallFolder();
+  const std::string receiver = folder + ts::ReceiverProgramFileName(texts);
+  if (!plat::FileExists(receiver)) {
+    std::fprintf(stderr,
+                 "tallystrand-receiver: the prefix %s holds no installation; make one with "
+                 "tallystrand-setup (TALLYSTRAND_PREFIX names the prefix)\n",
+                 plat::PrefixHostPath().c_str());
+    return plat::kExitFailure;
+  }
+  // Positions of the receiver's windows are honoured on X.
+  if (!plat::GetEnv("GDK_BACKEND")) plat::SetEnv("GDK_BACKEND", std::string("x11"));
+  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  const std::string reason = plat::ReplaceProcess(receiver, folder);
+  std::fprintf(stderr, "tallystrand-receiver: cannot start %s\n", reason.c_str());
+  return plat::kExitFailure;
+}
