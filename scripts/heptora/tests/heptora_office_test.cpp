@@ -427,8 +427,9 @@ TEST_F(HeptoraRunTest, PrintsLegiblyOnLetterAndOnA4) {
   for (const plat::PaperSize paper : {plat::PaperSize::Letter, plat::PaperSize::A4}) {
     SCOPED_TRACE(paper == plat::PaperSize::A4 ? "A4" : "Letter");
     UsePaper(paper);
-    Run(report);
+    const excel::Workbook book = Run(report);
     ExpectLegiblePdf("Heptora", kTitle, paper);
+    EXPECT_EQ(PdfPages(), 3 * (book.WorksheetCount() - 1));  // on either paper
   }
 }
 

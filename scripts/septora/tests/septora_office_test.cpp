@@ -230,8 +230,9 @@ TEST_F(SeptoraRunTest, PrintsLegiblyOnLetterAndOnA4) {
   for (const plat::PaperSize paper : {plat::PaperSize::Letter, plat::PaperSize::A4}) {
     SCOPED_TRACE(paper == plat::PaperSize::A4 ? "A4" : "Letter");
     UsePaper(paper);
-    Run(report);
+    const excel::Workbook book = Run(report);
     ExpectLegiblePdf("Septora", "Week report", paper);
+    EXPECT_EQ(SavedPdfPages("Septora", "Week report"), 2 * (book.WorksheetCount() - 1));  // on either paper
   }
 }
 
