@@ -258,18 +258,18 @@ void FillWorkbook() {
 
   OpenReportFile();
   try {
-    if (ReadNextSelectedExpense()) {
-      StartDay();
-      NewMonthPage();
-      for (;;) {
-        if (!(gState.expense.ExpenseDate == m.currentDay)) {
-          FlushDay();
+    ForEachSelectedExpense(
+        [] {
+          if (!(gState.expense.ExpenseDate == m.currentDay)) {
+            FlushDay();
+            StartDay();
+          }
+          PlaceMonthlyExpense();
+        },
+        [] {
           StartDay();
-        }
-        PlaceMonthlyExpense();
-        if (!ReadNextSelectedExpense() || gState.ReadFailed) break;
-      }
-    }
+          NewMonthPage();
+        });
     CloseReportFile();
     // Without a selected expense there is no day to finish and no page: the
     // workbook keeps the template sheet alone.

@@ -34,15 +34,14 @@ const ScriptInfo& Info() {
 
 void BuildOdometerLog() {
   OpenReportFile();
-  if (ReadNextSelectedExpense()) {
-    ListPages pages(Layout());
-    pages.NewPage();  // whatever the first expense's category
-    do {
-      if (!IsTrip(gState.expense)) continue;
-      const long row = pages.NextRow();
-      WriteRowCells(pages.Page(), row, TripRowCells(gState.expense, ExpenseAmount()));
-    } while (ReadNextSelectedExpense() && !gState.ReadFailed);
-  }
+  ListPages pages(Layout());
+  ForEachSelectedExpense(
+      [&] {
+        if (!IsTrip(gState.expense)) return;
+        const long row = pages.NextRow();
+        WriteRowCells(pages.Page(), row, TripRowCells(gState.expense, ExpenseAmount()));
+      },
+      [&] { pages.NewPage(); });  // whatever the first expense's category
   CloseReportFile();
   HideTemplateSheet();
 }

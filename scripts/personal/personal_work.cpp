@@ -56,12 +56,7 @@ void FillWorkbook() {
   OpenReportFile();
   WriteReportTitle(ExcelApp().ActiveSheet());
   ListPages pages(Layout(), WriteReportTitle);
-  if (ReadNextSelectedExpense()) {
-    pages.NewPage();
-    do {
-      PlacePersonalRow(pages);
-    } while (ReadNextSelectedExpense() && !gState.ReadFailed);
-  }
+  ForEachSelectedExpense([&] { PlacePersonalRow(pages); }, [&] { pages.NewPage(); });
   CloseReportFile();
   HideTemplateSheet();
 }

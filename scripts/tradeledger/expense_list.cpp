@@ -63,18 +63,17 @@ const ScriptInfo& Info() {
 void BuildExpenseList() {
   const bool monthFirst = IsMonthFirstDateOrder();
   OpenReportFile();
-  if (ReadNextSelectedExpense()) {
-    const ListLayout& layout = Layout();
-    ListPages pages(layout);
-    PendingRows pending;
-    pages.NewPage();
-    do {
-      const long row = pages.NextRow();
-      pending.Add(row, ListRowCells(gState.expense, ExpenseAmount()), gState.expense.ExpenseDate);
-      if (pages.Rows() == layout.firstRows || pages.Rows() == layout.RowsPerPage()) pending.Send(pages.Page(), monthFirst);
-    } while (ReadNextSelectedExpense() && !gState.ReadFailed);
-    pending.Send(pages.Page(), monthFirst);
-  }
+  const ListLayout& layout = Layout();
+  ListPages pages(layout);
+  PendingRows pending;
+  const bool any = ForEachSelectedExpense(
+      [&] {
+        const long row = pages.NextRow();
+        pending.Add(row, ListRowCells(gState.expense, ExpenseAmount()), gState.expense.ExpenseDate);
+        if (pages.Rows() == layout.firstRows || pages.Rows() == layout.RowsPerPage()) pending.Send(pages.Page(), monthFirst);
+      },
+      [&] { pages.NewPage(); });
+  if (any) pending.Send(pages.Page(), monthFirst);
   CloseReportFile();
   HideTemplateSheet();
 }

@@ -263,6 +263,15 @@ bool ReadExpense() {
   return true;
 }
 
+bool ForEachSelectedExpense(const std::function<void()>& each, const std::function<void()>& first) {
+  if (!ReadNextSelectedExpense()) return false;
+  if (first) first();
+  do {
+    each();
+  } while (ReadNextSelectedExpense() && !gState.ReadFailed);
+  return true;
+}
+
 bool ReadNextSelectedExpense() {
   for (;;) {
     if (!ReadExpense()) return false;

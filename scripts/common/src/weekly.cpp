@@ -144,21 +144,18 @@ double WeekSum::Value() const {
 // ---- the week loop
 
 void PlaceExpensesByWeek(int firstDay, const WeekCallbacks& callbacks) {
-  if (ReadNextSelectedExpense()) {
-    int runningWeek = 0;
-    for (;;) {
-      const ScriptDate d = gState.expense.ExpenseDate;
-      const int week = WeekNumber(d, firstDay);
-      if (week != runningWeek) {
-        if (runningWeek != 0) callbacks.finishWeek();
-        callbacks.startWeek(d);
-        runningWeek = week;
-      }
-      callbacks.placeExpense();
-      if (!ReadNextSelectedExpense() || gState.ReadFailed) break;
+  int runningWeek = 0;
+  const bool any = ForEachSelectedExpense([&] {
+    const ScriptDate d = gState.expense.ExpenseDate;
+    const int week = WeekNumber(d, firstDay);
+    if (week != runningWeek) {
+      if (runningWeek != 0) callbacks.finishWeek();
+      callbacks.startWeek(d);
+      runningWeek = week;
     }
-    callbacks.finishWeek();
-  }
+    callbacks.placeExpense();
+  });
+  if (any) callbacks.finishWeek();
   CloseReportFile();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,12 @@ bool ReadExpense();
 // Reads expenses until one passes the selection (true) or none is left
 // (false).
 bool ReadNextSelectedExpense();
+
+// The loop of every script: `first` (when given) once the first selected
+// expense is read, then `each` for it and every further selected expense
+// (gState.expense) until none is left or a read fails. False when the
+// report selects no expense (nothing is called).
+bool ForEachSelectedExpense(const std::function<void()>& each, const std::function<void()>& first = {});
 
 // The amount of the current expense: "HOME" divides by the exchange rate and
 // rounds to 4 places (ties to even), then to cents (halves up); "FOREIGN"
