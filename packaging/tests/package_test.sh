@@ -4,7 +4,7 @@
 # icon, the desktop entry and the AppStream data are there; no build or
 # test file is; the binaries carry no debug information; the control file
 # depends on the office's Calc. lintian's report is printed when lintian is
-# installed, and any error it finds fails the test.
+# installed, and any error or warning it finds fails the test.
 #
 #   package_test.sh BUILD_DIR VERSION
 set -euo pipefail
@@ -22,6 +22,8 @@ echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
 
 dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' >"$work/files"
 has() { grep -qxF -- "$1" "$work/files" || fail "the package holds no $1"; }
+echo "Files:"
+grep -v '/$' "$work/files" | sed 's/^/  /'
 
 # Every installed program, and a manual page for each one in bin/.
 while IFS=$'\t' read -r name built installed; do
@@ -64,5 +66,5 @@ if command -v lintian >/dev/null; then
   echo "lintian:"
   lintian --tag-display-limit 0 "$deb" >"$work/lintian.out" 2>&1 || true
   sed 's/^/  /' "$work/lintian.out"
-  if grep -q '^E: ' "$work/lintian.out"; then fail "lintian reports errors"; fi
+  if grep -q '^[EW]: ' "$work/lintian.out"; then fail "lintian reports errors or warnings"; fi
 fi

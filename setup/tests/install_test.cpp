@@ -100,6 +100,24 @@ class InstallTest : public ::testing::Test {
     return ReadHostFile(plat::HostPath(kFolder + relative));
   }
 
+  // Every file of the "v1" staging tree in the installation folder; the
+  // template without its program left out.
+  void ExpectStagedFilesInstalled() const {
+  EXPECT_EQ(Installed("Tallystrand Receiver.exe"), FakeReceiver("v1"));
+  EXPECT_EQ(Installed("libTallyCond.so"), "plug-in v1");
+  EXPECT_EQ(Installed("TallyCond.html"), "help v1");
+  for (std::string_view module : setup::kOnDemandModuleFiles)
+    EXPECT_EQ(Installed(std::string(module)), "module v1") << module;
+  EXPECT_EQ(Installed("Scripts\\Monthly.exe"), "monthly v1");
+  EXPECT_EQ(Installed("Scripts\\Monthly.xlt"), "monthly template v1");
+  EXPECT_EQ(Installed("Scripts\\Monthly.dat"), "monthly options v1");
+  EXPECT_EQ(Installed("Scripts\\Personal.xlt"), "personal template v1");
+  EXPECT_EQ(Installed("Scripts\\Personal.dat"), "personal options v1");
+  EXPECT_EQ(Installed("Scripts\\Tradeledger.xlt"), "tradeledger template v1");
+  EXPECT_EQ(Installed("Scripts\\Business.dat"), "business options v1");
+  EXPECT_FALSE(plat::FileExists(kFolder + "Scripts\\Testscript.xlt"));
+  }
+
   void InstallOk() {
     const setup::InstallLog log = setup::Install(stage_);
     for (const auto& p : log.problems)
@@ -116,19 +134,7 @@ class InstallTest : public ::testing::Test {
 TEST_F(InstallTest, FreshInstallLaysOutFilesRegistryProfileAndFolders) {
   InstallOk();
 
-  EXPECT_EQ(Installed("Tallystrand Receiver.exe"), FakeReceiver("v1"));
-  EXPECT_EQ(Installed("libTallyCond.so"), "plug-in v1");
-  EXPECT_EQ(Installed("TallyCond.html"), "help v1");
-  for (std::string_view module : setup::kOnDemandModuleFiles)
-    EXPECT_EQ(Installed(std::string(module)), "module v1") << module;
-  EXPECT_EQ(Installed("Scripts\\Monthly.exe"), "monthly v1");
-  EXPECT_EQ(Installed("Scripts\\Monthly.xlt"), "monthly template v1");
-  EXPECT_EQ(Installed("Scripts\\Monthly.dat"), "monthly options v1");
-  EXPECT_EQ(Installed("Scripts\\Personal.xlt"), "personal template v1");
-  EXPECT_EQ(Installed("Scripts\\Personal.dat"), "personal options v1");
-  EXPECT_EQ(Installed("Scripts\\Tradeledger.xlt"), "tradeledger template v1");
-  EXPECT_EQ(Installed("Scripts\\Business.dat"), "business options v1");
-  EXPECT_FALSE(plat::FileExists(kFolder + "Scripts\\Testscript.xlt"));
+  ExpectStagedFilesInstalled();
   const auto perms = fs::status(plat::HostPath(kFolder + "Scripts\\Monthly.exe")).permissions();
   EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
   // Nothing but the receiver is a program in the installation folder: the
@@ -360,15 +366,7 @@ TEST_F(InstallTest, InstallsFromTheInstalledDataAndModuleFolders) {
   const setup::InstallLog log = setup::Install(*tree);
   for (const auto& p : log.problems)
     ADD_FAILURE() << p;
-  EXPECT_EQ(Installed("Tallystrand Receiver.exe"), FakeReceiver("v1"));
-  EXPECT_EQ(Installed("libTallyCond.so"), "plug-in v1");
-  EXPECT_EQ(Installed("TallyCond.html"), "help v1");
-  for (std::string_view module : setup::kOnDemandModuleFiles)
-    EXPECT_EQ(Installed(std::string(module)), "module v1") << module;
-  EXPECT_EQ(Installed("Scripts\\Monthly.exe"), "monthly v1");
-  EXPECT_EQ(Installed("Scripts\\Monthly.xlt"), "monthly template v1");
-  EXPECT_EQ(Installed("Scripts\\Business.dat"), "business options v1");
-  EXPECT_FALSE(plat::FileExists(kFolder + "Scripts\\Testscript.xlt")) << "a template without its program";
+  ExpectStagedFilesInstalled();
 }
 
 // The built program: installs from a named staging folder, sets the
