@@ -16,14 +16,13 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "excel/excel.h"
 #include "platform/encoding.h"
+#include "platform/host_file.h"
 #include "platform/paths.h"
 
 extern char** environ;
@@ -146,8 +145,9 @@ int RunToEnd(const std::vector<std::string>& args, const std::vector<std::string
 // The office's own version ("7.4"), from its configuration; empty when it
 // cannot be read.
 std::string OfficeSetupVersion() {
-  std::ifstream in(std::string(TS_OFFICE_PROGRAM_DIR) + "/../share/registry/main.xcd", std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (!plat::ReadWholeHostFile(std::string(TS_OFFICE_PROGRAM_DIR) + "/../share/registry/main.xcd", text))
+    return "";
   const std::string prop = "oor:name=\"ooSetupVersion\">";
   const auto at = text.find(prop);
   if (at == std::string::npos) return "";
@@ -165,30 +165,14 @@ std::string OfficeSetupVersion() {
 void RecordOfficeVersion(const std::filesystem::path& userInstallation) {
   const std::filesystem::path file = userInstallation / "user" / "registrymodifications.xcu";
   std::string text;
-  {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return;
-    text.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  if (!plat::ReadWholeHostFile(file.string(), text)) return;
   const auto end = text.rfind("</oor:items>");
   if (end == std::string::npos || text.find("ooSetupLastVersion") != std::string::npos) return;
   const std::string version = OfficeSetupVersion();
   if (version.empty()) return;
   text.insert(end, "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
                    "oor:op=\"fuse\"><value>" + version + "</value></prop></item>\n");
-  const std::filesystem::path made = file.string() + "." + UniqueName();
-  {
-    std::ofstream out(made, std::ios::binary);
-    out << text;
-    if (!out.flush()) {
-      std::error_code ec;
-      std::filesystem::remove(made, ec);
-      return;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(made, file, ec);
-  if (ec) std::filesystem::remove(made, ec);
+  plat::ReplaceWholeHostFile(file.string(), text);
 }
 
 // The user installation every run starts from: made once, at first use, by

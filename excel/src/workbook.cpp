@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/host_file.h"
 #include "platform/paths.h"
 #include "session.h"
 
@@ -216,8 +218,8 @@ void Workbook::SaveCopyAs(std::string_view platformPath) const {
     });
     if (fs::file_size(temporary, ec) == 0 || ec)
       throw ExcelError(failed + " (" + std::string(platformPath) + ": nothing was written)");
-    fs::rename(temporary, final, ec);
-    if (ec) throw ExcelError(failed + " (" + std::string(platformPath) + ": " + plat::Utf8ToCp1252(ec.message()) + ")");
+    if (int err = 0; !plat::CommitTemporaryFile(temporary.string(), final.string(), &err))
+      throw ExcelError(failed + " (" + std::string(platformPath) + ": " + plat::SystemErrorText(err) + ")");
   } catch (...) {
     fs::remove(temporary, ec);
     // The office's own lock of the file it could not finish.

@@ -14,6 +14,7 @@
 #include "excel/excel.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/testing/fault_plan.h"
 #include "platform/testing/test_prefix.h"
 
 namespace {
@@ -373,6 +374,27 @@ TEST_F(OfficeTest, ATemplatesWorkbookPrintsOnTheUsersPaperAndItsPrintAreas) {
     page.PageSetup().SetPrintArea("");
     EXPECT_EQ(page.PageSetup().PrintArea(), "");
   }
+}
+
+// The office writes a saved workbook under a temporary name; its sync or
+// its rename failing leaves the older file of that name and no temporary.
+TEST_F(OfficeTest, ASaveFailingBeforeItsFileIsInPlaceLeavesTheOlderFile) {
+  const std::string folder = prefix_.Host("drive_c/Saved");
+  fs::create_directories(folder);
+  excel::Application app;
+  excel::Workbook book = app.Workbooks().Open(kTemplate);
+  book.SaveCopyAs("C:\\Saved\\book.xlsx");
+  const std::string older = FileBytes(folder + "/book.xlsx");
+  ASSERT_FALSE(older.empty());
+  book.Worksheets("Template").Range("A1").SetValue("changed");
+  for (const char* rule : {"open 1", "sync 1", "rename 1"}) {
+    plat::test::FaultPlan plan(rule);
+    EXPECT_THROW(book.SaveCopyAs("C:\\Saved\\book.xlsx"), excel::ExcelError) << rule;
+    EXPECT_EQ(FileBytes(folder + "/book.xlsx"), older) << rule;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << rule;
+  }
+  book.SaveCopyAs("C:\\Saved\\book.xlsx");
+  EXPECT_NE(FileBytes(folder + "/book.xlsx"), older);
 }
 
 TEST_F(OfficeTest, TheOfficeEndsWithTheApplicationAndHandlesThenFail) {

@@ -345,6 +345,18 @@ bool ReplaceWholeFile(std::string_view path, std::string_view bytes, int* err) {
   return ReplaceWholeHostFile(HostPath(path), bytes, err);
 }
 
+bool CommitTemporaryFile(const std::string& hostTemporary, const std::string& hostTarget, int* err) {
+  const int fd = OpenHost(hostTemporary.c_str(), O_RDONLY);
+  if (fd < 0) return Report(err, errno);
+  int e = 0;
+  const bool synced = SyncDescriptor(fd, e);
+  ::close(fd);
+  if (!synced) return Report(err, e);
+  if ((e = PlannedFault(FaultCall::kRename)) != 0) return Report(err, e);
+  if (::rename(hostTemporary.c_str(), hostTarget.c_str()) != 0) return Report(err, errno);
+  return SyncParentFolder(hostTarget, e) || Report(err, e);
+}
+
 int RemoveDeadTemporaries(const std::string& hostFolder, std::string_view nameEnding) {
   DIR* dir = ::opendir(hostFolder.c_str());
   if (dir == nullptr) return 0;

@@ -1,6 +1,7 @@
 #include "receiver/app/test_steps.h"
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <wx/uiaction.h>
 
 #include "platform/files.h"
+#include "platform/host_file.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "receiver/app/command_ids.h"
@@ -94,16 +96,9 @@ class StepRunner : public wxTimer {
 
   static void LogProfile() {
     const std::string path = ReceiverProfilePath();
-    std::FILE* f = plat::FileExists(path) ? plat::OpenFile(path, "rb") : nullptr;
-    if (!f) {
-      plat::LogActivity("profile (none)");
-      return;
-    }
-    std::string text;
-    char buffer[1024];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-    std::fclose(f);
-    plat::LogActivity("profile " + text);
+    const std::optional<std::string> text =
+        plat::FileExists(path) ? plat::ReadWholeFile(path) : std::nullopt;
+    plat::LogActivity(text ? "profile " + *text : std::string("profile (none)"));
   }
 
   void ClickScriptsTitle() {

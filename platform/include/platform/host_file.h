@@ -113,6 +113,12 @@ bool ReplaceWholeHostFile(const std::string& hostPath, std::string_view bytes, i
                           FilePermissions permissions = {});
 bool ReplaceWholeFile(std::string_view path, std::string_view bytes, int* err = nullptr);
 
+// The last steps of a replacement for a temporary someone else wrote (the
+// office saving a workbook): sync it, rename it over the target, sync the
+// folder. On failure before the rename the temporary is left to the caller.
+bool CommitTemporaryFile(const std::string& hostTemporary, const std::string& hostTarget,
+                         int* err = nullptr);
+
 // Removes from `hostFolder` the temporaries "<name>.XXXXXX" of names ending
 // in `nameEnding` (".pdb", or a whole file name) that no living writer
 // holds; one being written now stays. Returns how many it removed.
