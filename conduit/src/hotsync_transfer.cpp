@@ -156,9 +156,11 @@ std::uint16_t CreateTransferFile(TransferState& state,
   return code;
 }
 
-std::uint16_t CloseTransferFile(TransferState& state) {
+std::uint16_t CloseTransferFile(TransferState& state, bool keep) {
   if (!state.writerOpen) return 0;
-  const std::uint16_t code = ts::FinishTransferFile(state.writer);
+  std::uint16_t code = 0;
+  if (keep) code = ts::FinishTransferFile(state.writer);
+  else ts::AbandonDataFile(state.writer.file);
   state.writer = ts::RecordFile{};
   state.writerOpen = false;
   return code;
@@ -209,12 +211,16 @@ std::uint16_t TransferExpenseDatabase(TransferState& state,
   // could not: it is not handed to the receiver. The flags are reset only
   // once the file is closed whole, so a failing close (a full disk) or a
   // kill before it leaves them for the next HotSync.
-  const std::uint16_t closeCode = CloseTransferFile(state);
+  const std::uint16_t closeCode = CloseTransferFile(state, code == 0);
   if (code == 0) code = closeCode;
+  const bool inPlace = code == 0;
   if (code == 0 && Failed(state, SmResetSyncFlags(db))) code = kResetFlagsFailed;
 
   if (code != 0) {
-    if (state.transferFileCreated) plat::RemoveFile(state.transferFile);
+    // A file that failed before it was whole left the older one of its name;
+    // a report without expenses takes that away, as it always did.
+    if (state.transferFileCreated && (inPlace || code == kNoRecords))
+      plat::RemoveFile(state.transferFile);
     if (code == kNoRecords) code = 0;
   }
   state.transferFileCreated = false;

@@ -108,8 +108,10 @@ std::uint16_t TransferExpenseDatabase(TransferState& state,
                                       const SmDbInfo& database);
 std::uint16_t CreateTransferFile(TransferState& state,
                                  const SmDbInfo& database);
-// Writes the end marker and closes, when a file is open.
-std::uint16_t CloseTransferFile(TransferState& state);
+// When a file is open: kept, writes the end marker and closes it, putting it
+// in the place of an older file of its name; not kept, drops it and the
+// older file stays.
+std::uint16_t CloseTransferFile(TransferState& state, bool keep);
 
 // The message box for a failure and the one HotSync log entry.
 void FinishTransfer(std::uint16_t code, std::int32_t lastSyncResult,

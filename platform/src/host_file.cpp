@@ -92,7 +92,11 @@ int CreateLockedTemporary(const std::string& hostTarget, std::string& temp) {
 
 }  // namespace
 
-bool WriteFully(int fd, const void* data, std::size_t size, int& err, std::optional<off_t> offset) {
+namespace {
+
+// The bytes that reached the file: all of them, or fewer with `err` set.
+std::size_t WriteCounted(int fd, const void* data, std::size_t size, int& err,
+                         std::optional<off_t> offset) {
   const auto* bytes = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < size) {
@@ -100,18 +104,24 @@ bool WriteFully(int fd, const void* data, std::size_t size, int& err, std::optio
     const std::size_t allowed = PlannedWrite(size - done, planned);
     if (allowed == 0) {
       err = planned != 0 ? planned : ENOSPC;
-      return false;
+      break;
     }
     const ssize_t n = offset ? ::pwrite(fd, bytes + done, allowed, *offset + off_t(done))
                              : ::write(fd, bytes + done, allowed);
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
-      return false;
+      break;
     }
     done += static_cast<std::size_t>(n);
   }
-  return true;
+  return done;
+}
+
+}  // namespace
+
+bool WriteFully(int fd, const void* data, std::size_t size, int& err, std::optional<off_t> offset) {
+  return WriteCounted(fd, data, size, err, offset) == size;
 }
 
 bool SyncDescriptor(int fd, int& err) {
@@ -266,6 +276,98 @@ void FileWriter::Discard() {
   fd_ = -1;
 }
 
+namespace {
+
+// A dead writer's temporaries of `target` removed, then a new one made,
+// locked and given its permissions; -1 with errno on failure.
+int OpenTemporaryBeside(const std::string& target, const FilePermissions& permissions,
+                        std::string& temporary) {
+  RemoveDeadTemporaries(ParentFolder(target), BaseName(target));
+  const int fd = CreateLockedTemporary(target, temporary);
+  if (fd < 0) {
+    temporary.clear();
+    return -1;
+  }
+  // mkstemp makes the file 0600; give it the target's permissions.
+  if (::fchmod(fd, permissions.exact.value_or(OrdinaryFileMode())) != 0) {
+    const int e = errno;
+    ::unlink(temporary.c_str());
+    ::close(fd);
+    temporary.clear();
+    errno = e;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+// --- HostFile ---
+
+HostFile* HostFile::CreateTemporary(const std::string& hostTarget, std::string& temporaryPath,
+                                    int* err) {
+  const int fd = OpenTemporaryBeside(hostTarget, {}, temporaryPath);
+  if (fd < 0) {
+    Report(err, errno);
+    return nullptr;
+  }
+  return new HostFile(fd);
+}
+
+HostFile* HostFile::Open(const std::string& hostPath, std::string_view mode, int* err) {
+  int flags = 0;
+  switch (mode.empty() ? '\0' : mode[0]) {
+    case 'r': flags = O_RDONLY; break;
+    case 'w': flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_WRONLY | O_CREAT | O_APPEND; break;
+    default: Report(err, EINVAL); return nullptr;
+  }
+  for (const char c : mode.substr(1)) {
+    if (c == ',') break;  // fopen's ",ccs=" part
+    if (c == '+') flags = (flags & ~(O_RDONLY | O_WRONLY)) | O_RDWR;
+    else if (c == 'x') flags |= O_EXCL;
+  }
+  const int fd = OpenHost(hostPath.c_str(), flags, 0666);
+  if (fd < 0) {
+    Report(err, errno);
+    return nullptr;
+  }
+  return new HostFile(fd);
+}
+
+bool HostFile::Close(HostFile* file) {
+  if (file == nullptr) return false;
+  const bool ok = ::close(file->fd_) == 0;
+  delete file;
+  return ok;
+}
+
+std::size_t HostFile::Read(void* buffer, std::size_t size) {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd_, out + got, size - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+std::size_t HostFile::Write(const void* data, std::size_t size) {
+  return WriteCounted(fd_, data, size, error_, std::nullopt);
+}
+
+bool HostFile::Seek(off_t offset, int whence) {
+  if (::lseek(fd_, offset, whence) >= 0) return true;
+  error_ = errno;
+  return false;
+}
+
 // --- FileReplacement ---
 
 FileReplacement::FileReplacement(std::string hostTarget, FilePermissions permissions,
@@ -283,21 +385,8 @@ bool FileReplacement::Fail(int err) {
 bool FileReplacement::Begin() {
   Abandon();
   error_ = 0;
-  RemoveDeadTemporaries(ParentFolder(target_), BaseName(target_));
-  const int fd = CreateLockedTemporary(target_, temporary_);
-  if (fd < 0) {
-    const int e = errno;
-    temporary_.clear();
-    return Fail(e);
-  }
-  // mkstemp makes the file 0600; give it the target's permissions.
-  if (::fchmod(fd, permissions_.exact.value_or(OrdinaryFileMode())) != 0) {
-    const int e = errno;
-    ::close(fd);
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
-    return Fail(e);
-  }
+  const int fd = OpenTemporaryBeside(target_, permissions_, temporary_);
+  if (fd < 0) return Fail(errno);
   writer_.Adopt(fd);
   return true;
 }

@@ -11,9 +11,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
+#include "platform/testing/fault_plan.h"
 #include "transfer/transfer_records.h"
 
 namespace {
@@ -51,12 +53,6 @@ const std::string& ValidFile() {
     return bytes;
 }
 
-int g_allocations = 0;
-int g_failFrom = 0;
-void* FailingAllocate(std::size_t size) {
-    return ++g_allocations >= g_failFrom ? nullptr : std::malloc(size);
-}
-
 // The input file, removed when the run ends.
 struct InputFile {
     std::string path = WorkPath("input");
@@ -91,14 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(image.data(), static_cast<std::streamsize>(image.size()));
     }
-    if (data[0] % 4 == 3) {
-        g_allocations = 0;
-        g_failFrom = 1 + (size > 1 ? data[1] % 16 : 0);
-        ts::SetTransferAllocator(FailingAllocate);
-    }
+    std::optional<plat::test::FaultPlan> failing;
+    if (data[0] % 4 == 3)
+        failing.emplace("alloc " + std::to_string(1 + (size > 1 ? data[1] % 16 : 0)) + "+");
     ts::RecordFile reader;
     const ts::ResultCode code = ts::ReadTransferFile(reader, path, *storage);
-    ts::SetTransferAllocator(nullptr);
+    failing.reset();
     if (code != 0 && (code < ts::ErrOpen || code > ts::ErrDelete))
         std::abort();  // only engine codes may come back
     if (storage->expenseCount < 0 || storage->expenseCount > ts::MaxTransferExpenses)

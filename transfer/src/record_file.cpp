@@ -1,8 +1,9 @@
-// Record file engine over the C standard library's streams, with buffers of
+// Record file engine over the platform's unbuffered files, with buffers of
 // its own (record_file.h says how they keep the result codes).
 #include "transfer/record_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace ts {
@@ -77,7 +78,7 @@ std::int16_t ParseHeaderNumber(const char (&field)[HeaderNumberSize]) {
 bool FlushPending(DataFile& file, std::size_t* put = nullptr) {
     std::size_t out = 0;
     if (!file.pending.empty())
-        out = std::fwrite(file.pending.data(), 1, file.pending.size(), file.stream);
+        out = file.stream->Write(file.pending.data(), file.pending.size());
     const bool all = out == file.pending.size();
     file.pending.clear();
     if (put != nullptr)
@@ -91,7 +92,7 @@ bool DropReadAhead(DataFile& file) {
     const std::size_t unread = file.readAhead.size() - file.readPos;
     file.readAhead.clear();
     file.readPos = 0;
-    return unread == 0 || std::fseek(file.stream, -static_cast<long>(unread), SEEK_CUR) == 0;
+    return unread == 0 || file.stream->Seek(-static_cast<off_t>(unread), SEEK_CUR);
 }
 
 void ClearBuffers(DataFile& file) {
@@ -124,12 +125,22 @@ ResultCode OpenDataFile(DataFile& file) {
     const std::string mode = DataFileModeText(file);
     if (mode.empty())
         return ErrOpen;
-    std::FILE* stream = std::fopen(file.path.c_str(), mode.c_str());
+    plat::HostFile* stream = plat::HostFile::Open(file.path, mode);
     if (stream == nullptr)
         return ErrOpen;
-    std::setvbuf(stream, nullptr, _IONBF, 0);
     file.stream = stream;
     file.writable = mode.find_first_of("wa+") != std::string::npos;
+    file.pending.reserve(WriteChunk);
+    ClearBuffers(file);
+    return ErrNone;
+}
+
+ResultCode OpenDataFileReplacing(DataFile& file) {
+    plat::HostFile* stream = plat::HostFile::CreateTemporary(file.path, file.temporaryPath);
+    if (stream == nullptr)
+        return ErrOpen;
+    file.stream = stream;
+    file.writable = true;
     file.pending.reserve(WriteChunk);
     ClearBuffers(file);
     return ErrNone;
@@ -139,10 +150,29 @@ ResultCode CloseDataFile(DataFile& file) {
     if (file.stream == nullptr)
         return ErrNone;
     const bool flushed = FlushPending(file);
-    const int rc = std::fclose(file.stream);
+    // Any failed write leaves a gap: such a file never takes the old one's place.
+    const bool whole = file.stream->Error() == 0;
+    bool closed = plat::HostFile::Close(file.stream);
     file.stream = nullptr;
     ClearBuffers(file);
-    return flushed && rc == 0 ? ErrNone : ErrClose;
+    if (!file.temporaryPath.empty()) {
+        closed = flushed && whole && closed && plat::CommitTemporaryFile(file.temporaryPath, file.path);
+        if (!closed)
+            std::remove(file.temporaryPath.c_str());
+        file.temporaryPath.clear();
+    }
+    return flushed && closed ? ErrNone : ErrClose;
+}
+
+void AbandonDataFile(DataFile& file) {
+    if (!file.temporaryPath.empty()) {
+        std::remove(file.temporaryPath.c_str());
+        file.temporaryPath.clear();
+    }
+    if (file.stream != nullptr)
+        plat::HostFile::Close(file.stream);
+    file.stream = nullptr;
+    ClearBuffers(file);
 }
 
 ResultCode DeleteDataFile(const DataFile& file) {
@@ -177,7 +207,7 @@ ResultCode SeekDataFile(DataFile& file, std::int16_t origin, std::int32_t offset
     case SeekFromCurrent: whence = SEEK_CUR; break;
     default: break;
     }
-    return std::fseek(file.stream, offset, whence) == 0 ? ErrNone : ErrSeek;
+    return file.stream->Seek(offset, whence) ? ErrNone : ErrSeek;
 }
 
 ResultCode ReadBytes(DataFile& file, void* buffer, std::int32_t count, std::int32_t* bytesRead) {
@@ -203,7 +233,7 @@ ResultCode ReadBytes(DataFile& file, void* buffer, std::int32_t count, std::int3
     while (got < wanted) {
         if (file.readPos == file.readAhead.size()) {
             file.readAhead.resize(ReadChunk);
-            file.readAhead.resize(std::fread(file.readAhead.data(), 1, ReadChunk, file.stream));
+            file.readAhead.resize(file.stream->Read(file.readAhead.data(), ReadChunk));
             file.readPos = 0;
             if (file.readAhead.empty())
                 break;

@@ -7,18 +7,13 @@
 #include <new>
 #include <utility>
 
+#include "platform/fault_plan.h"
 #include "transfer/record_layouts.h"
 #include "transfer/transfer_records.h"
 
 namespace ts {
 
 namespace {
-
-TransferAllocator g_allocate = nullptr;
-
-void* Allocate(std::size_t size) {
-    return g_allocate != nullptr ? g_allocate(size) : std::malloc(size);
-}
 
 // The width of a fixed-layout body: its fields counted once.
 class BodySize {
@@ -190,10 +185,6 @@ ResultCode HandleExpenseText(RecordFile& file, TransferData& data, std::uint16_t
 
 }  // namespace
 
-void SetTransferAllocator(TransferAllocator allocate) {
-    g_allocate = allocate;
-}
-
 const char* StoredExpenseText(const StoredExpense& expense, std::int16_t code) {
     if (code < FirstTextCode || code >= FirstTextCode + static_cast<std::int16_t>(ExpenseTextCount))
         return nullptr;
@@ -232,12 +223,12 @@ constexpr std::size_t BlockHeader = (sizeof(void*) + Alignment - 1) / Alignment 
 
 void TransferBlocks::Begin() {
     Release();
-    carving_ = g_allocate == nullptr;
+    carving_ = !plat::AllocationsPlanned();
 }
 
 void* TransferBlocks::Allocate(std::size_t size) {
     if (!carving_)
-        return ts::Allocate(size);
+        return plat::TryAllocate(size);
     const std::size_t rounded = (size + Alignment - 1) / Alignment * Alignment;
     if (rounded > left_) {
         // A text longer than a block gets a block of its own size.

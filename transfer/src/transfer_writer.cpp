@@ -69,11 +69,10 @@ constexpr std::size_t MaxTextLength = 0xFFFF - ExpenseTextHeaderLength - 1;
 
 ResultCode BeginTransferFile(RecordFile& file, const std::string& hostPath) {
     file.file.path = hostPath;
-    ResultCode code = CreateEmptyDataFile(file.file);
-    if (code != ErrNone)
-        return code;
+    // Written beside a file of that name and put in its place when closed
+    // whole: a full disk or a crash part way leaves the older file.
     file.file.mode = ModeWriteUpdateBinary;
-    code = OpenDataFile(file.file);
+    const ResultCode code = OpenDataFileReplacing(file.file);
     if (code != ErrNone)
         return code;
     SetWriterHeaderFields(file);

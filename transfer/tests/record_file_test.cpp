@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/testing/fault_plan.h"
 #include "temp_folder.h"
 
 namespace ts {
@@ -229,18 +230,24 @@ TEST(DataFileStream, WriteAndCloseFailures) {
     EXPECT_EQ(put, 0);
     CloseDataFile(readOnly);
 
-    if (std::filesystem::exists("/dev/full")) {
+    {
         // Buffered bytes that cannot be flushed make the close fail.
+        plat::test::FaultPlan plan("write 1");
         DataFile full;
-        full.path = "/dev/full";
+        full.path = dir.File("full");
         full.mode = ModeWriteBinary;
         ASSERT_EQ(OpenDataFile(full), ErrNone);
         EXPECT_EQ(WriteBytes(full, "abc", 3), ErrNone);
         EXPECT_EQ(CloseDataFile(full), ErrClose);
         EXPECT_EQ(full.stream, nullptr);
-
+    }
+    {
         // A write that fills the chunk being gathered fails at once, as a
         // write that filled the stream's own buffer did.
+        plat::test::FaultPlan plan("write 1");
+        DataFile full;
+        full.path = dir.File("full");
+        full.mode = ModeWriteBinary;
         ASSERT_EQ(OpenDataFile(full), ErrNone);
         const std::string chunk(WriteChunk - 1, 'x');
         EXPECT_EQ(WriteBytes(full, chunk.data(), static_cast<std::int32_t>(chunk.size())), ErrNone);

@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include <filesystem>
+
+#include "platform/testing/fault_plan.h"
 #include "temp_folder.h"
 #include "transfer/dump_format.h"
 
@@ -159,6 +162,39 @@ std::vector<RawRecord> ScanRecords(const std::string& b) {
 
 std::unique_ptr<TransferData> NewData() {
     return std::make_unique<TransferData>();
+}
+
+// The conduit's whole writing of one file: the first failure, else the close's.
+ResultCode WriteTransferFile(const std::string& path, int expenses) {
+    RecordFile writer;
+    ResultCode code = BeginTransferFile(writer, path);
+    if (code == ErrNone)
+        code = WriteUserRecord(writer, SampleUser());
+    if (code == ErrNone)
+        code = WriteReportHeaderRecord(writer, SampleReport());
+    for (int i = 0; code == ErrNone && i < expenses; ++i)
+        code = WriteExpense(writer, static_cast<std::int16_t>(i), SampleExpense(i % 3), SampleTexts(i % 3));
+    const ResultCode finish = FinishTransferFile(writer);
+    return code != ErrNone ? code : finish;
+}
+
+TEST(TransferFile, AWriteFailingAtAnyPointLeavesTheOlderFile) {
+    TempFolder dir;
+    const std::string path = dir.File("Trip");
+    ASSERT_EQ(WriteTransferFile(dir.File("probe"), 40), ErrNone);
+    const std::size_t newSize = test::ReadWholeFile(dir.File("probe")).size();
+    std::filesystem::remove(dir.File("probe"));
+    ASSERT_EQ(WriteTransferFile(path, 1), ErrNone);
+    const std::string older = test::ReadWholeFile(path);
+    for (const std::string& rule : plat::test::WriteFaultPlans(newSize)) {
+        plat::test::FaultPlan plan(rule);
+        EXPECT_NE(WriteTransferFile(path, 40), ErrNone) << rule;
+        EXPECT_EQ(test::ReadWholeFile(path), older) << rule;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("")),
+                                std::filesystem::directory_iterator()), 1) << rule;
+    }
+    ASSERT_EQ(WriteTransferFile(path, 40), ErrNone);
+    EXPECT_EQ(test::ReadWholeFile(path).size(), newSize);
 }
 
 TEST(TransferFile, ThreeExpensesRoundTrip) {
@@ -527,13 +563,6 @@ TEST(TransferReader, A2501stExpenseIsRejected) {
     ReleaseTransferData(*data);
 }
 
-// Fails every allocation from the n-th on (counted from 1).
-int g_allocations = 0;
-int g_failFrom = 0;
-void* CountingAllocate(std::size_t size) {
-    return ++g_allocations >= g_failFrom ? nullptr : std::malloc(size);
-}
-
 TEST(TransferReader, MemoryFailureGives258AndKeepsWhatWasStored) {
     TempFolder dir;
     RecordFile writer;
@@ -553,12 +582,13 @@ TEST(TransferReader, MemoryFailureGives258AndKeepsWhatWasStored) {
     auto data = NewData();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failFrom);
-        g_allocations = 0;
-        g_failFrom = c.failFrom;
-        SetTransferAllocator(CountingAllocate);
         RecordFile reader;
-        const ResultCode result = ReadTransferFile(reader, dir.File("f"), *data);
-        SetTransferAllocator(nullptr);
+        ResultCode result;
+        {
+            // Every allocation from the n-th on (counted from 1) fails.
+            plat::test::FaultPlan plan("alloc " + std::to_string(c.failFrom) + "+");
+            result = ReadTransferFile(reader, dir.File("f"), *data);
+        }
         EXPECT_EQ(result, ErrNoMemory);
         EXPECT_STREQ(data->user.userName, SampleUser().userName);
         ASSERT_EQ(data->expenseCount, c.count);

@@ -70,6 +70,36 @@ class FileWriter {
   std::size_t bufferSize_;
 };
 
+// An open file without a buffer of its own, for a caller that buffers for
+// itself and needs reads, writes and seeks as the file has them (the record
+// file engine). `mode` is an fopen mode text: "r", "w" or "a", then any of
+// '+' (read and write), 'x' (exclusive creation), 'b' and the others fopen
+// ignores. Every write goes through the fault plan.
+class HostFile {
+ public:
+  // nullptr with `*err` on failure.
+  static HostFile* Open(const std::string& hostPath, std::string_view mode, int* err = nullptr);
+  // A new temporary beside `hostTarget`, for reading and writing, made and
+  // locked as FileReplacement makes its own; CommitTemporaryFile puts it in
+  // place once closed. nullptr with `*err` on failure.
+  static HostFile* CreateTemporary(const std::string& hostTarget, std::string& temporaryPath,
+                                   int* err = nullptr);
+  // Closes and deletes the file; false when the close failed.
+  static bool Close(HostFile* file);
+
+  // As many bytes as asked, fewer only at the end of the file or on an error.
+  std::size_t Read(void* buffer, std::size_t size);
+  // As many as asked, fewer on an error (the count that reached the file).
+  std::size_t Write(const void* data, std::size_t size);
+  bool Seek(off_t offset, int whence);
+  int Error() const { return error_; }
+
+ private:
+  explicit HostFile(int fd) : fd_(fd) {}
+  int fd_;
+  int error_ = 0;
+};
+
 // Replacing a file so that a reader, a crash or a full disk sees either the
 // old content or the new one, never a part: the bytes go to a temporary
 // file "<target>.XXXXXX" beside the target, which is synced, renamed over

@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/testing/fault_plan.h"
 #include "platform/testing/test_prefix.h"
 #include "receiver/core/report_file.h"
 #include "report_test_support.h"
@@ -26,7 +27,6 @@ class TransferImport : public ::testing::Test {
   }
   void TearDown() override {
     CUserInfo::m_PDAType = saved_;
-    ts::SetTransferAllocator(nullptr);
   }
 
   static std::string PathOf(std::string_view name) {
@@ -95,13 +95,10 @@ TEST_F(TransferImport, AReadingFailureAfterAnExpenseGivesItsCodeAndStoresNothing
   EXPECT_EQ(RunFile("Cut"), 257);
 
   // Memory for the first expense's first text is refused.
-  static int calls;
-  calls = 0;
-  ts::SetTransferAllocator([](std::size_t size) -> void* {
-    return ++calls == 2 ? nullptr : std::malloc(size);
-  });
-  EXPECT_EQ(RunFile("Good"), 258);
-  ts::SetTransferAllocator(nullptr);
+  {
+    plat::test::FaultPlan plan("alloc 2");
+    EXPECT_EQ(RunFile("Good"), 258);
+  }
 
   EXPECT_EQ(report_.get(), kept);  // the earlier import's objects stay
   EXPECT_EQ(items_.size(), 2u);

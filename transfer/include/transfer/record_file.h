@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_file.h"
+
 namespace ts {
 
 using ResultCode = std::uint16_t;
@@ -63,7 +65,8 @@ constexpr std::size_t MaxCustomMode = 15;
 
 // One file on disk.  path is a host path (callers map platform paths).
 //
-// The engine buffers for itself (the stream is unbuffered): writes gather
+// The engine buffers for itself (the stream is the platform's unbuffered
+// file, so every write reaches the fault plan): writes gather
 // until WriteChunk bytes are pending and go to the stream in one call, so a
 // failing disk shows at the same calls as with the stream's own buffer of
 // that size (a write that fills the chunk gives ErrWrite, bytes still
@@ -73,12 +76,13 @@ constexpr std::size_t MaxCustomMode = 15;
 struct DataFile {
     std::int16_t mode = 0;          // the DataFileMode of the next open
     std::string path;               // full path, up to MaxDataFilePath characters
-    std::FILE* stream = nullptr;    // set by a successful open
+    plat::HostFile* stream = nullptr;  // set by a successful open
     std::string customMode;         // mode text for ModeCustom, up to MaxCustomMode
     bool writable = false;          // the open mode allows writing
     std::string pending;            // written, not yet passed to the stream
     std::vector<char> readAhead;    // read from the stream, not yet taken
     std::size_t readPos = 0;        // the next byte of readAhead to take
+    std::string temporaryPath;      // set while a replacing open writes it
 };
 
 constexpr std::size_t WriteChunk = 4096;
@@ -124,7 +128,15 @@ void SetWriterHeaderFields(RecordFile& file);
 
 // Stream operations.
 ResultCode OpenDataFile(DataFile& file);         // 0 or ErrOpen
+// Opens a new temporary beside file.path for reading and writing (the
+// platform's durable replacement): the close puts it in place as file.path
+// when everything reached the disk, else removes it, and the old file
+// stays. 0 or ErrOpen.
+ResultCode OpenDataFileReplacing(DataFile& file);
 ResultCode CloseDataFile(DataFile& file);        // 0 or ErrClose; no stream: 0
+// Closes without keeping what was written: a replacing open's temporary
+// is removed (the old file stays); another file is closed as it is.
+void AbandonDataFile(DataFile& file);
 ResultCode DeleteDataFile(const DataFile& file); // 0 or ErrDelete
 // Deletes (result ignored), sets mode 11, opens and closes: an empty file.
 ResultCode CreateEmptyDataFile(DataFile& file);

@@ -149,9 +149,9 @@ struct ExpenseRecord {
 
 // ---- Writing side (the conduit) -------------------------------------------
 
-// CreateEmptyDataFile on hostPath, open with mode 11, writer's header fields,
-// WriteFileHeader.  On failure the file may be left open: close it with
-// FinishTransferFile or CloseDataFile.
+// Opens a replacement of hostPath (OpenDataFileReplacing), writer's header
+// fields, WriteFileHeader.  On failure the file may be left open: close it
+// with FinishTransferFile, or AbandonDataFile to keep the older file.
 ResultCode BeginTransferFile(RecordFile& file, const std::string& hostPath);
 
 ResultCode WriteUserRecord(RecordFile& file, const UserRecord& user);
@@ -182,11 +182,11 @@ struct StoredExpense {
     char* texts[ExpenseTextCount] = {};
 };
 
-// Where the reader keeps the expenses and texts of one file.  Without an
-// allocator set (SetTransferAllocator) they are carved from blocks of 64 KB,
-// freed together: a report's 27,500 pieces are a dozen allocations.  With
-// one set, each expense and each text is an allocation of its own, so that a
-// failure can be placed at any of them.
+// Where the reader keeps the expenses and texts of one file.  They are
+// carved from blocks of 64 KB, freed together: a report's 27,500 pieces are
+// a dozen allocations.  While the test-only fault plan names allocations
+// (platform/fault_plan.h), each expense and each text is an allocation of
+// its own, so that a failure can be placed at any of them.
 class TransferBlocks {
 public:
     TransferBlocks() = default;
@@ -195,7 +195,7 @@ public:
     TransferBlocks& operator=(const TransferBlocks&) = delete;
 
     // Chooses carving or single allocations for the next file, as the
-    // allocator is set now.
+    // fault plan is now.
     void Begin();
     // Memory for size bytes, aligned for a StoredExpense; null when there is
     // none.
@@ -256,12 +256,6 @@ private:
 // TransferRecordHandler over data.  The caller releases data afterwards,
 // whatever the result (records read before a failure stay stored).
 ResultCode ReadTransferFile(RecordFile& file, const std::string& hostPath, TransferData& data);
-
-// Allocation seam for the reader's storage.  The function must return memory
-// that std::free releases, or null to simulate exhaustion.  Null restores
-// std::malloc.  Not thread-safe: set it before reading.
-using TransferAllocator = void* (*)(std::size_t size);
-void SetTransferAllocator(TransferAllocator allocate);
 
 }  // namespace ts
 
