@@ -8,6 +8,7 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <osl/file.hxx>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -78,6 +79,16 @@ Worksheet Workbook::Worksheets(std::string_view name) const {
   // names that differ only in case, so the listing would find this one.
   if (auto known = book_->KnownSheet(std::string(name))) return Worksheet(known);
   return Guarded("Subscript out of range", [&] {
+    // A name that neither the office's sheets nor the copies waiting have
+    // is no sheet: asking needs no waiting copy made (unless one waits
+    // unnamed, to get the application's name when it is made).
+    const auto& waiting = book_->pendingCopies;
+    if (std::all_of(waiting.begin(), waiting.end(), [](const auto& c) { return c->pendingCopy->name.has_value(); })) {
+      bool found = std::any_of(waiting.begin(), waiting.end(),
+                               [&](const auto& c) { return SameNoCase(*c->pendingCopy->name, name); });
+      for (const auto& n : book_->SheetsAsIs()->getElementNames()) found = found || SameNoCase(FromOffice(n), name);
+      if (!found) throw ExcelError("Subscript out of range");
+    }
     const auto names = book_->Sheets()->getElementNames();
     for (const auto& n : names) {
       std::string candidate = FromOffice(n);

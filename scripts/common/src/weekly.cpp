@@ -58,7 +58,9 @@ std::string WeekSheetNamer::Next(int week, int year, const std::function<bool(co
 }
 
 excel::Worksheet StartWeekSheet(WeekSheetNamer& namer, const ScriptDate& d, int firstDay) {
-  excel::Worksheet sheet = CopyTemplateSheet();
+  // Named before the copy is made: a copy waiting without a name would have
+  // to be made at once for the workbook to say which names are taken, one
+  // sheet at a time, each costing the office more than the one before.
   const excel::Workbook book = ReportWorkbook();
   const auto taken = [&](const std::string& name) {
     try {
@@ -68,7 +70,9 @@ excel::Worksheet StartWeekSheet(WeekSheetNamer& namer, const ScriptDate& d, int 
       return false;
     }
   };
-  sheet.SetName(namer.Next(WeekNumber(d, firstDay), d.year, taken));
+  const std::string name = namer.Next(WeekNumber(d, firstDay), d.year, taken);
+  excel::Worksheet sheet = CopyTemplateSheet();
+  sheet.SetName(name);
   return sheet;
 }
 

@@ -4,6 +4,7 @@
 // share a workbook share one run, to keep office starts few.
 #include <gtest/gtest.h>
 
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/testing/test_prefix.h"
 #include "script_run.h"
@@ -168,6 +169,27 @@ TEST_F(SeptoraRunTest, WeeksRoutingOverflowAndARecurringWeek) {
   EXPECT_EQ(Number(again, "K17"), 6);
   EXPECT_EQ(again.Range("WeekEnding").Value(), Day(1999, 1, 3));
   EXPECT_TRUE(w1.Range("K17").Value().IsEmpty());
+}
+
+// A week's sheet is named before it is copied, so every copy waits and the
+// office makes them together when the workbook is saved: none is made on
+// its own to be renamed, which cost the office more for every sheet
+// already there.
+TEST_F(SeptoraRunTest, WeekSheetsAreMadeTogether) {
+  ReportText report;
+  for (const char* day : {"1/4/99", "1/11/99", "1/18/99", "1/25/99", "2/1/99"})
+    report.expenses.push_back(Expense(day, "Taxi", "5.000000").Build());
+  const std::string stats = plat::HostPath(kInstallFolder + "office-stats.txt");
+  setenv("TALLYSTRAND_OFFICE_STATS", stats.c_str(), 1);
+  excel::Workbook book = Run(report);
+  unsetenv("TALLYSTRAND_OFFICE_STATS");
+  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Week 6, 1999", "Week 5, 1999", "Week 4, 1999",
+                                                        "Week 3, 1999", "Week 2, 1999", "Template"}));
+  const std::string lines = plat::test::ReadHostFile(stats);
+  const std::string septora = lines.substr(0, lines.find('\n'));
+  ASSERT_NE(septora.find("program=Septora"), std::string::npos) << lines;
+  EXPECT_NE(septora.find(" copies=5 "), std::string::npos) << septora;
+  EXPECT_EQ(septora.find("calls_rename"), std::string::npos) << septora;
 }
 
 TEST_F(SeptoraRunTest, ThursdayWithDayFirstShortDate) {
