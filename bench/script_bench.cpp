@@ -23,23 +23,16 @@
 #include "excel/excel.h"
 #include "platform/paths.h"
 #include "platform/testing/test_prefix.h"
+#include "bench_support.h"
 #include "report_builder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kInstall = "C:\\Program Files\\Tallystrand\\";
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using bench::kInstall;
+using bench::Median;
+using bench::Now;
 
 // A report of `count` expenses over March and April 1999: meals with and
 // without details, travel, lodging, supplies, some paid by the company; all
