@@ -18,6 +18,16 @@ inline void UsePaper(plat::PaperSize paper) {
                                  paper == plat::PaperSize::A4 ? "9" : "1"));
 }
 
+// `run` once with the regional settings naming Letter, once naming A4.
+template <class Run>
+void OnLetterAndA4(Run run) {
+  for (const plat::PaperSize paper : {plat::PaperSize::Letter, plat::PaperSize::A4}) {
+    SCOPED_TRACE(paper == plat::PaperSize::A4 ? "A4" : "Letter");
+    UsePaper(paper);
+    run(paper);
+  }
+}
+
 // Every page of the saved PDF is on `paper` (either way up), and its type,
 // as the PDF itself sets it, is legible: the body (the median character) at
 // 7 pt or more, nothing under 6 pt.

@@ -424,13 +424,11 @@ TEST_F(HeptoraRunTest, PrintsLegiblyOnLetterAndOnA4) {
     ExpenseLine toll = InCurrency(ExpenseOn(date, "Toll", "3.000000"), "Euro", "1.1" + std::to_string(day));
     report.expenses.insert(report.expenses.end(), {lunch.Build(), drive.Build(), toll.Build()});
   }
-  for (const plat::PaperSize paper : {plat::PaperSize::Letter, plat::PaperSize::A4}) {
-    SCOPED_TRACE(paper == plat::PaperSize::A4 ? "A4" : "Letter");
-    UsePaper(paper);
+  OnLetterAndA4([&](plat::PaperSize paper) {
     const excel::Workbook book = Run(report);
     ExpectLegiblePdf("Heptora", kTitle, paper);
     EXPECT_EQ(PdfPages(), 3 * (book.WorksheetCount() - 1));  // on either paper
-  }
+  });
 }
 
 TEST_F(HeptoraRunTest, NoSelectedExpenseLeavesTheTemplateAlone) {

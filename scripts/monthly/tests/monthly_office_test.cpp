@@ -396,12 +396,10 @@ TEST_F(MonthlyRunTest, PrintsLegiblyOnLetterAndOnA4) {
     tips.description = "Porter";
     report.expenses.insert(report.expenses.end(), {Line(lunch), Line(taxi), Line(tips)});
   }
-  for (const plat::PaperSize paper : {plat::PaperSize::Letter, plat::PaperSize::A4}) {
-    SCOPED_TRACE(paper == plat::PaperSize::A4 ? "A4" : "Letter");
-    UsePaper(paper);
+  OnLetterAndA4([&](plat::PaperSize paper) {
     Run(report);
     ExpectLegiblePdf("Monthly", "March report", paper);
-  }
+  });
 }
 
 TEST_F(MonthlyRunTest, FailurePartWayIsReportedAndWhatWasFilledIsSaved) {

@@ -175,12 +175,10 @@ TEST_F(PersonalRunTest, EightyEightExpensesOnADayFirstSystem) {
 TEST_F(PersonalRunTest, PrintsLegiblyOnLetterAndOnA4) {
   ReportText report;
   for (int n = 1; n <= 60; ++n) report.expenses.push_back(Numbered(n, "3/" + std::to_string(1 + n % 28) + "/99"));
-  for (const plat::PaperSize paper : {plat::PaperSize::Letter, plat::PaperSize::A4}) {
-    SCOPED_TRACE(paper == plat::PaperSize::A4 ? "A4" : "Letter");
-    UsePaper(paper);
+  OnLetterAndA4([&](plat::PaperSize paper) {
     Run("March", report);
     script::test::ExpectLegiblePdf(SavedPdf(), paper);
-  }
+  });
 }
 
 TEST_F(PersonalRunTest, NoSelectedExpenseWritesOnlyTheTitle) {

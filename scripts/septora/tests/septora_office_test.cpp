@@ -249,13 +249,11 @@ TEST_F(SeptoraRunTest, PrintsLegiblyOnLetterAndOnA4) {
     toll.rate = "1.1" + std::to_string(day);
     report.expenses.insert(report.expenses.end(), {lunch.Build(), toll.Build()});
   }
-  for (const plat::PaperSize paper : {plat::PaperSize::Letter, plat::PaperSize::A4}) {
-    SCOPED_TRACE(paper == plat::PaperSize::A4 ? "A4" : "Letter");
-    UsePaper(paper);
+  OnLetterAndA4([&](plat::PaperSize paper) {
     const excel::Workbook book = Run(report);
     ExpectLegiblePdf("Septora", "Week report", paper);
     EXPECT_EQ(SavedPdfPages("Septora", "Week report"), 2 * (book.WorksheetCount() - 1));  // on either paper
-  }
+  });
 }
 
 TEST_F(SeptoraRunTest, NoSelectedExpenseLeavesTheTemplateAlone) {
