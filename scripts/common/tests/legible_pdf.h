@@ -8,6 +8,7 @@
 
 #include "platform/regional.h"
 #include "platform/registry.h"
+#include "report_builder.h"
 #include "saved_workbook.h"
 
 namespace script::test {
@@ -16,6 +17,19 @@ namespace script::test {
 inline void UsePaper(plat::PaperSize paper) {
   ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "iPaperSize",
                                  paper == plat::PaperSize::A4 ? "9" : "1"));
+}
+
+// A lunch whose texts run on past their cells and whose amount has four
+// figures: what a form must cut, never shrink.
+inline ExpenseLine LongLunchOn(const std::string& date) {
+  ExpenseLine lunch;
+  lunch.date = "#" + date + " 10:00:00 AM#";
+  lunch.category = "Lunch";
+  lunch.amount = "1234.560000";
+  lunch.location = "A restaurant with a name far too long for its cell";
+  lunch.name = "Guests of the day";
+  lunch.detail = "A business purpose that runs on";
+  return lunch;
 }
 
 // `run` once with the regional settings naming Letter, once naming A4.

@@ -415,9 +415,7 @@ TEST_F(HeptoraRunTest, PrintsLegiblyOnLetterAndOnA4) {
   ReportText report;
   for (int day = 1; day <= 7; ++day) {
     const std::string date = "3/" + std::to_string(day) + "/99";
-    ExpenseLine lunch = ExpenseOn(date, "Lunch", "1234.560000");
-    lunch.location = "A restaurant with a name far too long for its cell";
-    lunch.name = "Guests of the day";
+    const ExpenseLine lunch = LongLunchOn(date);
     ExpenseLine drive = ExpenseOn(date, "Mileage", "45.000000");
     drive.miles = "150.000000";
     drive.description = "A long drive to a customer in another town";

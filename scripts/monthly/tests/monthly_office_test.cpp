@@ -386,10 +386,7 @@ TEST_F(MonthlyRunTest, EveryTravelRowOfALongListIsPrinted) {
 TEST_F(MonthlyRunTest, PrintsLegiblyOnLetterAndOnA4) {
   ReportText report;
   for (int day = 1; day <= 14; ++day) {
-    ExpenseLine lunch = Expense("3/" + std::to_string(day) + "/99", "Lunch", "1234.560000");
-    lunch.location = "A restaurant with a name far too long for its cell";
-    lunch.name = "Guests of the day";
-    lunch.detail = "A business purpose that runs on";
+    const ExpenseLine lunch = LongLunchOn("3/" + std::to_string(day) + "/99");
     ExpenseLine taxi = Expense("3/" + std::to_string(day) + "/99", "Fares", "99.000000");
     taxi.description = "A long description of a train ride between two cities";
     ExpenseLine tips = Expense("3/" + std::to_string(day) + "/99", "Tips", "3.000000");

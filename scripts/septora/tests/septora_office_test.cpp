@@ -240,9 +240,7 @@ TEST_F(SeptoraRunTest, PrintsLegiblyOnLetterAndOnA4) {
   ReportText report;
   for (int day = 1; day <= 7; ++day) {
     const std::string date = "3/" + std::to_string(day) + "/99";
-    ExpenseLine lunch = ExpenseOn(date, "Lunch", "1234.560000");
-    lunch.location = "A restaurant with a name far too long for its cell";
-    lunch.name = "Guests of the day";
+    const ExpenseLine lunch = LongLunchOn(date);
     ExpenseLine toll = ExpenseOn(date, "Toll", "3.000000");
     toll.description = "A long description of a toll road between two towns";
     toll.currency = "Euro";
