@@ -8,11 +8,6 @@
 
 namespace script {
 
-long ListRowNumber(const ListLayout& layout, int n) {
-  if (n <= layout.firstRows) return layout.firstTop + n - 1;
-  return layout.secondTop + (n - layout.firstRows) - 1;
-}
-
 std::string ListPageName(const std::string& baseName, int pageNumber) {
   if (pageNumber <= 1) return baseName;
   return baseName + "- " + std::to_string(pageNumber);
@@ -24,7 +19,7 @@ std::string ListRowPlacer::StartPage() {
   return ListPageName(layout_.baseName, pageCount_);
 }
 
-long ListRowPlacer::PlaceRow() { return ListRowNumber(layout_, ++rows_); }
+long ListRowPlacer::PlaceRow() { return pageRows_.RowOf(++rows_); }
 
 const excel::Worksheet& ListPages::NewPage() {
   excel::Worksheet copy = CopyTemplateSheet();

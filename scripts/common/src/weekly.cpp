@@ -106,28 +106,6 @@ bool ForeignRateList::TakeNewPair(const std::string& currency, double rate) {
 
 // ---- detail lists
 
-int DetailList::Capacity() const {
-  int rows = 0;
-  for (const Part& p : parts_) rows += p.rows;
-  return rows;
-}
-
-long DetailList::RowOf(int n) const {
-  for (const Part& p : parts_) {
-    if (n <= p.rows) return p.firstRow + n - 1;
-    n -= p.rows;
-  }
-  throw std::out_of_range("detail list entry");
-}
-
-long DetailList::NextRow(const std::function<void()>& overflow) {
-  if (Full()) {
-    overflow();
-    if (Full()) throw std::logic_error("a detail list overflow must clear the list");
-  }
-  return RowOf(++used_);
-}
-
 // ---- day sums
 
 void WeekSum::Add(double amount) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "excel/excel.h"
+#include "scripts/common/row_parts.h"
 #include "scripts/common/script_state.h"
 
 namespace script {
@@ -39,10 +40,9 @@ struct ListLayout {
   int secondRows = 0;
 
   int RowsPerPage() const { return firstRows + secondRows; }
+  // A page's rows: the first block, then the second.
+  RowParts Rows() const { return {{firstTop, firstRows}, {secondTop, secondRows}}; }
 };
-
-// The sheet row of the n-th row of a page (n from 1 to RowsPerPage).
-long ListRowNumber(const ListLayout& layout, int n);
 
 // "Expenses" for page 1 (or less), "Expenses- 2" for page 2, and so on.
 std::string ListPageName(const std::string& baseName, int pageNumber);
@@ -51,7 +51,7 @@ std::string ListPageName(const std::string& baseName, int pageNumber);
 // many rows on it, and where the next row goes.
 class ListRowPlacer {
  public:
-  explicit ListRowPlacer(ListLayout layout) : layout_(std::move(layout)) {}
+  explicit ListRowPlacer(ListLayout layout) : layout_(std::move(layout)), pageRows_(layout_.Rows()) {}
 
   // A page was started: counts it and returns its name.
   std::string StartPage();
@@ -67,6 +67,7 @@ class ListRowPlacer {
 
  private:
   ListLayout layout_;
+  RowParts pageRows_;
   int rows_ = 0;
   int pageCount_ = 0;
 };

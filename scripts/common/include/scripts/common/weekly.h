@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "excel/excel.h"
+#include "scripts/common/row_parts.h"
 #include "scripts/common/script_state.h"
 
 namespace script {
@@ -109,29 +110,7 @@ class ForeignRateList {
   std::vector<std::pair<std::string, double>> pairs_;
 };
 
-// ---- detail lists
-
-class DetailList {
- public:
-  struct Part {
-    long firstRow;
-    int rows;
-  };
-  DetailList(std::initializer_list<Part> parts) : parts_(parts) {}
-
-  bool Full() const { return used_ == Capacity(); }
-  int Used() const { return used_; }
-  int Capacity() const;
-  void Clear() { used_ = 0; }
-  // The row of list entry n (1-based).
-  long RowOf(int n) const;
-  // The next row; a full list calls `overflow` first, which must clear it.
-  long NextRow(const std::function<void()>& overflow);
-
- private:
-  std::vector<Part> parts_;
-  int used_ = 0;
-};
+// ---- detail lists: DetailList (row_parts.h)
 
 // ---- day sums
 
