@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scripts/common/report_reader.h"
+#include "scripts/common/row_parts.h"
 #include "scripts/common/workbook.h"
 
 namespace monthly {
@@ -23,7 +24,11 @@ struct MonthlyState {
   int pageYear = 0, pageMonth = 0;
   std::optional<excel::Worksheet> page;  // unset until the first page exists
   int pageCounter = 0;
-  int employeeRows = 0, companyRows = 0, entertainmentRows = 0, otherRows = 0, travelRows = 0;
+  // The current page's lists: its day rows paid by the employee and by the
+  // company, the entertainment and other-expense details, the travel list.
+  DetailList employeeRows{{kEmployeeFirstRow, kEmployeeRows}}, companyRows{{kCompanyFirstRow, kCompanyRows}},
+      entertainmentRows{{kEntertainmentFirstRow, kEntertainmentRows}}, otherRows{{kOtherFirstRow, kOtherRows}},
+      travelRows = DetailList::From(kTravelFirstRow);
   // The first and last day of the expenses on the current page: its own
   // From and Through dates.
   std::optional<ScriptDate> pageFirstDay, pageLastDay;
@@ -82,8 +87,11 @@ void StartDay() {
   m.company.fill(0);
 }
 
+// For a list that cannot be full where its next row is asked for.
+void NoOverflow() {}
+
 void NoteTravelList() {
-  if (m.page && m.travelRows > 0) m.travelLists.emplace_back(*m.page, m.travelRows + kTravelFirstRow - 1);
+  if (m.page && m.travelRows.Used() > 0) m.travelLists.emplace_back(*m.page, m.travelRows.RowOf(m.travelRows.Used()));
 }
 
 // The travel list runs down without a last row; each page prints the form
@@ -117,7 +125,8 @@ void NewMonthPage() {
   WriteHeaderFields(*m.page);
   m.pageYear = m.currentDay.year;
   m.pageMonth = m.currentDay.month;
-  m.employeeRows = m.companyRows = m.entertainmentRows = m.otherRows = m.travelRows = 0;
+  for (DetailList* list : {&m.employeeRows, &m.companyRows, &m.entertainmentRows, &m.otherRows, &m.travelRows})
+    list->Clear();
 }
 
 void CheckMonthChange() {
@@ -137,20 +146,14 @@ void WriteTotalsRow(long row, const DayTotals& totals, bool keepMileageFormula) 
 }
 
 void WriteDayRows() {
-  if (HasEntry(m.employee)) {
-    ++m.employeeRows;
-    WriteTotalsRow(m.employeeRows + kEmployeeFirstRow - 1, m.employee, !gState.RateFromReport);
-  }
-  if (HasEntry(m.company)) {
-    ++m.companyRows;
-    WriteTotalsRow(m.companyRows + kCompanyFirstRow - 1, m.company, false);
-  }
+  // A day that would not fit has started a page (FlushDay).
+  if (HasEntry(m.employee)) WriteTotalsRow(m.employeeRows.NextRow(NoOverflow), m.employee, !gState.RateFromReport);
+  if (HasEntry(m.company)) WriteTotalsRow(m.companyRows.NextRow(NoOverflow), m.company, false);
   NoteDay(m.currentDay);
 }
 
 void FlushDay() {
-  if ((m.employeeRows == kEmployeeRows && HasEntry(m.employee)) ||
-      (m.companyRows == kCompanyRows && HasEntry(m.company)))
+  if ((m.employeeRows.Full() && HasEntry(m.employee)) || (m.companyRows.Full() && HasEntry(m.company)))
     NewMonthPage();
   CheckMonthChange();
   WriteDayRows();
@@ -163,7 +166,7 @@ void PlaceMonthlyExpense() {
 
   if (IsTravelCategory(category)) {
     CheckMonthChange();
-    const long row = ++m.travelRows + kTravelFirstRow - 1;
+    const long row = m.travelRows.NextRow(NoOverflow);
     NoteDay(e.ExpenseDate);
     m.page->Rows(row).Columns(kTravelDateColumn).SetValue(excel::Variant(ShortDateText(e.ExpenseDate)));  // a date
     std::optional<std::string> description = e.Description, location = e.DetailLocation;
@@ -171,13 +174,8 @@ void PlaceMonthlyExpense() {
                 AppendWithComma(AppendWithComma(description, location), std::optional<std::string>(e.DetailDescription)));
   }
   if (IsEntertainmentDetail()) {
-    if (m.entertainmentRows == kEntertainmentRows) {
-      m.entertainmentRows = 0;
-      NewMonthPage();
-    } else {
-      CheckMonthChange();
-    }
-    const long row = ++m.entertainmentRows + kEntertainmentFirstRow - 1;
+    if (!m.entertainmentRows.Full()) CheckMonthChange();
+    const long row = m.entertainmentRows.NextRow(NewMonthPage);
     NoteDay(e.ExpenseDate);
     WriteFormattedDate(row, 1, e.ExpenseDate);
     SetRowValue(row, 2, RTrim(e.DetailLocation));
@@ -187,13 +185,8 @@ void PlaceMonthlyExpense() {
     SetRowValue(row, 14, amount);
   }
   if (IsMonthlyOtherCategory(category)) {
-    if (m.otherRows == kOtherRows) {
-      m.otherRows = 0;
-      NewMonthPage();
-    } else {
-      CheckMonthChange();
-    }
-    const long row = ++m.otherRows + kOtherFirstRow - 1;
+    if (!m.otherRows.Full()) CheckMonthChange();
+    const long row = m.otherRows.NextRow(NewMonthPage);
     NoteDay(e.ExpenseDate);
     WriteFormattedDate(row, 1, e.ExpenseDate);
     SetRowValue(row, 2, AppendWithComma(e.Category, std::optional<std::string>(e.Description)));
