@@ -24,6 +24,7 @@ class OfficeProcess {
   OfficeProcess& operator=(const OfficeProcess&) = delete;
 
   const std::string& PipeName() const { return pipeName_; }
+  pid_t Pid() const { return pid_; }  // -1 once it has ended
   int Restarts() const { return restarts_; }  // restarts the office asked for
   bool Running();  // false once the child has exited (it is reaped)
   // Waits up to `seconds` for the child to exit by itself; true when it has.

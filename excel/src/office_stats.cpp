@@ -36,7 +36,7 @@ void OfficeStats::Report(int restarts) const noexcept {
       line += " page_calls=" + std::to_string(callsAtFirstSave.value_or(c.sent.load()) - *callsAtFirstCopy);
     line += " flushes=" + std::to_string(flushes) + " blocks=" + std::to_string(blocks) +
             " cells=" + std::to_string(cells) + " copies=" + std::to_string(copies) +
-            " restarts=" + std::to_string(restarts);
+            " restarts=" + std::to_string(restarts) + " attached=" + (attached ? "1" : "0");
     for (const auto& [phase, time] : seconds) {
       char figure[32];
       std::snprintf(figure, sizeof figure, "%.3f", time);

@@ -22,6 +22,7 @@ struct OfficeStats {
   std::optional<std::uint64_t> callsAtFirstCopy, callsAtFirstSave;
   // The link's own counts of messages, once connected.
   std::shared_ptr<RemoteCallCounts> link;
+  bool attached = false;  // to a batch's office rather than one of its own
 
   std::uint64_t CallsSent() const { return link ? link->sent.load() : 0; }
   // Appends one line of counts to the file TALLYSTRAND_OFFICE_STATS names.

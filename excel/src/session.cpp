@@ -19,6 +19,7 @@
 
 #include "paper.h"
 #include "platform/paths.h"
+#include "shared_office_address.h"
 
 using namespace css;
 
@@ -73,13 +74,22 @@ void Session::CheckRunning() const {
 void Session::Start() {
   PhaseTimer timer(stats, "start");
   regional = plat::LoadRegionalSettings();
-  process_ = std::make_unique<OfficeProcess>(unattended_);
+  // Unattended, a batch's office is used when it names one; it is already
+  // up and answers at once.
+  const auto shared = unattended_ ? SharedOfficeFromEnvironment() : std::nullopt;
+  if (!shared) process_ = std::make_unique<OfficeProcess>(unattended_);
   try {
     // 30 seconds, as long as a slow first start of the office takes; a seam
     // lets tests wait less.
     double seconds = 30;
     if (const char* wait = std::getenv("TALLYSTRAND_OFFICE_CONNECT_SECONDS")) seconds = std::atof(wait);
-    connection_ = ConnectToOffice(*process_, seconds);
+    if (shared) {
+      connection_ = ConnectToOffice(
+          shared->pipeName, [pid = shared->pid] { return OfficeProcessExists(pid); }, seconds);
+      attached_ = stats.attached = true;
+    } else {
+      connection_ = ConnectToOffice(*process_, seconds);
+    }
     stats.link = connection_.counts;
     desktop_ = frame::Desktop::create(connection_.remoteContext);
     RegisterLive(shared_from_this());
@@ -127,6 +137,9 @@ std::shared_ptr<BookHandle> Session::Open(const std::string& platformPath) {
     uno::Sequence<beans::PropertyValue> args(3);
     auto* a = args.getArray();
     a[0] = Property("AsTemplate", uno::Any(IsTemplateName(platformPath)));
+    // Unattended the view stays: the office records the sheet of the
+    // current view as the active one when it saves, and a hidden view is
+    // never current (the saved workbook would open on its first sheet).
     a[1] = Property("Hidden", uno::Any(!unattended_ && !visible ? true : false));
     a[2] = Property("MacroExecutionMode", uno::Any(sal_Int16(0)));  // NEVER_EXECUTE
     uno::Reference<frame::XComponentLoader> loader(desktop_, uno::UNO_QUERY_THROW);
@@ -191,8 +204,9 @@ void Session::Quit() noexcept {
     }
     books.clear();
     active.reset();
+    // A batch's office stays for the next run.
     try {
-      if (desktop_.is()) desktop_->terminate();
+      if (desktop_.is() && !attached_) desktop_->terminate();
     } catch (...) {
       // The office may drop the link while it goes; that is the expected end.
     }

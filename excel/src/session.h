@@ -74,6 +74,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void ReportStats() noexcept { stats.Report(process_ ? process_->Restarts() : 0); }
 
   bool unattended_;
+  bool attached_ = false;  // to a batch's office, which outlives this session
   bool ended_ = true;
   std::unique_ptr<OfficeProcess> process_;
   UnoConnection connection_;

@@ -105,8 +105,12 @@ void UnoConnection::Close() noexcept {
 }
 
 UnoConnection ConnectToOffice(OfficeProcess& process, double seconds) {
+  return ConnectToOffice(process.PipeName(), [&process] { return process.Running(); }, seconds);
+}
+
+UnoConnection ConnectToOffice(const std::string& pipeName, const std::function<bool()>& running, double seconds) {
   const auto context = LocalContext();
-  const OUString pipe = OUString::createFromAscii(("pipe,name=" + process.PipeName()).c_str());
+  const OUString pipe = OUString::createFromAscii(("pipe,name=" + pipeName).c_str());
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   std::string lastFailure = "no answer";
   for (;;) {
@@ -124,7 +128,7 @@ UnoConnection ConnectToOffice(OfficeProcess& process, double seconds) {
     } catch (const uno::Exception& e) {
       lastFailure = Narrow(e.Message);
     }
-    if (!process.Running())
+    if (!running())
       throw ExcelError("Cannot start the spreadsheet application: the office ended before it answered.");
     if (std::chrono::steady_clock::now() >= until)
       throw ExcelError("Cannot start the spreadsheet application: the office did not answer within " +

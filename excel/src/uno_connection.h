@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,5 +32,8 @@ struct UnoConnection {
 // Connects to the office listening on process.PipeName(), retrying until
 // `seconds` have passed or the process has ended. Throws ExcelError.
 UnoConnection ConnectToOffice(OfficeProcess& process, double seconds);
+// The same for an office listening on `pipeName` that `running` says is
+// still alive.
+UnoConnection ConnectToOffice(const std::string& pipeName, const std::function<bool()>& running, double seconds);
 
 }  // namespace excel
