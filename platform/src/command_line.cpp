@@ -117,6 +117,13 @@ std::optional<std::string> CommandLine::Value(std::string_view option) const {
   return last;
 }
 
+std::vector<std::string> CommandLine::Values(std::string_view option) const {
+  std::vector<std::string> all;
+  for (const auto& [name, value] : given_)
+    if (name == option && value) all.push_back(*value);
+  return all;
+}
+
 int CommandLine::UsageError(std::string_view reason) const {
   Print(stderr, std::string(program_.name) + ": " + std::string(reason) + "\n" + Synopsis(program_) +
                     "Try '" + std::string(program_.name) + " --help' for more information.\n");

@@ -23,6 +23,7 @@ struct Outcome {
   std::optional<int> finished;
   std::string out, err;
   std::optional<std::string> in;
+  std::vector<std::string> ins;
   bool quiet = false;
   std::vector<std::string> operands;
 };
@@ -40,6 +41,7 @@ Outcome Parse(std::vector<std::string> args) {
   o.err = testing::internal::GetCapturedStderr();
   o.finished = cli.Finished();
   o.in = cli.Value("in");
+  o.ins = cli.Values("in");
   o.quiet = cli.Has("quiet");
   o.operands = cli.Operands();
   return o;
@@ -91,6 +93,7 @@ TEST(CommandLine, OptionsAndOperandsAsGiven) {
   Outcome o = Parse({"name", "--in=first", "--quiet", "--in", "second"});
   EXPECT_EQ(o.finished, std::nullopt) << o.err;
   EXPECT_EQ(o.in, "second");  // the last one counts
+  EXPECT_EQ(o.ins, (std::vector<std::string>{"first", "second"}));  // or every one
   EXPECT_TRUE(o.quiet);
   EXPECT_EQ(o.operands, std::vector<std::string>{"name"});
   o = Parse({"--", "--help"});  // after "--", an operand like any other

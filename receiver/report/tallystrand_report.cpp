@@ -1,11 +1,14 @@
 // tallystrand-report: runs report scripts on expense report files from the
 // command line, as the receiver runs its selected script after a HotSync,
 // and writes reports as CSV tables. See tallystrand-report.1.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "excel/excel.h"
+#include "excel/shared_office.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -114,7 +117,10 @@ int Run(const rcvr::ReportRequest& request) {
 
   bool allDone = true;
   const std::size_t runs = reports.size() * scripts.size();
-  std::size_t run = 0;
+  std::size_t run = 0, saved = 0;
+  const auto started = std::chrono::steady_clock::now();
+  // The runs share one office, started for the first and ended at the end.
+  excel::SharedOffice office;
   for (const rcvr::ReportTarget& report : reports) {
     if (request.csv) {
       const rcvr::CsvFileResult csv = rcvr::WriteReportCsv(report, outHost, request.range);
@@ -135,14 +141,22 @@ int Run(const rcvr::ReportRequest& request) {
         std::fprintf(stderr, "%s: run %zu of %zu: %s on %s\n", kProgram, run, runs,
                      plat::Cp1252ToUtf8(script).c_str(), Quoted(report.title).c_str());
       }
-      const std::string saved = reportsFolder + "\\" + script::SavedReportName(report.title, script);
-      const rcvr::ScriptRunResult result = rcvr::RunScriptOnReport(scriptsFolder, script, report.title, saved + ".xlsx");
+      const std::string savedBase = reportsFolder + "\\" + script::SavedReportName(report.title, script);
+      rcvr::ScriptRunResult result;
+      try {
+        office.BeforeRun();
+        result = rcvr::RunScriptOnReport(scriptsFolder, script, report.title, savedBase + ".xlsx");
+      } catch (const excel::ExcelError& e) {
+        result.failure = plat::Cp1252ToUtf8(e.Description());
+      }
+      office.AfterRun(result.saved);
       std::string line = plat::Cp1252ToUtf8(script) + " on " + Quoted(report.title) + ": ";
       if (result.saved) {
         std::string xlsx, pdf, failure;
-        const bool delivered = Deliver(plat::HostPath(saved + ".xlsx"), request.xlsx, outHost, xlsx, failure) &&
-                               Deliver(plat::HostPath(saved + ".pdf"), request.pdf, outHost, pdf, failure);
+        const bool delivered = Deliver(plat::HostPath(savedBase + ".xlsx"), request.xlsx, outHost, xlsx, failure) &&
+                               Deliver(plat::HostPath(savedBase + ".pdf"), request.pdf, outHost, pdf, failure);
         if (delivered) {
+          ++saved;
           const std::string name = plat::Cp1252ToUtf8(script::SavedReportName(report.title, script));
           line += "saved " + name + (xlsx.empty() ? ".pdf" : pdf.empty() ? ".xlsx" : ".xlsx and .pdf") + " in " +
                   fs::path(xlsx.empty() ? pdf : xlsx).parent_path().string();
@@ -158,6 +172,11 @@ int Run(const rcvr::ReportRequest& request) {
       for (const std::string& message : result.messages) std::printf("    %s\n", message.c_str());
       std::fflush(stdout);
     }
+  }
+  if (runs > 1) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::fprintf(stderr, "%s: %zu runs, %zu saved, on %d office%s in %.1f s\n", kProgram, runs, saved, office.Starts(),
+                 office.Starts() == 1 ? "" : "s", seconds);
   }
   return allDone ? 0 : 1;
 }

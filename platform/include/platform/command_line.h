@@ -55,6 +55,8 @@ class CommandLine {
   bool Has(std::string_view option) const;
   // The argument of the option's last use.
   std::optional<std::string> Value(std::string_view option) const;
+  // The arguments of every use, in order (an option given again for more).
+  std::vector<std::string> Values(std::string_view option) const;
   // The operands, as given (host texts, UTF-8).
   const std::vector<std::string>& Operands() const { return operands_; }
 

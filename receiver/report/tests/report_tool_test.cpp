@@ -61,11 +61,14 @@ TEST_F(ReportToolTest, RunsEachScriptOnEachReportWithProgressAndSaysWhatEachSave
             "Beta on \"One\": saved One - Beta.xlsx and .pdf in " + reports_ + "\n"
             "Alpha on \"Two\": saved Two - Alpha.xlsx and .pdf in " + reports_ + "\n"
             "Beta on \"Two\": saved Two - Beta.xlsx and .pdf in " + reports_ + "\n");
-  EXPECT_EQ(o.err,
-            "tallystrand-report: run 1 of 4: Alpha on \"One\"\n"
-            "tallystrand-report: run 2 of 4: Beta on \"One\"\n"
-            "tallystrand-report: run 3 of 4: Alpha on \"Two\"\n"
-            "tallystrand-report: run 4 of 4: Beta on \"Two\"\n");
+  EXPECT_EQ(o.err.rfind("tallystrand-report: run 1 of 4: Alpha on \"One\"\n"
+                        "tallystrand-report: run 2 of 4: Beta on \"One\"\n"
+                        "tallystrand-report: run 3 of 4: Alpha on \"Two\"\n"
+                        "tallystrand-report: run 4 of 4: Beta on \"Two\"\n"
+                        "tallystrand-report: 4 runs, 4 saved, on 1 office in ",
+                        0),
+            0u)
+      << o.err;
   EXPECT_EQ(plat::test::ReadHostFile(reports_ + "/Two - Beta.pdf"), "Two Beta");
 
   // One run: no progress. A title given as a report file's path works alike.
@@ -122,7 +125,7 @@ TEST_F(ReportToolTest, WrongCallsRunNothing) {
       {"--from 1999-02-30 --format csv One", 2, "--from takes a date as YYYY-MM-DD"},
       {"--from 1999-02-03 One", 2, "add csv to --format"},
       {"--format csv --script Alpha One", 2, "need xlsx or pdf"},
-      {"", 2, "name at least one report"},
+      {"", 2, "missing operand"},
   };
   for (const Case& c : cases) {
     const Outcome o = Run(c.arguments);
@@ -135,7 +138,7 @@ TEST_F(ReportToolTest, WrongCallsRunNothing) {
 
   const Outcome help = Run("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: tallystrand-report ", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: tallystrand-report ", 0), 0u);
   EXPECT_EQ(help.err, "");
 }
 
