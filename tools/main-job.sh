@@ -6,9 +6,11 @@
 # (Monthly), and the script saves the filled workbooks. Waits until the
 # receiver and every script have ended, then runs every other installed
 # script (Scripts/*.exe) unattended on each report file that is not marked
-# submitted, as the receiver would have, so that the run ends with the
-# sample's workbooks of every layout. Lists what was made, renders the first
-# page of each PDF and shows every logged message.
+# submitted, as the receiver would have, through tallystrand-report (one
+# office for all those runs), so that the run ends with the sample's
+# workbooks of every layout, and writes each report's CSV. Lists what was
+# made, renders the first page of each PDF, shows the first lines of each CSV
+# and every logged message.
 #
 #   TALLYSTRAND_RUN_DIR     where the run goes (default ./tallystrand-run)
 #   TALLYSTRAND_JOB_TIMEOUT seconds to wait for the receiver and the scripts
@@ -152,34 +154,48 @@ for exe in "$scripts_folder"/*.exe; do
 done
 echo
 echo "== Installed scripts: ${installed[*]:-none} (the receiver ran ${receiver_script:-none})"
-# Every other script on every report the receiver would hand to a script:
-# those not marked submitted. Each run from the Scripts folder with the
-# report title as its argument, as the receiver starts it.
-failed_runs=()
+# Every other script on every report the receiver would hand to a script
+# (those not marked submitted), as the receiver starts them, in one call of
+# tallystrand-report: its runs share one office. It also writes the CSV of
+# each report, the submitted ones included.
+others=()
 for script in "${installed[@]}"; do
-  [ "$script" = "$receiver_script" ] && continue
-  for report in "$reports"/*.txt; do
-    title=${report##*/}
-    title=${title%.txt}
-    submitted=$(sed -n 's/^Submitted, *\([-0-9]*\).*/\1/p' "$report" | head -n1 || true)
-    if [ -n "$submitted" ] && [ "$submitted" != "0" ]; then
-      echo "   $script: skipped \"$title\" (submitted)"
-      continue
-    fi
-    left=$((limit - (SECONDS - started)))
-    [ "$left" -lt 30 ] && left=30
-    echo "   $script: \"$title\""
-    set +e
-    (cd "$scripts_folder" && in_prefix env TALLYSTRAND_UNATTENDED=1 \
-       timeout -k 5 "$left" "./$script.exe" "$title")
-    script_status=$?
-    set -e
-    if [ "$script_status" -ne 0 ]; then
-      echo "   $script on \"$title\" ended with status $script_status" >&2
-      failed_runs+=("$script: $title")
-    fi
-  done
+  [ "$script" = "$receiver_script" ] || others+=(--script "$script")
 done
+open_titles=()
+submitted_titles=()
+for report in "$reports"/*.txt; do
+  title=${report##*/}
+  title=${title%.txt}
+  submitted=$(sed -n 's/^Submitted, *\([-0-9]*\).*/\1/p' "$report" | head -n1 || true)
+  if [ -n "$submitted" ] && [ "$submitted" != "0" ]; then
+    echo "   \"$title\" is marked submitted: no script runs on it"
+    submitted_titles+=("$title")
+  else
+    open_titles+=("$title")
+  fi
+done
+failed_calls=()
+report_call() {
+  local left=$((limit - (SECONDS - started)))
+  [ "$left" -lt 60 ] && left=60
+  set +e
+  in_prefix env TALLYSTRAND_UNATTENDED=1 timeout -k 5 "$left" "$bin/tallystrand-report" "$@"
+  local call_status=$?
+  set -e
+  if [ "$call_status" -ne 0 ]; then
+    echo "   tallystrand-report ended with status $call_status" >&2
+    failed_calls+=("tallystrand-report $*")
+  fi
+}
+if [ ${#open_titles[@]} -gt 0 ]; then
+  if [ ${#others[@]} -gt 0 ]; then
+    report_call "${others[@]}" --format xlsx,pdf,csv "${open_titles[@]}"
+  else
+    report_call --format csv "${open_titles[@]}"
+  fi
+fi
+[ ${#submitted_titles[@]} -gt 0 ] && report_call --format csv "${submitted_titles[@]}"
 echo
 echo "== What the run made"
 echo "Prefix:            $prefix"
@@ -193,6 +209,14 @@ for f in "${made[@]}"; do
 done
 workbooks=("$reports"/*.xlsx)
 pdfs=("$reports"/*.pdf)
+csvs=("$reports"/*.csv)
+if [ ${#csvs[@]} -gt 0 ]; then
+  echo "CSV exports (the first lines of each):"
+  for csv in "${csvs[@]}"; do
+    echo "  ${csv##*/}:"
+    head -n 3 "$csv" | sed 's/^/    /'
+  done
+fi
 # The first page of every saved PDF, as a picture beside the run.
 pages=$run/first-pages
 rm -rf -- "$pages"
@@ -224,8 +248,8 @@ fi
 if [ -n "${timed_out:-}" ]; then
   status=1
 fi
-if [ ${#failed_runs[@]} -gt 0 ]; then
-  echo "Script runs that failed: ${failed_runs[*]}" >&2
+if [ ${#failed_calls[@]} -gt 0 ]; then
+  echo "Runs that failed (see above): ${failed_calls[*]}" >&2
   status=1
 fi
 for script in "${installed[@]}"; do
