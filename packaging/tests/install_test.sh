@@ -33,6 +33,13 @@ for program in "$bin"/*; do
     fail "$name --version from the installed tree"
 done
 
+# Before any set-up, the receiver's command says what is missing.
+if TALLYSTRAND_PREFIX=$work/empty TALLYSTRAND_UNATTENDED=1 "$bin/tallystrand-receiver" 2>"$work/err"; then
+  fail "tallystrand-receiver without an installation"
+fi
+grep -q "holds no installation of Tallystrand Receiver. Make one with tallystrand-setup" "$work/err" ||
+  { cat "$work/err"; fail "tallystrand-receiver's message without an installation"; }
+
 in_prefix() { TALLYSTRAND_PREFIX="$prefix" "$@"; }
 in_prefix "$bin/tallystrand-setup" >"$work/setup.out" 2>&1 || { cat "$work/setup.out"; fail "tallystrand-setup"; }
 install=$prefix/drive_c/Program\ Files/Tallystrand

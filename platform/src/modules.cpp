@@ -48,7 +48,8 @@ std::vector<std::string> ModuleCandidates(std::string_view fileName, const void*
   if (object.empty()) return {};
   const std::string here = Folder(object);
   const std::string name(fileName);
-  return {here + "/" + name, here + "/../lib/" + name, Folder(here) + "/" + name};
+  return {here + "/" + name, here + "/../lib/" + name, Folder(here) + "/" + name,
+          here + "/" TS_MODULES_FROM_BIN "/" + name};
 }
 
 void* LoadModule(std::string_view fileName, const void* addressInCaller, std::string& error) {

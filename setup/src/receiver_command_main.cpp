@@ -8,6 +8,7 @@
 #include "platform/command_line.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "setup/install.h"
@@ -35,10 +36,13 @@ int main(int argc, char** argv) {
   std::string folder = setup::InstallFolder();
   const std::string receiver = folder + ts::ReceiverProgramFileName(texts);
   if (!plat::FileExists(receiver)) {
-    std::fprintf(stderr,
-                 "tallystrand-receiver: the prefix %s holds no installation; make one with "
-                 "tallystrand-setup (TALLYSTRAND_PREFIX names the prefix)\n",
-                 plat::PrefixHostPath().c_str());
+    const std::string what = "The prefix " + plat::Utf8ToCp1252(plat::PrefixHostPath()) +
+                             " holds no installation of Tallystrand Receiver.";
+    const std::string todo = "Make one with tallystrand-setup (TALLYSTRAND_PREFIX names the prefix).";
+    std::fprintf(stderr, "tallystrand-receiver: %s %s\n", plat::Cp1252ToUtf8(what).c_str(), todo.c_str());
+    // Started from the desktop's menu, a box is all the user sees.
+    if (!plat::IsUnattended())
+      plat::ShowMessageBox(nullptr, what + "\n\n" + todo, "Tallystrand Receiver", plat::MbIcon::Error);
     return plat::kExitFailure;
   }
   // Positions of the receiver's windows are honoured on X.

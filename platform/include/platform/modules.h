@@ -6,7 +6,9 @@
 // the program or plug-in holding `addressInCaller`, then in that folder's
 // "../lib" (a build tree's programs in bin/, the modules in lib/), then in
 // its parent folder (the report scripts in "Scripts" below the installation
-// folder). It is loaded once (RTLD_NOW | RTLD_NODELETE) and never unloaded.
+// folder), then in the module folder of an installed Tallystrand as seen
+// from its bin/ (TS_MODULES_FROM_BIN, "../lib/<multiarch>/tallystrand"). It
+// is loaded once (RTLD_NOW | RTLD_NODELETE) and never unloaded.
 #pragma once
 
 #include <string>
