@@ -20,27 +20,15 @@ class FieldReader {
               std::span<const SourceField> fields)
       : data_(data), size_(size), fields_(fields) {}
 
-  FieldReader& Byte(std::int8_t& v, const char*) {
-    Copy(Next().offset, 1, &v);
-    return *this;
-  }
-  FieldReader& Short(std::int16_t& v, const char*) {
-    Copy(Next().offset, 2, &v);
-    return *this;
-  }
+  FieldReader& Byte(std::int8_t& v, const char*) { return Read(v); }
+  FieldReader& Short(std::int16_t& v, const char*) { return Read(v); }
+  FieldReader& Unsigned(std::uint32_t& v, const char*) { return Read(v); }
+  // A flag bit is bit 0 of the byte at its offset.
   FieldReader& Long(std::int32_t& v, const char*) {
-    const SourceField& f = Next();
-    if (f.kind == FieldKind::FlagBit) {
-      std::int8_t byte;
-      Copy(f.offset, 1, &byte);
-      v = byte & 1;
-    } else {
-      Copy(f.offset, 4, &v);
-    }
-    return *this;
-  }
-  FieldReader& Unsigned(std::uint32_t& v, const char*) {
-    Copy(Next().offset, 4, &v);
+    if (fields_[next_].kind != FieldKind::FlagBit) return Read(v);
+    std::int8_t byte;
+    Copy(Next().offset, 1, &byte);
+    v = byte & 1;
     return *this;
   }
   // A text field of N bytes into a char[N + 1]; the last byte stays NUL.
@@ -53,6 +41,11 @@ class FieldReader {
 
  private:
   const SourceField& Next() { return fields_[next_++]; }
+  template <class T>
+  FieldReader& Read(T& v) {
+    Copy(Next().offset, sizeof v, &v);
+    return *this;
+  }
   void Copy(std::size_t offset, std::size_t width, void* out) const {
     std::memset(out, 0, width);
     if (offset < size_)
