@@ -22,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/testing/fault_plan.h"
 #include "platform/testing/test_prefix.h"
 #include "transfer/shared_settings.h"
 #include "transfer/transfer_records.h"
@@ -475,9 +476,11 @@ TEST_F(HotSync, ExitRequestIsWrittenBeforeAStartThatFails) {
   InstallReceiver(std::string(kInstallFolder) + "Tallystrand Receiver.exe");
   SetShared("LaunchReceiver", 1);
   SetShared("ExitReceiver", 1);
-  plat::SetEnv("TALLYSTRAND_FAKE_START_ERROR", "2");
-  const int status = RunHotSync();
-  plat::SetEnv("TALLYSTRAND_FAKE_START_ERROR", std::nullopt);
+  int status = 0;
+  {
+    plat::test::FaultPlan plan("start 2");
+    status = RunHotSync();
+  }
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Shared("ExitReceiverUponCompletion"), 1u);
   ASSERT_EQ(Messages().size(), 1u);

@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/testing/fault_plan.h"
 #include "platform/testing/test_prefix.h"
 #include "receiver_launch.h"
 #include "transfer/shared_settings.h"
@@ -143,11 +144,10 @@ TEST_F(ReceiverLaunch, FailuresGiveTheirCodes) {
   // Programs found in both places, but no start succeeds.
   InstallProgram(std::string(kInstallFolder) + "Tallystrand Receiver.exe");
   InstallProgram("D:\\Empty\\Tallystrand Receiver.exe");
-  plat::SetEnv("TALLYSTRAND_FAKE_START_ERROR", "8");
+  plat::test::FaultPlan plan("start 8");
   EXPECT_EQ(tallycond::StartReceiver(), tallycond::kLaunchFindFailed);
   plat::RegDeleteKey(plat::RegRoot::LocalMachine, kAppPathsKey);
   EXPECT_EQ(tallycond::StartReceiver(), tallycond::kLaunchNoRegistryPath);
-  plat::SetEnv("TALLYSTRAND_FAKE_START_ERROR", std::nullopt);
 }
 
 TEST_F(ReceiverLaunch, ExitRequestIsWrittenBeforeEveryStartAttempt) {

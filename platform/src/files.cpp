@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/encoding.h"
+#include "platform/fault_plan.h"
 #include "platform/paths.h"
 #include "text_fold.h"
 
@@ -128,12 +129,7 @@ std::string CurrentFolder() {
 bool SetCurrentFolder(std::string_view path) { return ::chdir(HostPath(path).c_str()) == 0; }
 
 std::optional<std::uint64_t> FreeBytes(std::string_view path) {
-  if (const char* fake = std::getenv("TALLYSTRAND_FAKE_FREE_BYTES"); fake != nullptr && *fake) {
-    std::uint64_t value = 0;
-    const char* end = fake + std::strlen(fake);
-    auto [ptr, ec] = std::from_chars(fake, end, value);
-    if (ec == std::errc() && ptr == end) return value;
-  }
+  if (const auto planned = PlannedFreeBytes()) return planned;
   struct statvfs vfs {};
   if (::statvfs(HostPath(path).c_str(), &vfs) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/encoding.h"
+#include "platform/fault_plan.h"
 #include "platform/paths.h"
 #include "platform/regional.h"
 
@@ -51,16 +52,6 @@ int PlatformCode(int err, const std::string& hostProgram) {
     case ELIBBAD: return kErrorBadFormat;
     default: return kErrorGenFailure;
   }
-}
-
-std::optional<int> FakeStartError() {
-  const char* fake = std::getenv("TALLYSTRAND_FAKE_START_ERROR");
-  if (fake == nullptr || *fake == '\0') return std::nullopt;
-  int code = 0;
-  const char* end = fake + std::strlen(fake);
-  auto [ptr, ec] = std::from_chars(fake, end, code);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return code;
 }
 
 // Collects the child's exit status so it never lingers as a zombie. The
@@ -106,7 +97,7 @@ struct PreparedStart {
 // 0 when `start` is ready to spawn, else the platform code of the failure.
 int PrepareStart(PreparedStart& start, std::string_view program, const std::vector<std::string>& args,
                  std::string_view workingFolder) {
-  if (auto fake = FakeStartError()) return *fake;
+  if (auto planned = PlannedStartError()) return *planned;
   // A relative program name is found from the starter's current folder, not
   // from the working folder the child changes to before it runs.
   start.hostProgram = HostPath(program);

@@ -7,6 +7,7 @@
 
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/testing/fault_plan.h"
 #include "platform/testing/test_prefix.h"
 
 namespace {
@@ -84,7 +85,6 @@ TEST(Files, FolderAndFileOperations) {
 
 TEST(Files, FreeBytesFromVolumeOrSeam) {
   plat::test::TestPrefix prefix;
-  plat::SetEnv("TALLYSTRAND_FAKE_FREE_BYTES", std::nullopt);
   const auto real = plat::FreeBytes("C:\\");
   ASSERT_TRUE(real.has_value());
   // Other processes write meanwhile: the same volume's figure, within 256 MiB.
@@ -93,9 +93,8 @@ TEST(Files, FreeBytesFromVolumeOrSeam) {
   EXPECT_LT(diff, 256u << 20) << *real << " vs " << expected;
   EXPECT_FALSE(plat::FreeBytes("C:\\no\\such\\folder").has_value());
 
-  plat::SetEnv("TALLYSTRAND_FAKE_FREE_BYTES", "19999999");
+  plat::test::FaultPlan plan("free-bytes 19999999");
   EXPECT_EQ(plat::FreeBytes("C:\\no\\such\\folder"), 19999999u);
-  plat::SetEnv("TALLYSTRAND_FAKE_FREE_BYTES", std::nullopt);
 }
 
 }  // namespace

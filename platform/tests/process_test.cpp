@@ -14,6 +14,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/testing/fault_plan.h"
 #include "platform/testing/test_prefix.h"
 
 namespace {
@@ -144,9 +145,10 @@ TEST(Process, FailuresGiveThePlatformCodes) {
   for (const auto& c : cases)
     EXPECT_EQ(plat::StartProgram(c.program, {}, c.folder), c.code) << c.program << " in " << c.folder;
 
-  plat::SetEnv("TALLYSTRAND_FAKE_START_ERROR", "8");
-  EXPECT_EQ(plat::StartProgram(ProbeHostPath(), {prefix.Host("never.txt")}, ""), 8);
-  plat::SetEnv("TALLYSTRAND_FAKE_START_ERROR", std::nullopt);
+  {
+    plat::test::FaultPlan plan("start 8");
+    EXPECT_EQ(plat::StartProgram(ProbeHostPath(), {prefix.Host("never.txt")}, ""), 8);
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(std::filesystem::exists(prefix.Host("never.txt")));
 }

@@ -50,8 +50,8 @@ std::string CurrentFolder();
 bool SetCurrentFolder(std::string_view path);
 
 // Free bytes for an unprivileged user on the volume holding `path`
-// (statvfs). TALLYSTRAND_FAKE_FREE_BYTES, when set to a number, is reported
-// instead. nullopt when the volume cannot be queried.
+// (statvfs), or what the test-only fault plan gives as "free-bytes N"
+// (fault_plan.h). nullopt when the volume cannot be queried.
 std::optional<std::uint64_t> FreeBytes(std::string_view path);
 
 // The system's reason for an errno value, in English and Windows-1252

@@ -34,7 +34,7 @@ constexpr int kErrorGenFailure = 31;
 //   8  not enough memory (or argument list too long)
 //   11 the file is not a program the host can run
 //   31 any other failure
-// TALLYSTRAND_FAKE_START_ERROR, when set to a number, makes every start fail
+// The test-only fault plan's "start N" (fault_plan.h) makes every start fail
 // with that code without starting anything.
 int StartProgram(std::string_view program, const std::vector<std::string>& args,
                  std::string_view workingFolder);

@@ -168,14 +168,14 @@ TEST_F(Cycle, NoScriptSelectedWritesReportsAndRunsNothing) {
 TEST_F(Cycle, FreeSpaceOf20MillionBytesPassesOneByteLessEndsTheProgram) {
   install_.AddScripts({"Monthly"});
   install_.WriteTransfer("A", {});
-  Run("close", {{"TALLYSTRAND_FAKE_FREE_BYTES", "20000000"}});
+  Run("close", {{"TALLYSTRAND_FAULT_PLAN", "free-bytes 20000000"}});
   EXPECT_THAT(Boxes(), IsEmpty());
   EXPECT_EQ(install_.Reports().size(), 1u);
 
   install_.WriteTransfer("B", {});
   fs::remove(install_.ProfilePath());
   fs::remove(prefix_.Host("messages.log"));
-  const RunResult r = Run("close", {{"TALLYSTRAND_FAKE_FREE_BYTES", "19999999"}});
+  const RunResult r = Run("close", {{"TALLYSTRAND_FAULT_PLAN", "free-bytes 19999999"}});
   EXPECT_NE(r.exitCode, 0);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{
                          "Tallystrand Receiver|warning|Your hard drive is almost full. MS Excel\n"
@@ -190,7 +190,7 @@ TEST_F(Cycle, ScriptStartFailureEndsTheCycleAndLeavesTheTransferFiles) {
   install_.AddScripts({"Monthly"});
   install_.WriteTransfer("A", TransferPlan{"First"});
   install_.WriteTransfer("B", TransferPlan{"Second"});
-  const RunResult r = Run("dump,close", {{"TALLYSTRAND_FAKE_START_ERROR", "8"}});
+  const RunResult r = Run("dump,close", {{"TALLYSTRAND_FAULT_PLAN", "start 8"}});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{
                          "Error|warning|" + kUnhandledStart +

@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/testing/fault_plan.h"
 #include "platform/testing/test_prefix.h"
 #include "receiver/app/free_space_check.h"
 #include "receiver/app/script_list.h"
@@ -29,8 +30,6 @@ class InFolder : public ::testing::Test {
   }
   void TearDown() override {
     plat::SetCurrentFolder(previous_);
-    for (const char* name : {"TALLYSTRAND_FAKE_START_ERROR", "TALLYSTRAND_FAKE_FREE_BYTES"})
-      plat::SetEnv(name, std::nullopt);
   }
   void AddFile(const std::string& relative) { WriteHostFile(prefix_.Host("drive_c/TS/" + relative), "x"); }
 
@@ -117,7 +116,7 @@ TEST_F(InFolder, RunnerFailuresAndTheWorkingFolderComesBack) {
       {"5", where + "Error starting report script - Permission denied"},
       {"11", where + "Error starting report script - Exec format error"}};
   for (const Case& c : cases) {
-    plat::SetEnv("TALLYSTRAND_FAKE_START_ERROR", std::string(c.code));
+    plat::test::FaultPlan plan(std::string("start ") + c.code);
     EXPECT_EQ(Failure([] { rcvr::RunReportScript("Other", "T"); }), c.expected) << c.code;
     EXPECT_EQ(plat::CurrentFolder(), "C:\\TS");
   }
@@ -158,10 +157,12 @@ TEST_F(InFolder, AScriptListedWithAnUpperCaseExtensionStartsByItsOwnName) {
 }
 
 TEST_F(InFolder, FreeSpaceCheckPassesFrom20MillionBytes) {
-  plat::SetEnv("TALLYSTRAND_FAKE_FREE_BYTES", std::string("20000000"));
-  EXPECT_TRUE(rcvr::CheckFreeSpace());
+  {
+    plat::test::FaultPlan plan("free-bytes 20000000");
+    EXPECT_TRUE(rcvr::CheckFreeSpace());
+  }
   EXPECT_TRUE(plat::test::MessageBoxes().empty());
-  plat::SetEnv("TALLYSTRAND_FAKE_FREE_BYTES", std::string("19999999"));
+  plat::test::FaultPlan plan("free-bytes 19999999");
   EXPECT_FALSE(rcvr::CheckFreeSpace());
   const auto boxes = plat::test::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
