@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "palm/expense_layout.h"
+#include "platform/calendar.h"
 #include "platform/encoding.h"
 
 namespace palm {
@@ -173,22 +174,6 @@ const json& ArrayAt(const Object& o, const std::string& key) {
   return o.At(key);
 }
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-std::int64_t DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + unsigned(d) - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return std::int64_t(era) * 146097 + std::int64_t(doe) - 719468;
-}
-
-int DaysInMonth(int y, int m) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return m == 2 && leap ? 29 : days[m - 1];
-}
-
 void ReadDate(const Object& o, Expense& e) {
   const std::string path = o.Path("date");
   if (!o.Has("date") || !o.At("date").is_string()) Fail(path, "expected a date such as \"2027-03-08\"");
@@ -197,7 +182,7 @@ void ReadDate(const Object& o, Expense& e) {
   char tail = 0;
   if (std::sscanf(date.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || date.size() != 10)
     Fail(path, "\"" + date + "\" is not a date such as \"2027-03-08\"");
-  if (y < 1904 || y > 9999 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m))
+  if (y < 1904 || y > 9999 || m < 1 || m > 12 || d < 1 || d > plat::DaysInMonth(y, m))
     Fail(path, "\"" + date + "\" is not a calendar date");
   int hh = 0, mm = 0, ss = 0;
   if (o.Has("time")) {
@@ -215,7 +200,7 @@ void ReadDate(const Object& o, Expense& e) {
   e.hour = std::int16_t(hh);
   e.minute = std::int16_t(mm);
   e.second = std::int16_t(ss);
-  const std::int64_t days = DaysFromCivil(y, m, d);
+  const std::int64_t days = plat::DaysFromCivil(y, m, d);
   e.dayOfWeek = std::int16_t(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
 }
 
@@ -225,7 +210,7 @@ struct Context {
 };
 
 std::uint32_t ExpenseDayTime(const Expense& e) {
-  return PalmTimeFromUnix(DaysFromCivil(e.year, e.month, e.day) * 86400 + e.hour * 3600 +
+  return PalmTimeFromUnix(plat::DaysFromCivil(e.year, e.month, e.day) * 86400 + e.hour * 3600 +
                           e.minute * 60 + e.second);
 }
 
