@@ -142,11 +142,7 @@ const ScriptInfo& Info() {
 }
 
 void FillWorkbook() {
-  h = HeptoraState{};
-  // The sheet handle must not outlive the office it belongs to.
-  struct ReleaseSheet {
-    ~ReleaseSheet() { h = HeptoraState{}; }
-  } releaseSheet;
+  const StateForTheRun<HeptoraState> run(h);
   h.monthFirst = IsMonthFirstDateOrder();
   h.firstDay = FirstDayOfWeek();
 

@@ -241,11 +241,7 @@ const ScriptInfo& Info() {
 }
 
 void FillWorkbook() {
-  m = MonthlyState{};
-  // The page handle must not outlive the office it belongs to.
-  struct ReleasePage {
-    ~ReleasePage() { m = MonthlyState{}; }
-  } releasePage;
+  const StateForTheRun<MonthlyState> run(m);
   m.monthFirst = IsMonthFirstDateOrder();
   m.formPrintArea = TemplateSheet().PageSetup().PrintArea();
 

@@ -174,11 +174,7 @@ const ScriptInfo& Info() {
 }
 
 void BuildWeeklyReport() {
-  s = SeptoraState{};
-  // The sheet handles must not outlive the office they belong to.
-  struct ReleaseSheets {
-    ~ReleaseSheets() { s = SeptoraState{}; }
-  } releaseSheets;
+  const StateForTheRun<SeptoraState> run(s);
   s.firstDay = FirstDayOfWeek();
 
   OpenReportFile();

@@ -42,4 +42,19 @@ inline constexpr const char* kNothingSaved =
 // failure or a message, or when its unattended save failed.
 int RunReportScript(int argc, char** argv, const ScriptInfo& info, const std::function<void()>& work);
 
+// A script's state for the length of its work (its pages and sheets among
+// it): fresh from here, and fresh again when the work ends however it ends,
+// so that no sheet handle outlives the office, which the run ends after.
+template <class State>
+class StateForTheRun {
+ public:
+  explicit StateForTheRun(State& state) : state_(state) { state_ = State{}; }
+  ~StateForTheRun() { state_ = State{}; }
+  StateForTheRun(const StateForTheRun&) = delete;
+  StateForTheRun& operator=(const StateForTheRun&) = delete;
+
+ private:
+  State& state_;
+};
+
 }  // namespace script
