@@ -66,11 +66,20 @@ prefix_processes() {
   done
   return 0
 }
+# A process caught between fork and exec, or already a zombie, has no
+# environment to read for a moment: the prefix counts as quiet only when two
+# looks a second apart find nothing.
+quiet=0
 for _ in $(seq 600); do
-  [ -z "$(prefix_processes)" ] && break
+  if [ -z "$(prefix_processes)" ]; then
+    quiet=$((quiet + 1))
+    [ "$quiet" -ge 2 ] && break
+  else
+    quiet=0
+  fi
   sleep 1
 done
-[ -z "$(prefix_processes)" ] || fail "the receiver or its script still runs after 600 s"
+[ "$quiet" -ge 2 ] || fail "the receiver or its script still runs after 600 s"
 
 reports=$install/Expense\ Reports
 shopt -s nullglob
