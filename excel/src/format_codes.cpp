@@ -1,20 +1,15 @@
 #include "format_codes.h"
 
-#include <cctype>
+#include "platform/text.h"
 
 namespace excel {
 
 namespace {
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
+// Format codes are the office's own words: ASCII letters.
+constexpr char Lower(char c) { return plat::AsciiLower(c); }
+constexpr char Upper(char c) { return plat::AsciiUpper(c); }
+constexpr bool EqualsNoCase(std::string_view a, std::string_view b) { return plat::EqualAsciiNoCase(a, b); }
 
 // Copies a piece that is not a code letter: a quoted text, a [bracket] or an
 // escaped character. Returns false when s[i] starts none of these.

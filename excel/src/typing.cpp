@@ -3,16 +3,13 @@
 #include <cctype>
 
 #include "excel/excel.h"
+#include "platform/text.h"
 
 namespace excel {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+std::string_view Trim(std::string_view s) { return plat::Trim(s, " \t"); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

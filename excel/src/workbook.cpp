@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/host_file.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "session.h"
 
 using namespace css;
@@ -63,12 +64,7 @@ void Workbook::SetTitle(std::string_view title) {
 
 namespace {
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+bool SameNoCase(std::string_view a, std::string_view b) { return plat::EqualAsciiNoCase(a, b); }
 
 }  // namespace
 
@@ -117,8 +113,7 @@ namespace {
 
 const char* FilterFor(std::string_view path) {
   auto dot = path.rfind('.');
-  std::string ext = dot == std::string_view::npos ? "" : std::string(path.substr(dot + 1));
-  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string ext = plat::AsciiLower(dot == std::string_view::npos ? "" : path.substr(dot + 1));
   if (ext == "xlsx") return "Calc MS Excel 2007 XML";
   if (ext == "xls") return "MS Excel 97";
   if (ext == "xlt") return "MS Excel 97 Vorlage/Template";

@@ -11,6 +11,7 @@
 #include <cctype>
 
 #include "session.h"
+#include "platform/text.h"
 
 using namespace css;
 
@@ -18,11 +19,7 @@ namespace excel {
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Upper(std::string_view s) { return plat::AsciiUpper(s); }
 
 // The cells a defined name refers to, looked up without regard to case.
 std::optional<BookHandle::NamedRect> LookUpName(const uno::Reference<uno::XInterface>& owner, const std::string& name) {

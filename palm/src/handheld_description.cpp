@@ -12,6 +12,7 @@
 #include "palm/expense_layout.h"
 #include "platform/calendar.h"
 #include "platform/encoding.h"
+#include "platform/text.h"
 
 namespace palm {
 
@@ -234,8 +235,7 @@ PdbRecord ReadExpense(const json& j, const std::string& path, const Preferences&
 
   if (o.Has("type")) {
     if (!o.At("type").is_string()) Fail(o.Path("type"), "expected \"business\", \"deductible\" or \"personal\"");
-    std::string t = o.At("type").get<std::string>();
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string t = plat::AsciiLower(o.At("type").get<std::string>());
     if (t == "business") e.expenseType = 0;
     else if (t == "deductible") e.expenseType = 1;
     else if (t == "personal") e.expenseType = 2;
@@ -467,9 +467,8 @@ bool WriteHandheldFolder(const std::string& hostFolder,
     return false;
   }
   for (const fs::directory_entry& e : fs::directory_iterator(hostFolder, ec)) {
-    std::string ext = e.path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (e.is_regular_file() && ext == ".pdb") fs::remove(e.path(), ec);
+    if (e.is_regular_file() && plat::EqualAsciiNoCase(e.path().extension().string(), ".pdb"))
+      fs::remove(e.path(), ec);
   }
   for (std::size_t i = 0; i < databases.size(); ++i) {
     char name[32];

@@ -17,6 +17,7 @@
 #include "palm/atomic_file.h"
 #include "palm/fault_rules.h"
 #include "palm/pdb.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -53,10 +54,7 @@ State& S() {
 }
 
 bool HasPdbExtension(const fs::path& p) {
-  std::string ext = p.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return ext == ".pdb";
+  return plat::EqualAsciiNoCase(p.extension().string(), ".pdb");
 }
 
 void DetachLocked(State& s) {

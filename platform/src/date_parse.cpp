@@ -6,7 +6,7 @@
 #include "calendar.h"
 #include "picture_fields.h"
 #include "platform/regional.h"
-#include "text_fold.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace {
@@ -33,7 +33,7 @@ std::optional<std::vector<Token>> Tokenize(std::string_view text) {
       tokens.push_back(std::move(t));
     } else if (IsLetter(c)) {
       while (j < text.size() && IsLetter(static_cast<unsigned char>(text[j]))) ++j;
-      tokens.push_back(Token{Token::Word, detail::Fold(text.substr(i, j - i)), 0});
+      tokens.push_back(Token{Token::Word, FoldCp1252(text.substr(i, j - i)), 0});
     } else {
       ++j;
     }
@@ -66,7 +66,7 @@ void CollectLiteralWords(std::string_view picture, std::vector<std::string>& wor
 
 int MonthFromWord(const std::string& w) {
   for (int m = 0; m < 12; ++m) {
-    const std::string full = detail::Fold(detail::kMonthNames[m]);
+    const std::string full = FoldCp1252(detail::kMonthNames[m]);
     if (w == full || w == full.substr(0, 3)) return m + 1;
   }
   return 0;
@@ -74,7 +74,7 @@ int MonthFromWord(const std::string& w) {
 
 bool IsDayWord(const std::string& w) {
   for (const char* name : detail::kDayNames) {
-    const std::string full = detail::Fold(name);
+    const std::string full = FoldCp1252(name);
     if (w == full || w == full.substr(0, 3)) return true;
   }
   return false;
@@ -104,7 +104,7 @@ bool ParseDate(std::string_view text, const RegionalSettings& settings, std::tm&
   CollectLiteralWords(settings.shortDate, literals);
   CollectLiteralWords(settings.longDate, literals);
   CollectLiteralWords(settings.timeFormat, literals);
-  const std::string am = detail::Fold(settings.am), pm = detail::Fold(settings.pm);
+  const std::string am = FoldCp1252(settings.am), pm = FoldCp1252(settings.pm);
 
   int monthByName = 0;
   int designator = 0;  // 0 none, 1 AM, 2 PM

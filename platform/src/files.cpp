@@ -15,7 +15,7 @@
 #include "platform/encoding.h"
 #include "platform/fault_plan.h"
 #include "platform/paths.h"
-#include "text_fold.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace {
@@ -74,8 +74,8 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
       starN = n;
     } else if (p < pattern.size() &&
                (pattern[p] == '?' ||
-                detail::FoldByte(static_cast<unsigned char>(pattern[p])) ==
-                    detail::FoldByte(static_cast<unsigned char>(name[n])))) {
+                FoldCp1252(static_cast<unsigned char>(pattern[p])) ==
+                    FoldCp1252(static_cast<unsigned char>(name[n])))) {
       ++p;
       ++n;
     } else if (starP != std::string_view::npos) {

@@ -4,20 +4,14 @@
 #include <cctype>
 #include <charconv>
 
-#include "text_fold.h"
+#include "platform/text.h"
 
 namespace plat::detail {
 namespace {
 
-std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-std::string_view TrimLeft(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  return s;
-}
+// A line's blanks: a CR left by a CR LF line end counts at its end only.
+std::string_view TrimRight(std::string_view s) { return plat::TrimRight(s, "\r \t"); }
+std::string_view TrimLeft(std::string_view s) { return plat::TrimLeft(s, " \t"); }
 
 // Reads a quoted text with \\ and \" escapes starting at s[0] == '"'.
 // Returns the position after the closing quote, or npos.
@@ -147,7 +141,7 @@ std::string Hive::NormalizeKey(std::string_view path) {
 
 void Hive::Reindex() {
   index_.clear();
-  for (std::size_t i = 0; i < keys_.size(); ++i) index_[Fold(keys_[i].path)] = i;
+  for (std::size_t i = 0; i < keys_.size(); ++i) index_[FoldCp1252(keys_[i].path)] = i;
 }
 
 bool Hive::Parse(std::string_view text, std::string& error) {
@@ -199,7 +193,7 @@ bool Hive::Parse(std::string_view text, std::string& error) {
       if (remove) name.remove_prefix(1);
       const std::size_t slash = name.find('\\');
       std::string_view root = name.substr(0, slash);
-      if (!EqualNoCase(root, rootName_)) {
+      if (!EqualCp1252NoCase(root, rootName_)) {
         error = "line " + std::to_string(no) + ": key outside " + rootName_;
         keys_.clear();
         return false;
@@ -299,13 +293,13 @@ std::string Hive::Serialize() const {
 }
 
 const HiveKey* Hive::FindKey(std::string_view path) const {
-  auto it = index_.find(Fold(NormalizeKey(path)));
+  auto it = index_.find(FoldCp1252(NormalizeKey(path)));
   return it == index_.end() ? nullptr : &keys_[it->second];
 }
 
 HiveKey& Hive::CreateKey(std::string_view path) {
   const std::string norm = NormalizeKey(path);
-  const std::string folded = Fold(norm);
+  const std::string folded = FoldCp1252(norm);
   if (auto it = index_.find(folded); it != index_.end()) return keys_[it->second];
   keys_.push_back(HiveKey{norm, {}, {}});
   index_[folded] = keys_.size() - 1;
@@ -313,11 +307,11 @@ HiveKey& Hive::CreateKey(std::string_view path) {
 }
 
 bool Hive::DeleteKeyTree(std::string_view path) {
-  const std::string folded = Fold(NormalizeKey(path));
+  const std::string folded = FoldCp1252(NormalizeKey(path));
   const std::string below = folded + "\\";
   const auto before = keys_.size();
   std::erase_if(keys_, [&](const HiveKey& k) {
-    const std::string f = Fold(k.path);
+    const std::string f = FoldCp1252(k.path);
     return f == folded || folded.empty() || f.compare(0, below.size(), below) == 0;
   });
   const bool removed = keys_.size() != before;
@@ -326,42 +320,42 @@ bool Hive::DeleteKeyTree(std::string_view path) {
 }
 
 bool Hive::KeyExists(std::string_view path) const {
-  const std::string folded = Fold(NormalizeKey(path));
+  const std::string folded = FoldCp1252(NormalizeKey(path));
   if (index_.count(folded)) return true;
   const std::string below = folded + "\\";
   return std::any_of(keys_.begin(), keys_.end(), [&](const HiveKey& k) {
-    return folded.empty() || Fold(k.path).compare(0, below.size(), below) == 0;
+    return folded.empty() || FoldCp1252(k.path).compare(0, below.size(), below) == 0;
   });
 }
 
 std::vector<std::string> Hive::Subkeys(std::string_view path) const {
   const std::string norm = NormalizeKey(path);
-  const std::string below = norm.empty() ? std::string() : Fold(norm) + "\\";
+  const std::string below = norm.empty() ? std::string() : FoldCp1252(norm) + "\\";
   std::vector<std::string> names;
   std::vector<std::string> folded;
   for (const HiveKey& k : keys_) {
     if (k.path.empty()) continue;
-    const std::string f = Fold(k.path);
+    const std::string f = FoldCp1252(k.path);
     if (f.compare(0, below.size(), below) != 0 || f.size() == below.size()) continue;
     const std::size_t end = k.path.find('\\', below.size());
     std::string child = k.path.substr(below.size(), end == std::string::npos ? std::string::npos : end - below.size());
-    const std::string fc = Fold(child);
+    const std::string fc = FoldCp1252(child);
     if (std::find(folded.begin(), folded.end(), fc) != folded.end()) continue;
     folded.push_back(fc);
     names.push_back(std::move(child));
   }
   std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return Fold(a) < Fold(b); });
+            [](const std::string& a, const std::string& b) { return FoldCp1252(a) < FoldCp1252(b); });
   return names;
 }
 
 const HiveEntry* Hive::FindValue(const HiveKey& key, std::string_view name) {
-  auto it = key.byName.find(Fold(name));
+  auto it = key.byName.find(FoldCp1252(name));
   return it == key.byName.end() ? nullptr : &key.values[it->second];
 }
 
 void Hive::SetValue(HiveKey& key, std::string_view name, RegValue value) {
-  const std::string folded = Fold(name);
+  const std::string folded = FoldCp1252(name);
   if (auto it = key.byName.find(folded); it != key.byName.end()) {
     key.values[it->second].value = std::move(value);
     return;
@@ -371,11 +365,11 @@ void Hive::SetValue(HiveKey& key, std::string_view name, RegValue value) {
 }
 
 bool Hive::DeleteValue(HiveKey& key, std::string_view name) {
-  auto it = key.byName.find(Fold(name));
+  auto it = key.byName.find(FoldCp1252(name));
   if (it == key.byName.end()) return false;
   key.values.erase(key.values.begin() + static_cast<std::ptrdiff_t>(it->second));
   key.byName.clear();
-  for (std::size_t i = 0; i < key.values.size(); ++i) key.byName.emplace(Fold(key.values[i].name), i);
+  for (std::size_t i = 0; i < key.values.size(); ++i) key.byName.emplace(FoldCp1252(key.values[i].name), i);
   return true;
 }
 

@@ -5,43 +5,17 @@
 #include <vector>
 
 #include "platform/host_file.h"
+#include "platform/text.h"
 
 namespace rcvr {
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+// Section and key names compare as the profile functions do: ASCII letters
+// without regard to case.
+using plat::EqualAsciiNoCase;
+using plat::SplitLines;
 
-std::string_view Trim(std::string_view s) {
-  const char* blanks = " \t\r";
-  std::size_t first = s.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  std::size_t last = s.find_last_not_of(blanks);
-  return s.substr(first, last - first + 1);
-}
-
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
+std::string_view Trim(std::string_view s) { return plat::Trim(s, " \t\r"); }
 
 // "[name]" gives name; anything else nullopt.
 std::optional<std::string_view> SectionName(std::string_view line) {
@@ -68,12 +42,12 @@ std::optional<std::string> Lookup(const std::string& path, std::string_view sect
   bool inSection = false;
   for (const std::string& line : SplitLines(*bytes)) {
     if (auto name = SectionName(line)) {
-      inSection = EqualNoCase(*name, section);
+      inSection = EqualAsciiNoCase(*name, section);
       continue;
     }
     if (!inSection) continue;
     auto k = KeyName(line);
-    if (!k || !EqualNoCase(*k, key)) continue;
+    if (!k || !EqualAsciiNoCase(*k, key)) continue;
     std::string_view value = Trim(std::string_view(line).substr(line.find('=') + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       value = value.substr(1, value.size() - 2);
@@ -128,7 +102,7 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key,
   for (std::size_t i = 0; i < lines.size() && !done; ++i) {
     if (auto name = SectionName(lines[i])) {
       if (sectionAt) break;  // the next section: our section ended
-      if (EqualNoCase(*name, section)) {
+      if (EqualAsciiNoCase(*name, section)) {
         sectionAt = i;
         insertAt = i + 1;
       }
@@ -137,7 +111,7 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key,
     if (!sectionAt) continue;
     if (!Trim(lines[i]).empty()) insertAt = i + 1;
     auto k = KeyName(lines[i]);
-    if (k && EqualNoCase(*k, key)) {
+    if (k && EqualAsciiNoCase(*k, key)) {
       lines[i] = newLine;
       done = true;
     }

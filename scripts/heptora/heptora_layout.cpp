@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "scripts/common/script_state.h"
+#include "platform/text.h"
 
 namespace heptora {
 
@@ -43,10 +44,7 @@ void DayTotals::Clear() {
 
 bool IsMileageLogCategory(const std::string& category) {
   const std::string name = script::Trim(category);
-  static const std::string kMileage = "mileage";
-  return std::equal(name.begin(), name.end(), kMileage.begin(), kMileage.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
-  });
+  return plat::EqualAsciiNoCase(name, "mileage");
 }
 
 }  // namespace heptora

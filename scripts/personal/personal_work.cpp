@@ -5,6 +5,7 @@
 
 #include "scripts/common/report_reader.h"
 #include "scripts/common/workbook.h"
+#include "platform/text.h"
 
 namespace personal {
 
@@ -35,9 +36,7 @@ const ListLayout& Layout() {
 }
 
 std::string DeductibleMark(const std::string& expenseType) {
-  std::string type = RTrim(expenseType);
-  std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
-  return type == "deductible" ? "Yes" : "No";
+  return plat::EqualAsciiNoCase(RTrim(expenseType), "deductible") ? "Yes" : "No";
 }
 
 std::string ReportTitle() {

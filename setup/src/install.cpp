@@ -7,6 +7,7 @@
 
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "platform/paths.h"
 #include "platform/regional.h"
 #include "platform/registry.h"
@@ -43,13 +44,7 @@ bool IsRegularFile(const fs::path& p) {
 }
 
 bool HasExtension(const fs::path& p, std::string_view ext) {
-  std::string e = p.extension().string();
-  if (e.size() != ext.size())
-    return false;
-  for (std::size_t i = 0; i < e.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(e[i])) != std::tolower(static_cast<unsigned char>(ext[i])))
-      return false;
-  return true;
+  return plat::EqualAsciiNoCase(p.extension().string(), ext);
 }
 
 class Run {

@@ -3,13 +3,14 @@
 #include "excel/excel.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "scripts/common/load_file.h"
 
 namespace script {
 
 namespace {
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using plat::AsciiLower;
 
 bool StartsWithIgnoringCase(const std::string& line, const std::string& name) {
   if (line.size() < name.size()) return false;
@@ -18,23 +19,7 @@ bool StartsWithIgnoringCase(const std::string& line, const std::string& name) {
   return true;
 }
 
-// The lines of a text file, split at CR LF, CR or LF.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
+using plat::SplitLines;
 
 // Tries the four report options on one line; true when one took it.
 bool TryReportOptions(const std::string& line) {

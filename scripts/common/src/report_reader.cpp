@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/files.h"
+#include "platform/text.h"
 #include "platform/message_box.h"
 #include "scripts/common/item_reader.h"
 #include "scripts/common/load_file.h"
@@ -159,11 +160,7 @@ void CheckExpenseCount() {
   if (!File().HasItems(static_cast<std::size_t>(items))) throw ScriptError(kPastEnd);
 }
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
+std::string UpperAscii(const std::string& s) { return plat::AsciiUpper(s); }
 
 bool PassesExpenseType(const Expense& e) {
   const std::string option = UpperAscii(Trim(gState.UseExpenseType.value_or("BUSINESS-REIMBURSABLE")));

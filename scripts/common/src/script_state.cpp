@@ -2,6 +2,7 @@
 
 #include "platform/calendar.h"
 #include "platform/message_box.h"
+#include "platform/text.h"
 
 namespace script {
 
@@ -18,16 +19,9 @@ void ShowScriptMessage(const std::string& text) {
   plat::ShowMessageBox(nullptr, text, gState.appTitle, plat::MbIcon::Warning);
 }
 
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
+std::string Trim(const std::string& s) { return std::string(plat::Trim(s)); }
 
-std::string RTrim(const std::string& s) {
-  const auto last = s.find_last_not_of(' ');
-  return last == std::string::npos ? std::string{} : s.substr(0, last + 1);
-}
+std::string RTrim(const std::string& s) { return std::string(plat::TrimRight(s)); }
 
 // Serial days on the office's epoch (30 December 1899 is day 0).
 long DateToSerial(const ScriptDate& d) { return static_cast<long>(plat::SerialDayFromCivil(d.year, d.month, d.day)); }

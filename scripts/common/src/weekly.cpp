@@ -1,3 +1,4 @@
+#include "platform/text.h"
 #include "scripts/common/weekly.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@ namespace script {
 namespace {
 
 int Mod7(long n) { return static_cast<int>(((n % 7) + 7) % 7); }
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -92,8 +91,7 @@ bool IsOtherCategory(const std::string& category) {
 }
 
 bool SameCurrency(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+  return plat::EqualAsciiNoCase(a, b);
 }
 
 bool ForeignRateList::TakeNewPair(const std::string& currency, double rate) {
