@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -95,9 +97,76 @@ int LockUserInstallation(const std::string& folder) {
   return -1;
 }
 
+// The file in a user installation that lists the office's pipes.
+constexpr const char* kPipesFile = "pipes";
+
+// Removes the pipes a user installation's record lists: named sockets of
+// this user only, whatever else the record might say.
+void RemoveRecordedPipes(const std::filesystem::path& userInstallation) {
+  std::ifstream in(userInstallation / kPipesFile);
+  for (std::string path; std::getline(in, path);) {
+    struct stat st {};
+    if (!path.empty() && path.front() == '/' && lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+        st.st_uid == geteuid())
+      unlink(path.c_str());
+  }
+}
+
+// The named sockets the processes of group `group` have bound, from
+// /proc/net/unix and each process's descriptors.
+std::vector<std::string> BoundSockets(pid_t group) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> inodes;
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string pid = it->path().filename().string();
+    if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit)) continue;
+    if (getpgid(static_cast<pid_t>(std::stol(pid))) != group) continue;
+    std::error_code fdError;
+    for (fs::directory_iterator fd(it->path() / "fd", fdError), fdEnd; !fdError && fd != fdEnd;
+         fd.increment(fdError)) {
+      std::error_code linkError;
+      const std::string target = fs::read_symlink(fd->path(), linkError).string();
+      if (!linkError && target.rfind("socket:[", 0) == 0) inodes.push_back(target.substr(8, target.size() - 9));
+    }
+  }
+  std::vector<std::string> paths;
+  std::ifstream table("/proc/net/unix");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    // Num RefCount Protocol Flags Type St Inode Path
+    std::istringstream fields(line);
+    std::string num, refs, protocol, flags, type, state, inode, path;
+    if (!(fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path)) continue;
+    if (path.front() == '/' && std::find(inodes.begin(), inodes.end(), inode) != inodes.end())
+      paths.push_back(path);
+  }
+  return paths;
+}
+
+// Removes a folder that an office started by a run now dead was making the
+// prepared user installation in (a kill during the first start on a
+// prefix): "<prepared>.tallystrand_<pid>_...".
+void RemoveDeadPreparations(const std::filesystem::path& prepared) {
+  namespace fs = std::filesystem;
+  const std::string stem = prepared.filename().string() + ".tallystrand_";
+  std::error_code ec;
+  for (fs::directory_iterator it(prepared.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(stem, 0) != 0) continue;
+    const long pid = std::atol(name.c_str() + stem.size());
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      fs::remove_all(it->path(), ignored);
+    }
+  }
+}
+
 // Removes what runs that have ended left under `root`: each user
 // installation whose lock nobody holds any more (a run killed before it could
-// tidy up). Installations of live runs keep their lock and stay.
+// tidy up), with the pipes its office left. Installations of live runs keep
+// their lock and stay.
 void RemoveDeadUserInstallations(const std::filesystem::path& root) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -108,6 +177,7 @@ void RemoveDeadUserInstallations(const std::filesystem::path& root) {
     if (fd < 0) continue;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       std::error_code ignored;
+      RemoveRecordedPipes(fs::path(lockPath).replace_extension());
       fs::remove_all(fs::path(lockPath).replace_extension(), ignored);
       unlink(lockPath.c_str());
     }
@@ -188,11 +258,18 @@ std::string PreparedUserInstallation(const std::filesystem::path& prepared, cons
     return prepared.string();
   }
   const fs::path making = fs::path(prepared.string() + "." + UniqueName());
+  // Its temporary files go into a folder of its own beside, removed after.
+  const fs::path temporary = fs::path(making.string() + ".tmp");
+  fs::create_directories(temporary, ec);
+  std::vector<std::string> ownEnv = env;
+  std::erase_if(ownEnv, [](const std::string& e) { return e.rfind("TMPDIR=", 0) == 0; });
+  ownEnv.push_back("TMPDIR=" + temporary.string());
   int status = -1;
   for (int attempt = 0; attempt < 3 && status != 0; ++attempt)
     status = RunToEnd({program, "-env:UserInstallation=" + FileUrl(making.string()), "--headless", "--norestore",
                        "--nologo", "--nodefault", "--nolockcheck", "--nofirststartwizard", "--terminate_after_init"},
-                      env);
+                      ownEnv);
+  fs::remove_all(temporary, ec);
   // Another run may have made it meanwhile; either copy serves.
   if (status == 0 && fs::is_directory(making / "user", ec)) {
     RecordOfficeVersion(making);
@@ -227,15 +304,21 @@ OfficeProcess::OfficeProcess(bool headless) {
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "SAL_ENABLE_FILE_LOCKING=", 24) != 0) env_.emplace_back(*e);
 
+  const fs::path preparedPath = fs::path(plat::PrefixHostPath()) / "office-profile";
+  RemoveDeadPreparations(preparedPath);
   const std::string prepared =
-      office ? PreparedUserInstallation(fs::path(plat::PrefixHostPath()) / "office-profile",
-                                        std::string(TS_OFFICE_PROGRAM_DIR) + "/soffice.bin", env_)
+      office ? PreparedUserInstallation(preparedPath, std::string(TS_OFFICE_PROGRAM_DIR) + "/soffice.bin", env_)
              : "";
   if (!prepared.empty()) fs::copy(prepared, userInstallation_, fs::copy_options::recursive, ec);
   if (prepared.empty() || ec) {
     fs::remove_all(userInstallation_, ec);
     fs::create_directories(userInstallation_, ec);
   }
+  // The office's temporary files go into the run's own folder, which goes
+  // with the user installation, not into the system's temporary folder.
+  if (!ec) fs::create_directories(WorkFolder(), ec);
+  std::erase_if(env_, [](const std::string& e) { return e.rfind("TMPDIR=", 0) == 0; });
+  env_.push_back("TMPDIR=" + WorkFolder());
   if (ec || lockFd_ < 0) {
     RemoveUserInstallation();
     throw ExcelError("Cannot start the spreadsheet application: cannot make the folder " +
@@ -358,7 +441,7 @@ bool OfficeProcess::WaitForExit(double seconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (Running()) {
     if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
 }
@@ -378,8 +461,24 @@ void OfficeProcess::Terminate(bool atOnce) noexcept {
   RemoveUserInstallation();
 }
 
+void OfficeProcess::EndWithin(double seconds) noexcept {
+  if (pid_ > 0) WaitForExit(seconds);
+  Terminate(true);  // kills what is still running, removes what is left
+}
+
+void OfficeProcess::RecordPipes() noexcept {
+  if (pid_ <= 0 || userInstallation_.empty()) return;
+  try {
+    std::ofstream out(std::filesystem::path(userInstallation_) / kPipesFile, std::ios::trunc);
+    for (const std::string& path : BoundSockets(pid_)) out << path << '\n';
+  } catch (...) {
+    // Without the record a killed office's pipes stay; the run goes on.
+  }
+}
+
 void OfficeProcess::RemoveUserInstallation() noexcept {
   if (!userInstallation_.empty()) {
+    RemoveRecordedPipes(userInstallation_);
     std::error_code ec;
     std::filesystem::remove_all(userInstallation_, ec);
     if (lockFd_ >= 0) unlink((userInstallation_ + ".lock").c_str());

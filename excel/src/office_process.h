@@ -35,11 +35,23 @@ class OfficeProcess {
   void Terminate(bool atOnce = false) noexcept;
   // Leaves the office running for the user; it is no longer ours to end.
   void Detach() noexcept;
+  // The clean end, once the office was asked to terminate: it is given
+  // `seconds` to end on its own (and remove its pipes and temporary files
+  // itself), then it is killed; what it left is removed either way.
+  void EndWithin(double seconds) noexcept;
+  // Notes the pipes the office has made (named sockets in the system's
+  // temporary folder, which the office puts there whatever it is told), so
+  // that they are removed if it does not end cleanly: by this run, or by
+  // the next start if this one is killed.
+  void RecordPipes() noexcept;
+  // The run's own folder for files being made: inside the user
+  // installation, removed with it.
+  std::string WorkFolder() const { return userInstallation_ + "/tmp"; }
 
  private:
   static constexpr int kRestartRequested = 81;
   int Spawn();  // 0 or the errno of the failed start
-  void RemoveUserInstallation() noexcept;  // the folder and its lock
+  void RemoveUserInstallation() noexcept;  // the folder, its pipes and its lock
   int lockFd_ = -1;
   pid_t pid_ = -1;
   std::string program_;

@@ -61,7 +61,7 @@ void RegisterLive(const std::shared_ptr<Session>& session) {
 Session::Session(bool unattended) : unattended_(unattended) {}
 
 void Session::EndAtExit() noexcept {
-  if (unattended_) Quit();
+  if (unattended_ || books.empty()) Quit();
   else Detach();
 }
 
@@ -89,6 +89,7 @@ void Session::Start() {
       attached_ = stats.attached = true;
     } else {
       connection_ = ConnectToOffice(*process_, seconds);
+      process_->RecordPipes();
     }
     stats.link = connection_.counts;
     desktop_ = frame::Desktop::create(connection_.remoteContext);
@@ -190,6 +191,9 @@ void Session::Closed(BookHandle* book) {
   if (active.get() == book) active = books.empty() ? nullptr : books.back();
 }
 
+// How long an office asked to terminate may take to end on its own.
+constexpr double kCleanEndSeconds = 3;
+
 void Session::Quit() noexcept {
   if (!ended_) {
     ReportStats();
@@ -214,10 +218,11 @@ void Session::Quit() noexcept {
     connection_.Close();
     ended_ = true;
   }
-  // The office has closed every workbook and is going; its user
-  // installation is removed with it, so nothing of its own ending matters.
+  // The office has closed every workbook and is going. Ending on its own it
+  // removes its pipes and temporary files; killed at once it would leave
+  // them in the system's temporary folder, so it is given a short while.
   if (process_) {
-    process_->Terminate(true);
+    process_->EndWithin(kCleanEndSeconds);
     process_.reset();
   }
 }

@@ -68,7 +68,12 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void Quit() noexcept;     // closes every workbook unsaved, ends the office
   void Detach() noexcept;   // sends pending writes and leaves the office to the user
-  void EndAtExit() noexcept;  // Quit() unattended, Detach() otherwise
+  // Quit() unattended or when no workbook is open (an office left on screen
+  // with nothing to show would stay unseen for good), Detach() otherwise.
+  void EndAtExit() noexcept;
+  // The run's own folder for files being made (the office's, removed with
+  // it); empty before the office started.
+  std::string WorkFolder() const { return process_ ? process_->WorkFolder() : std::string(); }
 
  private:
   void ReportStats() noexcept { stats.Report(process_ ? process_->Restarts() : 0); }

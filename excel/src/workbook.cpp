@@ -8,8 +8,13 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <osl/file.hxx>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -136,13 +141,29 @@ OUString FileUrlOf(const std::string& host) {
   return url;
 }
 
-// A name in `folder` for the file being written: short, so that whatever
-// name the finished file may have, this one fits too.
+// A name beside `final` for a file on its way there: short, so that
+// whatever name the finished file may have, this one fits too, and marked
+// with this process's id, so that one a killed run left is known for dead.
 std::filesystem::path TemporaryBeside(const std::filesystem::path& final, std::string_view extension) {
   std::random_device random;
-  char name[32];
-  std::snprintf(name, sizeof name, ".~%08x", static_cast<unsigned>(random()));
+  char name[48];
+  std::snprintf(name, sizeof name, ".~%ld-%08x", static_cast<long>(getpid()), static_cast<unsigned>(random()));
   return final.parent_path() / (std::string(name) + "." + std::string(extension));
+}
+
+// Removes from `folder` the temporaries of saves whose run has died.
+void RemoveDeadTemporaries(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(".~", 0) != 0 || name.rfind(".~lock.", 0) == 0) continue;
+    const long pid = std::atol(name.c_str() + 2);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
 }
 
 // The application never prints a hidden sheet; the office prints one that
@@ -185,30 +206,55 @@ class HiddenSheetsUnprinted {
 
 }  // namespace
 
-void Workbook::SaveCopyAs(std::string_view platformPath) const {
-  Session& session = book_->Owner();
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSaveFailed = "Method 'SaveCopyAs' of object '_Workbook' failed";
+
+// A file the office has stored whole, waiting to take its place.
+struct StoredFile {
+  std::string platformPath;
+  fs::path stored;  // complete, in the run's own folder or beside `final`
+  fs::path final;
+  fs::path beside;  // on its way: in the final folder, under a temporary name
+};
+
+void Discard(StoredFile& file) noexcept {
+  std::error_code ec;
+  if (!file.stored.empty()) fs::remove(file.stored, ec);
+  if (!file.beside.empty()) fs::remove(file.beside, ec);
+}
+
+[[noreturn]] void SaveFailed(const StoredFile& file, const std::string& why) {
+  throw ExcelError(std::string(kSaveFailed) + " (" + file.platformPath + (why.empty() ? "" : ": " + why) + ")");
+}
+
+// The office stores the file in the run's own folder, where whatever it
+// makes on the way (its temporary files, its lock of the file) goes with
+// the run, killed or not; only the finished file reaches its folder.
+StoredFile Store(BookHandle& book, std::string_view platformPath) {
+  Session& session = book.Owner();
   session.Flush();
-  const std::string failed = "Method 'SaveCopyAs' of object '_Workbook' failed";
   // The file records which sheet is active.
-  if (book_->ViewBehind()) Guarded(failed, [&] { book_->ShowActive(true); });
+  if (book.ViewBehind()) Guarded(kSaveFailed, [&] { book.ShowActive(true); });
   if (!session.stats.callsAtFirstSave) session.stats.callsAtFirstSave = session.CallsSent();
   const char* filter = FilterFor(platformPath);
-  if (!filter) throw ExcelError(failed + " (unknown file type: " + std::string(platformPath) + ")");
+  if (!filter) throw ExcelError(std::string(kSaveFailed) + " (unknown file type: " + std::string(platformPath) + ")");
   const auto dot = platformPath.rfind('.');
   const std::string extension(dot == std::string_view::npos ? "" : platformPath.substr(dot + 1));
-  namespace fs = std::filesystem;
+  StoredFile file;
+  file.platformPath = std::string(platformPath);
   std::error_code ec;
-  const fs::path final = fs::absolute(plat::HostPath(platformPath), ec);
-  // The file is written under a temporary name and takes its own name only
-  // when it is complete: a save that fails (a full disk, a name too long)
-  // leaves no empty or partial file, and an older file of that name as it
-  // was.
-  const fs::path temporary = TemporaryBeside(final, extension);
-  const OUString url = FileUrlOf(temporary.string());
-  if (ec || url.isEmpty()) throw ExcelError(failed + " (" + std::string(platformPath) + ")");
+  file.final = fs::absolute(plat::HostPath(platformPath), ec);
+  if (ec) SaveFailed(file, "");
+  const std::string work = session.WorkFolder();
+  file.stored = TemporaryBeside(work.empty() ? file.final : fs::path(work) / "x", extension);
+  const OUString url = FileUrlOf(file.stored.string());
+  if (url.isEmpty()) SaveFailed(file, "");
   PhaseTimer timer(session.stats, "save_" + extension);
   try {
-    Guarded(failed, [&] {
+    Guarded(kSaveFailed, [&] {
       uno::Sequence<beans::PropertyValue> args(2);
       auto* a = args.getArray();
       a[0].Name = "FilterName";
@@ -217,29 +263,100 @@ void Workbook::SaveCopyAs(std::string_view platformPath) const {
       a[1].Value <<= true;
       // A workbook made from a template has no location of its own; storing
       // to a URL leaves it untitled and unchanged, which is what a copy is.
-      uno::Reference<frame::XStorable> storable(book_->Doc(), uno::UNO_QUERY_THROW);
+      uno::Reference<frame::XStorable> storable(book.Doc(), uno::UNO_QUERY_THROW);
       std::optional<HiddenSheetsUnprinted> unprinted;
-      if (std::string_view(filter) == "calc_pdf_Export") unprinted.emplace(*book_);
+      if (std::string_view(filter) == "calc_pdf_Export") unprinted.emplace(book);
       storable->storeToURL(url, args);
     });
-    if (fs::file_size(temporary, ec) == 0 || ec)
-      throw ExcelError(failed + " (" + std::string(platformPath) + ": nothing was written)");
-    if (int err = 0; !plat::CommitTemporaryFile(temporary.string(), final.string(), &err))
-      throw ExcelError(failed + " (" + std::string(platformPath) + ": " + plat::SystemErrorText(err) + ")");
+    if (fs::file_size(file.stored, ec) == 0 || ec) SaveFailed(file, "nothing was written");
   } catch (...) {
-    fs::remove(temporary, ec);
+    Discard(file);
     // The office's own lock of the file it could not finish.
-    fs::remove(temporary.parent_path() / (".~lock." + temporary.filename().string() + "#"), ec);
+    fs::remove(file.stored.parent_path() / (".~lock." + file.stored.filename().string() + "#"), ec);
     throw;
   }
+  return file;
+}
+
+// Brings a stored file into the final folder under a temporary name: a
+// rename on the same file system, else a copy (a full disk fails it there,
+// before any file of the report's name is touched).
+void BringBeside(StoredFile& file) {
+  std::error_code ec;
+  if (file.stored.parent_path() == file.final.parent_path()) {
+    file.beside = std::exchange(file.stored, fs::path());
+    return;
+  }
+  file.beside = TemporaryBeside(file.final, file.final.extension().string().substr(1));
+  // As the office's own save does, a missing folder is made.
+  fs::create_directories(file.final.parent_path(), ec);
+  fs::rename(file.stored, file.beside, ec);
+  if (ec) {
+    fs::copy_file(file.stored, file.beside, fs::copy_options::overwrite_existing, ec);
+    if (ec) SaveFailed(file, plat::Utf8ToCp1252(ec.message()));
+    fs::remove(file.stored, ec);
+  }
+  file.stored.clear();
+}
+
+// Gives the stored files their names together: each replaces the older
+// file of its name only when all are ready, and when one cannot be put in
+// place the ones before it get their older files back. A workbook and its
+// PDF never stand side by side from different runs.
+void PlaceTogether(std::vector<StoredFile>& files) {
+  std::vector<std::pair<fs::path, fs::path>> placed;  // final, its older file kept aside
+  try {
+    for (StoredFile& file : files) BringBeside(file);
+    for (StoredFile& file : files) {
+      std::error_code ec;
+      fs::path older;
+      if (fs::exists(file.final, ec)) {
+        older = TemporaryBeside(file.final, "old");
+        fs::create_hard_link(file.final, older, ec);
+        if (ec) older.clear();
+      }
+      // Synced, renamed over the older file, the folder synced.
+      if (int err = 0; !plat::CommitTemporaryFile(file.beside.string(), file.final.string(), &err)) {
+        if (!older.empty()) fs::remove(older, ec);
+        SaveFailed(file, plat::SystemErrorText(err));
+      }
+      file.beside.clear();
+      placed.emplace_back(file.final, older);
+    }
+  } catch (...) {
+    std::error_code ec;
+    for (auto& [final, older] : placed) {
+      if (!older.empty()) fs::rename(older, final, ec);
+      else fs::remove(final, ec);
+    }
+    for (StoredFile& file : files) Discard(file);
+    throw;
+  }
+  std::error_code ec;
+  for (auto& [final, older] : placed)
+    if (!older.empty()) fs::remove(older, ec);
+}
+
+}  // namespace
+
+void Workbook::SaveCopyAs(std::string_view platformPath) const {
+  std::vector<StoredFile> files{Store(*book_, platformPath)};
+  PlaceTogether(files);
 }
 
 void Workbook::SaveReport(std::string_view platformFolder, std::string_view name) const {
   std::string base(platformFolder);
   if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
   base += name;
-  SaveCopyAs(base + ".xlsx");
-  SaveCopyAs(base + ".pdf");
+  RemoveDeadTemporaries(fs::absolute(plat::HostPath(base)).parent_path());
+  std::vector<StoredFile> files{Store(*book_, base + ".xlsx")};
+  try {
+    files.push_back(Store(*book_, base + ".pdf"));
+  } catch (...) {
+    Discard(files.front());
+    throw;
+  }
+  PlaceTogether(files);
 }
 
 void Workbook::Close() const {

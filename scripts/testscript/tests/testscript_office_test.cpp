@@ -2,13 +2,22 @@
 // test script's own template.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <chrono>
 #include <map>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -367,6 +376,41 @@ TEST_F(UnattendedRunTest, AFailedSaveFailsTheRunAndLeavesTheFolderAsItWas) {
   }
 }
 
+// Every entry under a host folder, as paths relative to it.
+std::set<std::string> TreeOf(const std::string& hostFolder) {
+  std::set<std::string> entries;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(hostFolder, ec), end; !ec && it != end; it.increment(ec))
+    entries.insert(std::filesystem::relative(it->path(), hostFolder).string());
+  return entries;
+}
+
+// A workbook and its PDF are put in place together or not at all: when the
+// PDF cannot take its place, the older workbook stays as it was, not a new
+// one beside an older PDF.
+TEST_F(UnattendedRunTest, TheWorkbookAndItsPdfReplaceTheOlderOnesTogetherOrNotAtAll) {
+  WriteScriptsFile("Testscript.dat", kOptions);
+  WriteReportFile("Boston trip", SevenExpenses().Build());
+  const std::string folder = plat::HostPath(ReportsFolder());
+  plat::test::WriteHostFile(folder + "/Boston trip - Testscript.xlsx", "an older workbook");
+  // Something in the PDF's way that a rename cannot replace.
+  std::filesystem::create_directories(folder + "/Boston trip - Testscript.pdf/in the way");
+
+  EXPECT_EQ(RunScript({"Boston trip"}), 1);
+  EXPECT_EQ(plat::test::ReadHostFile(folder + "/Boston trip - Testscript.xlsx"), "an older workbook");
+  EXPECT_EQ(TreeOf(folder), (std::set<std::string>{"Boston trip - Testscript.pdf", "Boston trip - Testscript.pdf/in the way",
+                                                   "Boston trip - Testscript.xlsx", "Boston trip.txt"}));
+  const auto boxes = plat::test::MessageBoxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text.rfind("Method 'SaveCopyAs' of object '_Workbook' failed", 0), 0u) << boxes.back().text;
+
+  // With the way clear, both are replaced.
+  std::filesystem::remove_all(folder + "/Boston trip - Testscript.pdf");
+  EXPECT_EQ(RunScript({"Boston trip"}), 0);
+  EXPECT_NE(plat::test::ReadHostFile(folder + "/Boston trip - Testscript.xlsx"), "an older workbook");
+  EXPECT_TRUE(plat::FileExists(ReportsFolder() + "\\Boston trip - Testscript.pdf"));
+}
+
 // Failures before the report reached a sheet: the failure's message and a
 // line saying that nothing was saved, and no workbook or PDF at all.
 TEST_F(UnattendedRunTest, AnEarlyFailureSavesNoWorkbookAndTheLogSaysWhy) {
@@ -412,6 +456,123 @@ TEST_F(UnattendedRunTest, AnEarlyFailureSavesNoWorkbookAndTheLogSaysWhy) {
     EXPECT_EQ(reports, withReport ? std::vector<std::string>{"Boston trip.txt"} : std::vector<std::string>{});
     TearDown();
   }
+}
+
+// The host folder of this run's office, under the prefix's office folder.
+std::string OfficeFolder() {
+  for (const auto& e : std::filesystem::directory_iterator(plat::PrefixHostPath() + "/office"))
+    if (e.is_directory()) return e.path().string();
+  return {};
+}
+
+// The process of the office using `userInstallation`, found by its command
+// line: this run's office alone.
+pid_t OfficeOf(const std::string& userInstallation) {
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string cmdline = plat::test::ReadHostFile(e.path().string() + "/cmdline");
+    if (cmdline.find("soffice") != std::string::npos && cmdline.find(userInstallation) != std::string::npos)
+      return static_cast<pid_t>(std::atol(e.path().filename().c_str()));
+  }
+  return -1;
+}
+
+// A run that ends whole, one that fails part way and one whose office is
+// killed under it each leave the system's temporary folder as it was (the
+// office's pipes and temporary files gone with it) and the prefix as it was
+// but for the saved workbook, its PDF and the message log.
+TEST_F(UnattendedRunTest, RunsLeaveTheTemporaryFolderAndThePrefixAsTheyWere) {
+  enum class Ending { Whole, FailsPartWay, OfficeKilled };
+  const struct {
+    const char* what;
+    Ending ending;
+    int status;
+  } cases[] = {
+      {"whole", Ending::Whole, 0},
+      {"failing part way", Ending::FailsPartWay, 1},
+      {"office killed", Ending::OfficeKilled, 1},
+  };
+  // The system's temporary folder, as this run's programs see it.
+  const std::string temp = plat::PrefixHostPath() + "-tmp";
+  std::filesystem::create_directories(temp);
+  const std::optional<std::string> savedTemp = plat::GetEnv("TMPDIR");
+  plat::SetEnv("TMPDIR", temp);
+  WriteScriptsFile("Testscript.dat", kOptions);
+  WriteReportFile("Boston trip", SevenExpenses().Build());
+  ASSERT_EQ(RunScript({"Boston trip"}), 0);  // the prefix's first office start, once
+  const std::set<std::string> allowed = {"messages.log",
+                                         "drive_c/Program Files/Tallystrand/Expense Reports/Boston trip - Testscript.xlsx",
+                                         "drive_c/Program Files/Tallystrand/Expense Reports/Boston trip - Testscript.pdf"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : allowed) std::filesystem::remove(plat::PrefixHostPath() + "/" + name);
+    const std::set<std::string> before = TreeOf(plat::PrefixHostPath());
+    std::vector<std::string> pipes;
+    const Ending ending = c.ending;
+    std::vector<char*> argv;
+    static std::string program = "Testscript.exe", title = "Boston trip";
+    argv = {program.data(), title.data()};
+    const int status = RunReportScript(2, argv.data(), testscript::Info(), [&] {
+      const std::string office = OfficeFolder();
+      std::istringstream record(plat::test::ReadHostFile(office + "/pipes"));
+      for (std::string line; std::getline(record, line);) pipes.push_back(line);
+      testscript::FillWorkbook();
+      if (ending == Ending::OfficeKilled) {
+        const pid_t pid = OfficeOf(office);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        for (int i = 0; i < 200 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (ending != Ending::Whole) (void)ExcelApp().ActiveSheet().Range("NoSuchPlace").Value();
+    });
+    EXPECT_EQ(status, c.status);
+    // Its accept pipe and its single-instance pipe.
+    EXPECT_GE(pipes.size(), 2u);
+    for (const std::string& pipe : pipes) EXPECT_FALSE(std::filesystem::exists(pipe)) << pipe;
+    for (const std::string& left : TreeOf(temp)) ADD_FAILURE() << "left in the temporary folder: " << left;
+    std::set<std::string> after = TreeOf(plat::PrefixHostPath());
+    for (const std::string& name : allowed) after.erase(name);
+    EXPECT_EQ(after, before);
+  }
+  plat::SetEnv("TMPDIR", savedTemp);
+  std::filesystem::remove_all(temp);
+}
+
+// What runs killed part way left is removed by the next run's start: their
+// office's user installation and pipes, a first office start's unfinished
+// preparation, a save's temporary beside the workbooks. A live run's stay.
+TEST_F(UnattendedRunTest, WhatDeadRunsLeftGoesAtTheNextStart) {
+  WriteScriptsFile("Testscript.dat", kOptions);
+  WriteReportFile("Boston trip", SevenExpenses().Build());
+  ASSERT_EQ(RunScript({"Boston trip"}), 0);
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string prefix = plat::PrefixHostPath(), reports = plat::HostPath(ReportsFolder());
+  const std::string deadName = "tallystrand_" + std::to_string(dead) + "_0_0badf00d";
+  const std::string liveName = "tallystrand_" + std::to_string(::getpid()) + "_9_0badf00d";
+  // A dead office's pipe: a named socket nobody listens on.
+  const std::string pipe = prefix + "-OSL_PIPE_dead";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", pipe.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+  plat::test::WriteHostFile(prefix + "/office/" + deadName + "/pipes", pipe + "\n");
+  plat::test::WriteHostFile(prefix + "/office/" + deadName + ".lock", "");
+  plat::test::WriteHostFile(prefix + "/office-profile." + deadName + "/user/x", "");
+  plat::test::WriteHostFile(prefix + "/office-profile." + liveName + "/user/x", "");
+  plat::test::WriteHostFile(reports + "/.~" + std::to_string(dead) + "-0badf00d.xlsx", "half");
+  plat::test::WriteHostFile(reports + "/.~" + std::to_string(::getpid()) + "-0badf00d.xlsx", "being written");
+
+  ASSERT_EQ(RunScript({"Boston trip"}), 0);
+  EXPECT_FALSE(std::filesystem::exists(pipe));
+  EXPECT_FALSE(std::filesystem::exists(prefix + "/office/" + deadName));
+  EXPECT_FALSE(std::filesystem::exists(prefix + "/office/" + deadName + ".lock"));
+  EXPECT_FALSE(std::filesystem::exists(prefix + "/office-profile." + deadName));
+  EXPECT_TRUE(std::filesystem::exists(prefix + "/office-profile." + liveName));
+  EXPECT_FALSE(std::filesystem::exists(reports + "/.~" + std::to_string(dead) + "-0badf00d.xlsx"));
+  EXPECT_TRUE(std::filesystem::exists(reports + "/.~" + std::to_string(::getpid()) + "-0badf00d.xlsx"));
 }
 
 TEST_F(UnattendedRunTest, MissingReportFileNamesTheFileInItsMessage) {
