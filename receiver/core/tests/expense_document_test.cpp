@@ -128,6 +128,16 @@ TEST_F(ExpenseDocument, WithoutTheFolderTheFileGoesToTheWorkingFolder) {
   EXPECT_TRUE(plat::FileExists("C:\\Rcvr\\R.txt"));
 }
 
+// A report titled "Trip" of `items` expenses in US dollars.
+void FillTrip(CExpenseDocument& doc, std::size_t items) {
+  doc.m_pReport = std::make_unique<CExpenseReport>();
+  doc.m_pReport->Title = "Trip";
+  doc.m_pReport->Expenses = static_cast<std::int16_t>(items);
+  doc.m_pUserInfo = std::make_unique<CUserInfo>();
+  doc.m_pUserInfo->Currencies = {{0, "USD", "$", " ", 1.0}};
+  doc.m_ExpenseItems.resize(items);
+}
+
 // The report of an earlier import of the same title stays whole when the
 // new one fails part way, and no part of the new one is left anywhere.
 TEST_F(ExpenseDocument, AFailureLeavesTheEarlierReportWholeAndReleasesTheData) {
@@ -147,22 +157,13 @@ TEST_F(ExpenseDocument, AFailureLeavesTheEarlierReportWholeAndReleasesTheData) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Document earlier;
-    earlier.m_pReport = std::make_unique<CExpenseReport>();
-    earlier.m_pReport->Title = "Trip";
-    earlier.m_pUserInfo = std::make_unique<CUserInfo>();
-    earlier.m_pUserInfo->Currencies = {{0, "USD", "$", " ", 1.0}};
-    earlier.m_ExpenseItems.resize(2);
-    earlier.m_pReport->Expenses = 2;
+    FillTrip(earlier, 2);
     earlier.ProcessReport(support::kWorkFolder);
     const std::string good = prefix_.Read(path);
     ASSERT_EQ(support::Lines(good)[13], "TotalExpenses, 2");
 
     Document doc;
-    doc.m_pReport = std::make_unique<CExpenseReport>();
-    doc.m_pReport->Title = "Trip";
-    doc.m_pUserInfo = std::make_unique<CUserInfo>();
-    doc.m_pUserInfo->Currencies = {{0, "USD", "$", " ", 1.0}};
-    doc.m_ExpenseItems.resize(3);
+    FillTrip(doc, 3);
     doc.m_ExpenseItems[0].Date = jan2;
     doc.m_ExpenseItems[1].Date = jan1;
     if (c.badCurrency) doc.m_ExpenseItems[0].Cur = 3;  // no such currency; written second
