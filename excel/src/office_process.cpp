@@ -103,7 +103,9 @@ constexpr const char* kPipesFile = "pipes";
 // Removes the pipes a user installation's record lists: named sockets of
 // this user only, whatever else the record might say.
 void RemoveRecordedPipes(const std::filesystem::path& userInstallation) {
-  std::ifstream in(userInstallation / kPipesFile);
+  std::string record;
+  if (!plat::ReadWholeHostFile((userInstallation / kPipesFile).string(), record)) return;
+  std::istringstream in(record);
   for (std::string path; std::getline(in, path);) {
     struct stat st {};
     if (!path.empty() && path.front() == '/' && lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) &&
@@ -131,7 +133,9 @@ std::vector<std::string> BoundSockets(pid_t group) {
     }
   }
   std::vector<std::string> paths;
-  std::ifstream table("/proc/net/unix");
+  std::string text;
+  if (!plat::ReadWholeHostFile("/proc/net/unix", text)) return paths;
+  std::istringstream table(text);
   std::string line;
   std::getline(table, line);  // the heading
   while (std::getline(table, line)) {
@@ -469,10 +473,11 @@ void OfficeProcess::EndWithin(double seconds) noexcept {
 void OfficeProcess::RecordPipes() noexcept {
   if (pid_ <= 0 || userInstallation_.empty()) return;
   try {
-    std::ofstream out(std::filesystem::path(userInstallation_) / kPipesFile, std::ios::trunc);
-    for (const std::string& path : BoundSockets(pid_)) out << path << '\n';
-  } catch (...) {
+    std::string record;
+    for (const std::string& path : BoundSockets(pid_)) record += path + '\n';
     // Without the record a killed office's pipes stay; the run goes on.
+    (void)plat::ReplaceWholeHostFile((std::filesystem::path(userInstallation_) / kPipesFile).string(), record);
+  } catch (...) {
   }
 }
 
