@@ -19,6 +19,7 @@
 
 #include "paper.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "shared_office_address.h"
 
 using namespace css;
@@ -111,8 +112,7 @@ namespace {
 bool IsTemplateName(const std::string& path) {
   auto dot = path.rfind('.');
   if (dot == std::string::npos) return false;
-  std::string ext = path.substr(dot + 1);
-  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string ext = plat::AsciiLower(std::string_view(path).substr(dot + 1));
   return ext == "xlt" || ext == "xltx" || ext == "xltm" || ext == "ots" || ext == "ott";
 }
 
