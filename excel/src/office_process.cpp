@@ -453,6 +453,9 @@ bool OfficeProcess::WaitForExit(double seconds) {
 void OfficeProcess::Terminate(bool atOnce) noexcept {
   ending_ = true;
   if (pid_ > 0) {
+    // An office nobody recorded the pipes of (one a batch shares): noted now,
+    // while it still holds them, so that they go with it.
+    if (!pipesRecorded_) RecordPipes();
     if (!atOnce && kill(-pid_, SIGTERM) != 0) kill(pid_, SIGTERM);
     if (atOnce || !WaitForExit(10)) {
       kill(-pid_, SIGKILL);
@@ -476,7 +479,7 @@ void OfficeProcess::RecordPipes() noexcept {
     std::string record;
     for (const std::string& path : BoundSockets(pid_)) record += path + '\n';
     // Without the record a killed office's pipes stay; the run goes on.
-    (void)plat::ReplaceWholeHostFile((std::filesystem::path(userInstallation_) / kPipesFile).string(), record);
+    pipesRecorded_ = plat::ReplaceWholeHostFile((std::filesystem::path(userInstallation_) / kPipesFile).string(), record);
   } catch (...) {
   }
 }

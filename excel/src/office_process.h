@@ -58,6 +58,7 @@ class OfficeProcess {
   std::vector<std::string> args_, env_;
   bool headless_ = false;
   bool ending_ = false;
+  bool pipesRecorded_ = false;
   int restarts_ = 0;
   std::string pipeName_;
   std::string userInstallation_;  // host path
