@@ -4,12 +4,15 @@
 // on standard error with exit status 2. The programs come from the build's
 // list of installed programs, so a new one is tested by being installed.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,8 +55,20 @@ struct Result {
 
 // No display and no prefix of the user's: nothing a program does with a
 // wrong command line may depend on either.
+// The folder is this process's own: the same test of another build tree may
+// run at the same time, and the system's temporary folder is shared.
+const std::string& OwnFolder() {
+  static const std::string dir = [] {
+    std::string pattern = testing::TempDir() + "cli-conventions.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+  }();
+  return dir;
+}
+
 Result RunProgram(const Program& p, const std::string& args) {
-  const std::string dir = testing::TempDir(), o = dir + "/cli-out", e = dir + "/cli-err";
+  const std::string& dir = OwnFolder();
+  const std::string o = dir + "/cli-out", e = dir + "/cli-err";
   const std::string command = "env -u DISPLAY TALLYSTRAND_PREFIX=" + Quote(dir + "/cli-prefix") + " " +
                               Quote(p.path) + " " + args + " >" + Quote(o) + " 2>" + Quote(e) + " </dev/null";
   const int raw = std::system(command.c_str());
@@ -103,6 +118,7 @@ TEST(CommandLineConventions, EveryInstalledProgram) {
           << missing.err;
     }
   }
+  std::filesystem::remove_all(OwnFolder());
 }
 
 }  // namespace
