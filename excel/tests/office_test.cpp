@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "excel/excel.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/testing/fault_plan.h"
@@ -412,6 +413,19 @@ TEST_F(OfficeTest, TheOfficeEndsWithTheApplicationAndHandlesThenFail) {
   } catch (const excel::ExcelError& e) {
     EXPECT_EQ(e.Description(), "The spreadsheet application has ended.");
   }
+}
+
+// On screen, an application that never opened a workbook (a script that
+// failed before its template opened) ends its office with it instead of
+// leaving one nobody sees.
+TEST(OnScreenOfficeTest, WithoutAWorkbookTheOfficeEndsWithTheApplication) {
+  if (!plat::HasDisplay()) GTEST_SKIP() << "needs a display";
+  plat::test::TestPrefix prefix(false);
+  {
+    excel::Application app;
+    EXPECT_FALSE(fs::is_empty(prefix.Host("office")));
+  }
+  EXPECT_TRUE(fs::is_empty(prefix.Host("office")));
 }
 
 TEST_F(OfficeTest, AnApplicationInAGlobalEndsCleanlyAfterMain) {
