@@ -13,8 +13,10 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "platform/encoding.h"
@@ -25,6 +27,13 @@
 extern char** environ;
 
 namespace plat {
+
+struct StartedProgram::EndState {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool ended = false;
+};
+
 namespace {
 
 bool IsHostFolder(const std::string& host) {
@@ -56,13 +65,19 @@ int PlatformCode(int err, const std::string& hostProgram) {
 
 // Collects the child's exit status so it never lingers as a zombie. The
 // thread only waits on this one pid, so the host's own children and its
-// SIGCHLD handling are not disturbed.
-void ReapInBackground(pid_t pid) {
+// SIGCHLD handling are not disturbed. `end`, when given, hears of the end.
+void ReapInBackground(pid_t pid, std::shared_ptr<StartedProgram::EndState> end) {
   try {
-    std::thread([pid] {
+    std::thread([pid, end = std::move(end)] {
       int status = 0;
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
+      if (!end) return;
+      {
+        std::lock_guard<std::mutex> hold(end->mutex);
+        end->ended = true;
+      }
+      end->changed.notify_all();
     }).detach();
   } catch (const std::system_error&) {
     // No thread to spare: the child is reaped by init once we end.
@@ -201,13 +216,31 @@ void WaitCapturing(pid_t pid, int readEnd, double timeout, ProgramRun& run) {
 
 }  // namespace
 
+StartedProgram::StartedProgram() : end_(std::make_shared<EndState>()) {}
+
+bool StartedProgram::HasEnded() const {
+  std::lock_guard<std::mutex> hold(end_->mutex);
+  return end_->ended;
+}
+
+bool StartedProgram::WaitForEnd(double seconds) const {
+  std::unique_lock<std::mutex> hold(end_->mutex);
+  if (!(seconds > 0)) return end_->ended;
+  return end_->changed.wait_for(hold, std::chrono::duration<double>(seconds), [&] { return end_->ended; });
+}
+
 int StartProgram(std::string_view program, const std::vector<std::string>& args,
-                 std::string_view workingFolder) {
+                 std::string_view workingFolder, StartedProgram* started) {
   PreparedStart start;
   if (const int code = PrepareStart(start, program, args, workingFolder); code != 0) return code;
   pid_t pid = 0;
   if (const int code = Spawn(start, pid); code != 0) return code;
-  ReapInBackground(pid);
+  std::shared_ptr<StartedProgram::EndState> end;
+  if (started) {
+    *started = StartedProgram();
+    end = started->end_;
+  }
+  ReapInBackground(pid, std::move(end));
   return 0;
 }
 

@@ -108,6 +108,26 @@ TEST(Process, StartLeavesNoZombie) {
   EXPECT_EQ(ZombieChildren(), 0);
 }
 
+TEST(Process, AWatchedProgramIsSeenToEndAndOneThatRunsOnIsNot) {
+  using Clock = std::chrono::steady_clock;
+  plat::StartedProgram quick, slow, never;
+  ASSERT_EQ(plat::StartProgram("/bin/sleep", {"0.2"}, "", &quick), 0);
+  ASSERT_EQ(plat::StartProgram("/bin/sleep", {"3"}, "", &slow), 0);
+  const auto start = Clock::now();
+  EXPECT_TRUE(quick.WaitForEnd(10));
+  const double took = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_LT(took, 2.0);
+  EXPECT_TRUE(quick.HasEnded());
+  const plat::StartedProgram copy = quick;
+  EXPECT_TRUE(copy.HasEnded());
+  // Still running: the wait ends at its bound.
+  EXPECT_FALSE(slow.WaitForEnd(0.2));
+  EXPECT_FALSE(slow.HasEnded());
+  // A start that failed leaves its watch as it was: never ended.
+  EXPECT_EQ(plat::StartProgram("/no/such/program", {}, "", &never), plat::kErrorPathNotFound);
+  EXPECT_FALSE(never.WaitForEnd(0.05));
+}
+
 TEST(Process, RelativeProgramIsFoundFromTheStartersFolder) {
   plat::test::TestPrefix prefix;
   std::filesystem::create_directories(prefix.Host("drive_c/Tools"));

@@ -15,6 +15,7 @@ inline constexpr int kIdAppAbout = 32801;
 inline constexpr int kIdAppExit = 32802;
 inline constexpr int kIdNextPane = 32803;
 inline constexpr int kIdPrevPane = 32804;
+inline constexpr int kIdRunScriptOnReport = 32805;
 
 // Scripts menu: the placeholder the menu starts with, and one command per
 // script list entry (entry i is kIdFirstScript + i).

@@ -7,9 +7,13 @@
 #include <wx/utils.h>
 
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "receiver/app/app_texts.h"
 #include "receiver/app/command_ids.h"
+#include "receiver/app/handover.h"
 #include "receiver/app/receiver_settings.h"
+#include "receiver/app/report_chooser.h"
+#include "receiver/app/report_files.h"
 #include "receiver/app/script_menu.h"
 #include "receiver/app/script_list.h"
 #include "receiver/app/wx_text.h"
@@ -21,6 +25,9 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
   EVT_MENU_OPEN(CMainFrame::OnMenuOpen)
   EVT_MENU_RANGE(ToolkitId(kIdFirstScript), ToolkitId(kIdLastScript), CMainFrame::OnScriptCommand)
   EVT_MENU(ToolkitId(kIdAppExit), CMainFrame::OnExit)
+  EVT_MENU(ToolkitId(kIdRunScriptOnReport), CMainFrame::OnRunScriptOnReport)
+  EVT_UPDATE_UI(ToolkitId(kIdRunScriptOnReport), CMainFrame::OnUpdateRunScriptOnReport)
+  EVT_CLOSE(CMainFrame::OnClose)
   EVT_MENU_RANGE(ToolkitId(kIdNextPane), ToolkitId(kIdPrevPane), CMainFrame::OnPaneCommand)
   EVT_IDLE(CMainFrame::OnIdle)
 wxEND_EVENT_TABLE()
@@ -35,6 +42,8 @@ constexpr int kIndicatorMargin = 16;
 
 wxMenuBar* MakeMenuBar() {
   auto* file = new wxMenu;
+  file->Append(ToolkitId(kIdRunScriptOnReport), ToWx(kRunScriptLabel), ToWx(kRunScriptPrompt));
+  file->AppendSeparator();
   file->Append(ToolkitId(kIdAppExit), ToWx("E&xit"), ToWx(kExitPrompt));
   auto* scripts = new wxMenu;
   scripts->Append(ToolkitId(kIdScriptsPlaceholder), ToWx("(no scripts)"));
@@ -80,13 +89,12 @@ bool CMainFrame::CreateMainWindow(wxDocManager* manager) {
     e.Skip();
   });
 
-  wxStatusBar* status = CreateStatusBar(kPaneCount);
+  // A long text (a pause's) loses its middle, so the script and the seconds
+  // stay in sight.
+  wxStatusBar* status = CreateStatusBar(kPaneCount, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_MIDDLE |
+                                                        wxFULL_REPAINT_ON_RESIZE);
   if (!status) return false;
-  // Each indicator pane is as wide as its text needs with the pane's margins.
-  int widths[kPaneCount] = {-1, 0, 0, 0};
-  for (int i = 1; i < kPaneCount; ++i)
-    widths[i] = status->GetTextExtent(kIndicatorTexts[i - 1]).x + kIndicatorMargin;
-  status->SetStatusWidths(kPaneCount, widths);
+  SetIndicatorPanes();
   SetStatusText(ToWx(kReadyPrompt), 0);
   UpdateLockIndicators();
 
@@ -110,6 +118,81 @@ bool CMainFrame::CreateMainWindow(wxDocManager* manager) {
   m_Created = true;
   return true;
 }
+
+void CMainFrame::SetIndicatorPanes() {
+  wxStatusBar* status = GetStatusBar();
+  // Each indicator pane is as wide as its text needs with the pane's margins.
+  int widths[kPaneCount] = {-1, 0, 0, 0};
+  for (int i = 1; i < kPaneCount; ++i)
+    widths[i] = status->GetTextExtent(kIndicatorTexts[i - 1]).x + kIndicatorMargin;
+  status->SetFieldsCount(kPaneCount, widths);
+}
+
+void CMainFrame::BeginScriptPause() {
+  m_InPause = true;
+  // The narrow window has room for the pause's text only without the
+  // indicators beside it.
+  if (wxStatusBar* status = GetStatusBar()) status->SetFieldsCount(1);
+}
+
+void CMainFrame::SetPauseStatus(const std::string& text) { SetStatusText(ToWx(text), 0); }
+
+void CMainFrame::EndScriptPause() {
+  m_InPause = false;
+  if (!GetStatusBar()) return;
+  SetIndicatorPanes();
+  SetStatusText(ToWx(kReadyPrompt), 0);
+  UpdateLockIndicators();
+}
+
+void CMainFrame::OnScriptPauseShown() {
+  UpdateWindowUI();
+  if (!plat::IsUnattended() || !plat::GetEnv("TALLYSTRAND_RECEIVER_TEST_STEPS")) return;
+  for (const std::string& line : DescribeForTest()) plat::LogActivity("pause " + line);
+}
+
+void CMainFrame::WatchHandOvers(std::function<void()> onRequest) {
+  m_HandOverWatch.Bind(wxEVT_TIMER, [this, onRequest = std::move(onRequest)](wxTimerEvent&) {
+    if (m_CloseRequested) return;
+    if (!TakeHandOverRequest()) return;
+    plat::LogActivity("hand-over request taken");
+    if (m_Busy) {
+      m_HandOverPending = true;
+    } else {
+      // Not from inside the timer: the cycle may show boxes and pause.
+      CallAfter(onRequest);
+    }
+  });
+  m_HandOverWatch.Start(100);
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event) {
+  if (m_Busy && event.CanVeto()) {
+    // The script already started runs on; the files not yet taken stay in
+    // the drop folder for the next start. The window closes when the cycle
+    // has stopped.
+    m_CloseRequested = true;
+    event.Veto();
+    return;
+  }
+  m_HandOverWatch.Stop();
+  event.Skip();
+}
+
+void CMainFrame::OnRunScriptOnReport(wxCommandEvent&) {
+  if (m_Busy || !m_RunScriptOnReport) return;
+  const std::vector<std::string> titles = ListReportTitles();
+  if (titles.empty()) {
+    plat::ShowMessageBox(this, std::string(kNoReportFiles), kAppTitle, plat::MbIcon::Information);
+    return;
+  }
+  std::vector<std::string> scripts(m_ScriptNames.begin() + 1, m_ScriptNames.end());
+  const std::optional<ReportChoice> choice = ChooseReport(this, titles, scripts, GetScriptName());
+  if (!choice) return;
+  m_RunScriptOnReport(choice->script, choice->title);
+}
+
+void CMainFrame::OnUpdateRunScriptOnReport(wxUpdateUIEvent& event) { event.Enable(!m_Busy); }
 
 void CMainFrame::BuildScriptList() { m_ScriptNames = ListReportScripts(); }
 
@@ -175,7 +258,7 @@ void CMainFrame::KeepWholeWindowSize() {
 
 void CMainFrame::UpdateLockIndicators() {
   wxStatusBar* status = GetStatusBar();
-  if (!status) return;
+  if (!status || m_InPause) return;
   const wxKeyCode keys[] = {WXK_CAPITAL, WXK_NUMLOCK, WXK_SCROLL};
   for (int i = 0; i < 3; ++i) {
     const wxString text = wxGetKeyState(keys[i]) ? wxString(kIndicatorTexts[i]) : wxString();
@@ -196,12 +279,17 @@ std::vector<std::string> CMainFrame::DescribeForTest() const {
     for (std::size_t m = 0; m < bar->GetMenuCount(); ++m) {
       lines.push_back("menu " + FromWx(bar->GetMenuLabel(m)));
       for (const wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+        if (item->IsSeparator()) {
+          lines.push_back("  separator");
+          continue;
+        }
         std::string line = "  item " + std::to_string(CommandNumber(item->GetId())) + " \"" +
                            FromWx(item->GetItemLabel()) + "\"";
         const int command = CommandNumber(item->GetId());
         if (m_MenuBuilt && command >= kIdFirstScript && command <= kIdLastScript)
           line += HasScriptMark(item) ? " checked" : " unchecked";
         if (!item->GetHelp().empty()) line += " prompt=\"" + FromWx(item->GetHelp()) + "\"";
+        if (!item->IsEnabled()) line += " disabled";
         lines.push_back(line);
       }
     }

@@ -63,8 +63,8 @@ std::string ProgramOnDisk(const std::string& scriptsFolder, std::string_view scr
   return program;
 }
 
-void RunReportScript(std::string_view scriptName, std::string_view title) {
-  if (scriptName == kNoScript) return;
+std::optional<plat::StartedProgram> StartReportScript(std::string_view scriptName, std::string_view title) {
+  if (scriptName == kNoScript) return std::nullopt;
 
   WorkingFolderChange change;  // back to the receiver's folder on every path
   if (!change.Enter(kScriptsFolder))
@@ -74,7 +74,8 @@ void RunReportScript(std::string_view scriptName, std::string_view title) {
   const ScriptCommand command = ComposeScriptCommand(scriptsFolder, scriptName, title);
   errno = 0;
   const std::string program = ProgramOnDisk(scriptsFolder, scriptName, command.program);
-  const int code = plat::StartProgram(program, {command.argument}, scriptsFolder);
+  plat::StartedProgram started;
+  const int code = plat::StartProgram(program, {command.argument}, scriptsFolder, &started);
   const int startErrno = errno;
   if (code == plat::kErrorFileNotFound || code == plat::kErrorPathNotFound)
     throw CAppException(kWhere, static_cast<std::int32_t>(code),
@@ -84,10 +85,11 @@ void RunReportScript(std::string_view scriptName, std::string_view title) {
                         std::string_view("Not enough memory to start report script"));
   if (code != 0)
     throw CAppException(kWhere, "Error starting report script - " + StartFailureReason(code, startErrno));
+  return started;
+}
 
-  // The host has no wait for a process that is idle and waiting for input, so
-  // the pause is a plain one.
-  plat::SleepSeconds(plat::ScriptPauseSeconds());
+void RunReportScript(std::string_view scriptName, std::string_view title) {
+  if (auto started = StartReportScript(scriptName, title)) started->WaitForEnd(plat::ScriptPauseSeconds());
 }
 
 }  // namespace rcvr

@@ -8,8 +8,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/process.h"
 
 namespace rcvr {
 
@@ -37,12 +40,16 @@ ScriptCommand ComposeScriptCommand(std::string_view scriptsFolder,
 // spells it. `program` unchanged when no such file is found.
 std::string ProgramOnDisk(const std::string& scriptsFolder, std::string_view scriptName, std::string program);
 
-// Runs `scriptName` ("- NONE - ": nothing at all) on the report `title`, then
-// pauses (plat::ScriptPauseSeconds) so that the script can start before the
-// next report. The working folder is the same afterwards. Throws
-// CAppException "Script directory not found", "Report script not found" (with
-// the system code 2 or 3), "Not enough memory to start report script" (8) or
-// "Error starting report script - <reason>".
+// Starts `scriptName` on the report `title` and gives the started script to
+// watch; "- NONE - " starts nothing and gives nullopt. The working folder is
+// the same afterwards. Throws CAppException "Script directory not found",
+// "Report script not found" (with the system code 2 or 3), "Not enough memory
+// to start report script" (8) or "Error starting report script - <reason>".
+std::optional<plat::StartedProgram> StartReportScript(std::string_view scriptName, std::string_view title);
+
+// The pause after a start, for a caller without a window: until the script
+// has ended (it has then handed its workbook to the office), at most
+// plat::ScriptPauseSeconds().
 void RunReportScript(std::string_view scriptName, std::string_view title);
 
 }  // namespace rcvr

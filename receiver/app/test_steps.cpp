@@ -17,6 +17,7 @@
 #include "receiver/app/command_ids.h"
 #include "receiver/app/main_frame.h"
 #include "receiver/app/receiver_settings.h"
+#include "receiver/app/report_chooser.h"
 #include "receiver/app/wx_text.h"
 
 namespace rcvr {
@@ -83,6 +84,16 @@ class StepRunner : public wxTimer {
       about.SetEventObject(frame_);
       frame_->GetEventHandler()->ProcessEvent(about);
       g_aboutHold = 0;
+    } else if (verb == "chooser") {
+      // chooser:TITLE|SCRIPT|MS picks in the File command's chooser after MS.
+      std::vector<std::string> parts;
+      std::stringstream in(arg);
+      for (std::string part; std::getline(in, part, '|');) parts.push_back(part);
+      parts.resize(3);
+      PickInNextChooser(parts[0], parts[1], std::atoi(parts[2].c_str()));
+      wxCommandEvent run(wxEVT_MENU, ToolkitId(kIdRunScriptOnReport));
+      run.SetEventObject(frame_);
+      frame_->GetEventHandler()->ProcessEvent(run);
     } else if (verb == "log-profile") {
       LogProfile();
     } else if (verb == "wait") {

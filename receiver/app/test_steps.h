@@ -13,6 +13,9 @@
 //               the screen into the message log
 //   log-profile the profile file's text (or "(none)") into the message log
 //   about[:MS]  the About box, kept up MS milliseconds
+//   chooser:TITLE|SCRIPT|MS  the File command "Run Script on Report...":
+//               its chooser picks TITLE and SCRIPT after MS milliseconds and
+//               runs it (an empty TITLE cancels)
 //   wait:MS     a pause with the message loop running
 //   mark:TEXT   nothing but its "step mark:TEXT" line, for a test to wait on
 //   close       closes the main window as the user would

@@ -1,6 +1,9 @@
 #include "receiver/app/tsrcvr_app.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include <wx/log.h>
 
@@ -13,6 +16,8 @@
 #include "receiver/app/handover.h"
 #include "receiver/app/logo_art.h"
 #include "receiver/app/main_frame.h"
+#include "receiver/app/report_files.h"
+#include "receiver/app/script_list.h"
 #include "receiver/app/test_steps.h"
 #include "receiver/app/tsrcvr_doc.h"
 #include "receiver/app/tsrcvr_view.h"
@@ -79,6 +84,31 @@ bool CTsRcvrApp::OnInit() {
     wxSetAssertHandler(UnattendedAssert);
   }
 
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(FromWx(argv[i]));
+  m_Command = ParseReceiverCommandLine(args);
+  if (!m_Command.error.empty()) {
+    std::fprintf(stderr, "Tallystrand Receiver: %s\n%s\n", m_Command.error.c_str(), kReceiverUsage);
+    m_EndAtOnce = true;
+    m_ExitCode = 2;
+    return true;
+  }
+  // Only the cycle needs the prefix to itself: a script run on a report file
+  // touches no drop folder.
+  if (!m_Command.runReport) {
+    switch (TakeReceiverTurn(m_ReceiverLock, kHandOverWaitSeconds)) {
+      case ReceiverTurn::Mine: break;
+      case ReceiverTurn::HandedOver:
+        plat::LogActivity("handed over to the receiver already running");
+        m_EndAtOnce = true;
+        return true;
+      case ReceiverTurn::Unanswered:
+        plat::LogActivity("the receiver already running did not answer; its drop folder waits for it");
+        m_EndAtOnce = true;
+        return true;
+    }
+  }
+
   if (!CheckFreeSpace()) return false;
 
   m_DocManager = new wxDocManager;
@@ -103,16 +133,94 @@ bool CTsRcvrApp::OnInit() {
     m_DocManager = nullptr;
     return false;
   }
+  m_Doc = doc;
+  m_Frame = frame;
   frame->SetIcon(ProgramIcon());
   SetTopWindow(frame);
+  // Shown before the cycle: the window stays alive while a script runs.
   frame->Show();
 
-  if (TakeExitRequest()) {
+  if (m_Command.runReport) {
+    m_ExitCode = RunReportCommand(doc, frame);
+    frame->Close();
+    return true;
+  }
+  frame->m_RunScriptOnReport = [this](const std::string& script, const std::string& title) {
+    RunChosenScript(script, title);
+  };
+  frame->WatchHandOvers([this] { ServeHandOver(); });
+  doc->RunImportCycle();
+  if (frame->m_CloseRequested || TakeExitRequest()) {
     frame->Close();
     return true;
   }
   StartTestSteps(frame);
   return true;
+}
+
+int CTsRcvrApp::OnRun() {
+  if (m_EndAtOnce) return m_ExitCode;
+  const int status = wxApp::OnRun();
+  return m_ExitCode != 0 ? m_ExitCode : status;
+}
+
+int CTsRcvrApp::RunReportCommand(CTsRcvrDoc* doc, CMainFrame* frame) {
+  std::string script = m_Command.script.empty() ? frame->GetScriptName() : m_Command.script;
+  const auto& names = frame->m_ScriptNames;
+  if (script == kNoScript) {
+    plat::ShowMessageBox(frame, std::string(kNoScriptSelected), kAppTitle, plat::MbIcon::Warning);
+    return 1;
+  }
+  if (std::find(names.begin() + 1, names.end(), script) == names.end()) {
+    plat::ShowMessageBox(frame, NoSuchScriptText(script), kAppTitle, plat::MbIcon::Warning);
+    return 1;
+  }
+  if (!ReportFileExists(m_Command.report)) {
+    plat::ShowMessageBox(frame, NoSuchReportText(m_Command.report), kAppTitle, plat::MbIcon::Warning);
+    return 1;
+  }
+  frame->m_Busy = true;
+  int status = 0;
+  try {
+    doc->RunScriptOnReport(script, m_Command.report);
+  } catch (const CAppException& e) {
+    ShowUnhandledAppException(e);
+    status = 1;
+  }
+  frame->m_Busy = false;
+  return status;
+}
+
+void CTsRcvrApp::RunChosenScript(const std::string& script, const std::string& title) {
+  m_Frame->m_Busy = true;
+  try {
+    m_Doc->RunScriptOnReport(script, title);
+  } catch (...) {
+    m_Frame->m_Busy = false;
+    AfterBusyWork();
+    throw;  // reported as any exception of a window message
+  }
+  m_Frame->m_Busy = false;
+  AfterBusyWork();
+}
+
+void CTsRcvrApp::ServeHandOver() {
+  if (m_Frame->m_Busy) {
+    m_Frame->m_HandOverPending = true;
+    return;
+  }
+  m_Doc->RunImportCycle();
+  // The receiver that handed over would have closed after its cycle when
+  // the conduit asked for it; this one does it for it.
+  if (m_Frame->m_CloseRequested || TakeExitRequest()) m_Frame->Close();
+}
+
+void CTsRcvrApp::AfterBusyWork() {
+  if (m_Frame->m_CloseRequested) {
+    m_Frame->Close();
+  } else if (m_Frame->m_HandOverPending) {
+    CallAfter([this] { ServeHandOver(); });
+  }
 }
 
 int CTsRcvrApp::OnExit() {

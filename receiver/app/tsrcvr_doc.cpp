@@ -1,5 +1,8 @@
 #include "receiver/app/tsrcvr_doc.h"
 
+#include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -7,14 +10,16 @@
 #include "receiver/app/app_texts.h"
 #include "receiver/app/handover.h"
 #include "receiver/app/main_frame.h"
+#include "receiver/app/script_pause.h"
 #include "receiver/app/script_runner.h"
 #include "receiver/core/app_exception.h"
 #include "receiver/core/file_exception.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CTsRcvrDoc, wxDocument);
 
-bool CTsRcvrDoc::OnNewDocument() {
-  if (!wxDocument::OnNewDocument()) return false;
+void CTsRcvrDoc::RunImportCycle() {
+  CMainFrame* frame = GetWindow();
+  frame->m_Busy = true;
   try {
     ImportTransferFiles();
   } catch (const CAppException& e) {
@@ -22,44 +27,69 @@ bool CTsRcvrDoc::OnNewDocument() {
   } catch (const CFileException& e) {
     plat::ReportFileException(rcvr::kAppTitle, e.Path(), e.Reason());
   }
-  return true;
+  frame->m_Busy = false;
 }
 
 std::uint16_t CTsRcvrDoc::ImportTransferFiles() {
-  const bool automaticReports = GetWindow()->m_OpenExcelAfterHotsync == 1;
-  const std::vector<plat::FoundEntry> entries = plat::FindEntries(rcvr::DropFolder(), "*");
+  CMainFrame* frame = GetWindow();
+  const bool automaticReports = frame->m_OpenExcelAfterHotsync == 1;
   std::uint16_t status = 0;
-  for (const plat::FoundEntry& entry : entries) {
-    if (entry.isFolder || entry.fullPath.empty()) continue;
-    status = ImportTransferFile(entry.name, entry.fullPath);
-    if (status == 0) {
-      try {
-        ProcessReport();
-      } catch (const CAppException& e) {
-        // Only a lookup that the file's own data fails raises this here (a
-        // category or currency index that names nothing). The same data
-        // would fail at every start and hold up every later file, so it is
-        // reported, set aside and the cycle goes on. A file exception (the
-        // report file cannot be written) still ends the cycle.
-        ShowUnhandledAppException(e);
-        rcvr::SetAsideTransferFile(entry.name, entry.fullPath);
-        continue;
+  // Files that stayed where they were after their turn (they could not be
+  // deleted or set aside): the next pass passes over them.
+  std::set<std::string> stayed;
+  for (bool tookAny = true; tookAny || frame->m_HandOverPending;) {
+    // A request taken here is answered by this very pass.
+    rcvr::TakeHandOverRequest();
+    frame->m_HandOverPending = false;
+    tookAny = false;
+    for (const plat::FoundEntry& entry : plat::FindEntries(rcvr::DropFolder(), "*")) {
+      if (entry.isFolder || entry.fullPath.empty() || stayed.count(entry.name)) continue;
+      if (frame->m_CloseRequested) return status;
+      tookAny = true;
+      std::optional<plat::StartedProgram> started;
+      std::pair<std::string, std::string> startedOn;  // script, title
+      status = ImportTransferFile(entry.name, entry.fullPath);
+      if (status == 0) {
+        try {
+          ProcessReport();
+        } catch (const CAppException& e) {
+          // Only a lookup that the file's own data fails raises this here (a
+          // category or currency index that names nothing). The same data
+          // would fail at every start and hold up every later file, so it is
+          // reported, set aside and the cycle goes on. A file exception (the
+          // report file cannot be written) still ends the cycle.
+          ShowUnhandledAppException(e);
+          rcvr::SetAsideTransferFile(entry.name, entry.fullPath);
+          if (plat::FileExists(entry.fullPath)) stayed.insert(entry.name);
+          continue;
+        }
+        if (automaticReports && m_pReport->Submitted == 0) {
+          const std::string title = ReportFileTitle();
+          const std::string script = frame->GetScriptName();
+          started = StartScript(script, title);
+          if (started) startedOn = {script, title};
+        }
+      } else {
+        rcvr::ReportImportError(status);
       }
-      if (automaticReports && m_pReport->Submitted == 0)
-        DisplayTransmission(ReportFileTitle());
-    } else {
-      rcvr::ReportImportError(status);
+      // Also a file that failed to import: it would fail again next time.
+      // Deleted once its script has started, before the pause: a receiver
+      // ended during the pause leaves no file that would start it again.
+      if (!plat::RemoveFile(entry.fullPath)) stayed.insert(entry.name);
+      if (started) rcvr::PauseForScript(*frame, startedOn.first, startedOn.second, *started);
     }
-    // Also a file that failed to import: it would fail again next time.
-    plat::RemoveFile(entry.fullPath);
   }
   return status;
 }
 
-void CTsRcvrDoc::DisplayTransmission(std::string_view title) {
-  const std::string script = GetWindow()->GetScriptName();
+void CTsRcvrDoc::RunScriptOnReport(const std::string& script, std::string_view title) {
+  if (const auto started = StartScript(script, title))
+    rcvr::PauseForScript(*GetWindow(), script, std::string(title), *started);
+}
+
+std::optional<plat::StartedProgram> CTsRcvrDoc::StartScript(const std::string& script, std::string_view title) {
   try {
-    rcvr::RunReportScript(script, title);
+    return rcvr::StartReportScript(script, title);
   } catch (...) {
     RepaintWindow();
     throw;

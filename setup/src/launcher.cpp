@@ -70,7 +70,7 @@ std::string LauncherScript(const std::string& prefixHost, const std::string& fol
   s += ": \"${GDK_BACKEND:=x11}\"\n";
   s += "export GDK_BACKEND\n";
   s += "cd " + ShellQuote(folderHost) + " || exit 1\n";
-  s += "exec " + ShellQuote(receiverHost) + "\n";
+  s += "exec " + ShellQuote(receiverHost) + " \"$@\"\n";  // --report TITLE [--script NAME]
   return s;
 }
 

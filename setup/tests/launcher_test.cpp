@@ -93,7 +93,7 @@ TEST(LauncherScriptTest, ScriptSetsPrefixAndFolderBeforeStarting) {
                                               "/p x/drive_c/Program Files/Tallystrand/Tallystrand Receiver.exe");
   const auto prefix = s.find("TALLYSTRAND_PREFIX='/p x'\nexport TALLYSTRAND_PREFIX\n");
   const auto cd = s.find("\ncd '/p x/drive_c/Program Files/Tallystrand' || exit 1\n");
-  const auto exec = s.find("\nexec '/p x/drive_c/Program Files/Tallystrand/Tallystrand Receiver.exe'\n");
+  const auto exec = s.find("\nexec '/p x/drive_c/Program Files/Tallystrand/Tallystrand Receiver.exe' \"$@\"\n");
   ASSERT_NE(prefix, std::string::npos) << s;
   ASSERT_NE(cd, std::string::npos) << s;
   ASSERT_NE(exec, std::string::npos) << s;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,25 @@ constexpr int kErrorNotEnoughMemory = 8;
 constexpr int kErrorBadFormat = 11;
 constexpr int kErrorGenFailure = 31;
 
+// A started program, for a starter that wants to know when it has ended. It
+// learns that from the thread that reaps the child; a copy watches the same
+// program. One that was never started (or whose reaper could not be made)
+// never ends.
+class StartedProgram {
+ public:
+  StartedProgram();
+  bool HasEnded() const;
+  // Waits at most `seconds` for the end; true when the program has ended.
+  bool WaitForEnd(double seconds) const;
+
+  struct EndState;
+
+ private:
+  friend int StartProgram(std::string_view, const std::vector<std::string>&, std::string_view,
+                          StartedProgram*);
+  std::shared_ptr<EndState> end_;
+};
+
 // `program` and `workingFolder` are platform texts; `args` follow argv[0]
 // (the program's host path), each converted to UTF-8. An empty working
 // folder keeps the starter's. Returns 0 when the program runs, or:
@@ -35,9 +55,10 @@ constexpr int kErrorGenFailure = 31;
 //   11 the file is not a program the host can run
 //   31 any other failure
 // The test-only fault plan's "start N" (fault_plan.h) makes every start fail
-// with that code without starting anything.
+// with that code without starting anything. `started`, when given, watches
+// the program that was started.
 int StartProgram(std::string_view program, const std::vector<std::string>& args,
-                 std::string_view workingFolder);
+                 std::string_view workingFolder, StartedProgram* started = nullptr);
 
 // What a program run to its end left.
 struct ProgramRun {
@@ -59,8 +80,9 @@ ProgramRun RunProgram(std::string_view program, const std::vector<std::string>& 
 // last step. Returns only when that fails, with the system's reason (UTF-8).
 std::string ReplaceProcess(std::string_view program, std::string_view workingFolder);
 
-// Pause after starting a report script: 26 seconds, or
-// TALLYSTRAND_SCRIPT_PAUSE (seconds, may be fractional).
+// The longest pause after starting a report script (it ends sooner when the
+// script does): 26 seconds, or TALLYSTRAND_SCRIPT_PAUSE (seconds, may be
+// fractional).
 double ScriptPauseSeconds();
 void SleepSeconds(double seconds);
 

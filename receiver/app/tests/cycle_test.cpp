@@ -122,8 +122,8 @@ TEST_F(Cycle, TwoFilesGiveTwoReportsAndTwoRunsOneAfterTheOther) {
   }
   EXPECT_EQ(calls[0][3], "Alpha trip");
   EXPECT_EQ(calls[1][3], "NYBoston");
-  // The second start waits for the pause after the first.
-  EXPECT_GE(std::stoll(calls[1][4]) - std::stoll(calls[0][4]), 900);
+  // The second start waits until the first script has ended, not longer.
+  EXPECT_LT(std::stoll(calls[1][4]) - std::stoll(calls[0][4]), 900);
 }
 
 TEST_F(Cycle, AutomaticReportsOnlyWhenOpenExcelIsExactlyOne) {

@@ -148,6 +148,18 @@ void ReceiverInstall::WriteProfile(const std::string& text) const {
   plat::test::WriteHostFile(ProfilePath(), text);
 }
 
+void ReceiverInstall::SetScriptRunTime(double seconds) const {
+  const std::string path = ScriptsFolder() + "/linger";
+  if (seconds > 0)
+    plat::test::WriteHostFile(path, std::to_string(seconds));
+  else
+    fs::remove(path);
+}
+
+void ReceiverInstall::WriteReportFile(const std::string& title) const {
+  plat::test::WriteHostFile(ReportsFolder() + "/" + title + ".txt", "Tallystrand report file\r\n");
+}
+
 std::string ReceiverInstall::ReadProfile() const {
   return fs::exists(ProfilePath()) ? plat::test::ReadHostFile(ProfilePath()) : std::string();
 }
@@ -204,26 +216,33 @@ ReceiverProcess::ReceiverProcess(const ReceiverInstall& install, const RunOption
   envp.push_back(nullptr);
 
   fs::create_directories(install.InstallFolder());
-  errPath_ = install.InstallFolder() + "/../receiver-stderr.txt";
+  static int started = 0;
+  errPath_ = install.InstallFolder() + "/../receiver-stderr-" + std::to_string(++started) + ".txt";
   std::string program = RECEIVER_PROGRAM;
-  char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> args = options.args;
+  std::vector<char*> argv{program.data()};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, install.InstallFolder().c_str());
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
-  const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) throw std::runtime_error("cannot start the receiver: " + std::string(std::strerror(err)));
   pid_ = pid;
   deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_);
 }
 
-ReceiverProcess::~ReceiverProcess() {
+ReceiverProcess::~ReceiverProcess() { Kill(); }
+
+void ReceiverProcess::Kill() {
   if (pid_ > 0 && !reaped_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
+    reaped_ = true;
   }
 }
 

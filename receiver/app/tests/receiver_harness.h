@@ -55,6 +55,11 @@ class ReceiverInstall {
 
   // Copies the recording test script into Scripts under each name + ".exe".
   void AddScripts(const std::vector<std::string>& names) const;
+  // The recording script then runs on for `seconds` after it has logged its
+  // call (0: it ends at once again).
+  void SetScriptRunTime(double seconds) const;
+  // A report file in Expense Reports, as the receiver would have written it.
+  void WriteReportFile(const std::string& title) const;
   void WriteTransfer(const std::string& fileName, const TransferPlan& plan) const;
   void WriteProfile(const std::string& text) const;
   std::string ReadProfile() const;  // "" when there is none
@@ -72,6 +77,7 @@ struct RunOptions {
   std::string display;  // empty: no display at all
   std::map<std::string, std::string> env;  // added to (or, with "", removed from) the environment
   std::string steps;    // TALLYSTRAND_RECEIVER_TEST_STEPS
+  std::vector<std::string> args;  // the command line after the program
   double scriptPause = 0.2;
   int timeoutSeconds = 60;
 };
@@ -94,6 +100,7 @@ class ReceiverProcess {
   // false when the program ended or the time ran out first.
   bool WaitForActivity(const std::string& text);
   RunResult Wait();
+  void Kill();  // SIGKILL, then reaped
 
  private:
   int pid_ = -1;

@@ -1,7 +1,8 @@
 // A stand-in report script for tests: appends one line to "calls.log" in its
 // working folder with its program name, working folder and arguments, then
 // ends (removing its own program file when "remove-self" is in that
-// folder). Named like a real script (Monthly.exe, ...) when copied into the
+// folder; running on for the seconds that "linger" there holds). Named like
+// a real script (Monthly.exe, ...) when copied into the
 // Scripts folder.
 #include <unistd.h>
 
@@ -27,5 +28,14 @@ int main(int argc, char** argv) {
   // A test that needs the script to vanish while the receiver runs leaves
   // "remove-self" beside it.
   if (access("remove-self", F_OK) == 0) unlink(argv[0]);
+  // A script that is not done at once (it fills its workbook meanwhile).
+  if (std::FILE* linger = std::fopen("linger", "r")) {
+    double seconds = 0;
+    if (std::fscanf(linger, "%lf", &seconds) != 1) seconds = 0;
+    std::fclose(linger);
+    const timespec wait{static_cast<time_t>(seconds),
+                        static_cast<long>((seconds - static_cast<double>(static_cast<time_t>(seconds))) * 1e9)};
+    nanosleep(&wait, nullptr);
+  }
   return 0;
 }

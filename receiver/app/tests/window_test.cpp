@@ -57,8 +57,10 @@ class Window : public ::testing::Test {
   ReceiverInstall install_{prefix_};
 };
 
-const std::string kFileMenu[] = {"menu &File",
-                                 "  item 32802 \"E&xit\" prompt=\"Quit the application\""};
+const std::string kFileMenu[] = {
+    "menu &File",
+    "  item 32805 \"&Run Script on Report...\" prompt=\"Run a report script on a report in Expense Reports\"",
+    "  separator", "  item 32802 \"E&xit\" prompt=\"Quit the application\""};
 const std::string kHelpMenu[] = {
     "menu &Help",
     "  item 32801 \"&About Tallystrand Receiver...\" prompt=\"Display program information\""};
@@ -68,7 +70,7 @@ TEST_F(Window, ScriptsMenuIsFilledOnFirstOpeningWithTheFirstScriptChecked) {
   Run("dump,pick:32772,menu,log-profile,dump,menu,dump,close");
   const std::vector<std::string> before = Dump(0);
   const std::vector<std::string> expectedBefore = {
-      "window title=Tallystrand Receiver shown=1", kFileMenu[0], kFileMenu[1],
+      "window title=Tallystrand Receiver shown=1", kFileMenu[0], kFileMenu[1], kFileMenu[2], kFileMenu[3],
       "menu &Scripts", "  item 32779 \"(no scripts)\"", kHelpMenu[0], kHelpMenu[1],
       "status panes=4 text=\"Ready\""};
   EXPECT_EQ(before, expectedBefore);
@@ -76,7 +78,7 @@ TEST_F(Window, ScriptsMenuIsFilledOnFirstOpeningWithTheFirstScriptChecked) {
   // First start: nothing written before a pick or the close.
   EXPECT_EQ(Line("profile"), "profile (none)");
   const std::vector<std::string> after = {
-      "window title=Tallystrand Receiver shown=1", kFileMenu[0], kFileMenu[1],
+      "window title=Tallystrand Receiver shown=1", kFileMenu[0], kFileMenu[1], kFileMenu[2], kFileMenu[3],
       "menu &Scripts",
       "  item 32771 \"- NONE - \" unchecked",
       "  item 32772 \"Heptora\" checked",
@@ -97,14 +99,14 @@ TEST_F(Window, PickingSavesAtOnceAndTheNextStartSelectsIt) {
   EXPECT_EQ(Line("profile"),
             "profile [Connect settings]\r\nSerial port=7\r\n[Scripts settings]\r\nScript name=Monthly\r\n"
             "[Excel settings]\r\nOpen Excel After Hotsync=1\r\n");
-  EXPECT_EQ(Dump()[4], "  item 32771 \"- NONE - \" checked");
+  EXPECT_EQ(Dump()[6], "  item 32771 \"- NONE - \" checked");
   EXPECT_NE(install_.ReadProfile().find("Script name=- NONE - \r\n"), std::string::npos);
 
   Run("menu,dump,close");  // a second start in the same prefix
   const std::vector<std::string> dump = Dump(1);
-  ASSERT_GE(dump.size(), 7u);
-  EXPECT_EQ(dump[4], "  item 32771 \"- NONE - \" checked");
-  EXPECT_EQ(dump[5], "  item 32772 \"Heptora\" unchecked");
+  ASSERT_GE(dump.size(), 9u);
+  EXPECT_EQ(dump[6], "  item 32771 \"- NONE - \" checked");
+  EXPECT_EQ(dump[7], "  item 32772 \"Heptora\" unchecked");
   EXPECT_NE(install_.ReadProfile().find("Serial port=7\r\n"), std::string::npos);
 }
 
@@ -113,9 +115,9 @@ TEST_F(Window, AVanishedSavedScriptSelectsNoneAndSavesIt) {
   install_.WriteProfile("[Scripts settings]\r\nScript name=Removed\r\n");
   Run("menu,dump,close");
   const std::vector<std::string> dump = Dump();
-  ASSERT_GE(dump.size(), 6u);
-  EXPECT_EQ(dump[4], "  item 32771 \"- NONE - \" checked");
-  EXPECT_EQ(dump[5], "  item 32772 \"Monthly\" unchecked");
+  ASSERT_GE(dump.size(), 8u);
+  EXPECT_EQ(dump[6], "  item 32771 \"- NONE - \" checked");
+  EXPECT_EQ(dump[7], "  item 32772 \"Monthly\" unchecked");
   EXPECT_NE(install_.ReadProfile().find("Script name=- NONE - \r\n"), std::string::npos);
 }
 

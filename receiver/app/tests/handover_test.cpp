@@ -1,0 +1,113 @@
+// One receiver per prefix, end to end: receivers started together, one
+// started while another pauses or idles, and one killed mid-cycle.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "receiver_harness.h"
+#include "transfer/shared_settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace rcvr::test;
+using ::testing::UnorderedElementsAre;
+using Clock = std::chrono::steady_clock;
+
+const std::string kHandedOver = "handed over to the receiver already running";
+
+class HandOver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x_.Ok()) << "Xvfb did not start";
+    install_.AddScripts({"Monthly"});
+  }
+  RunOptions Options(const std::string& steps, double pause = 20) const {
+    RunOptions options;
+    options.display = x_.Display();
+    options.steps = steps;
+    options.scriptPause = pause;
+    return options;
+  }
+  std::vector<std::string> CalledTitles() const {
+    std::vector<std::string> titles;
+    for (const auto& call : install_.ScriptCalls()) titles.push_back(call.size() > 3 ? call[3] : "?");
+    return titles;
+  }
+  static int Count(const std::string& line) {
+    const std::vector<std::string> lines = Activities();
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+  }
+
+  XServer x_;
+  plat::test::TestPrefix prefix_;
+  ReceiverInstall install_{prefix_};
+};
+
+TEST_F(HandOver, TwoStartedTogetherImportEachFileOnceAndRunEachScriptOnce) {
+  for (const char* title : {"One", "Two", "Three"}) install_.WriteTransfer(title, TransferPlan{title});
+  // Both as a HotSync starts them: they close themselves after the cycle.
+  ts::WriteSharedValue(ts::ExitReceiverUponCompletionValue, 1);
+  ReceiverProcess first(install_, Options(""));
+  ReceiverProcess second(install_, Options(""));
+  const RunResult a = first.Wait();
+  const RunResult b = second.Wait();
+  EXPECT_EQ(a.exitCode, 0) << a.errorOutput;
+  EXPECT_EQ(b.exitCode, 0) << b.errorOutput;
+  EXPECT_THAT(CalledTitles(), UnorderedElementsAre("One", "Two", "Three"));
+  EXPECT_EQ(install_.Reports(), (std::vector<std::string>{"One.txt", "Three.txt", "Two.txt"}));
+  EXPECT_TRUE(install_.DropEntries().empty());
+  EXPECT_EQ(Count(kHandedOver), 1);
+  EXPECT_EQ(ts::ReadSharedValue(ts::ExitReceiverUponCompletionValue), std::optional<std::uint32_t>(0));
+}
+
+TEST_F(HandOver, OneStartedDuringAPauseOrWhileIdleEndsAtOnceAndTheRunningOneImports) {
+  install_.SetScriptRunTime(3);
+  install_.WriteTransfer("A", TransferPlan{"First"});
+  ReceiverProcess running(install_, Options("mark:idle,wait:8000,close", 2));
+  ASSERT_TRUE(running.WaitForActivity("pause begins: Monthly on \"First\": 0 s"));
+  // A second HotSync meanwhile: its file, then its receiver.
+  install_.WriteTransfer("B", TransferPlan{"Second"});
+  auto start = Clock::now();
+  const RunResult during = RunReceiver(install_, Options(""));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(during.exitCode, 0) << during.errorOutput;
+  EXPECT_EQ(Count(kHandedOver), 1);
+
+  // The same once the running one has ended its cycle and stays open.
+  ASSERT_TRUE(running.WaitForActivity("step mark:idle"));
+  install_.SetScriptRunTime(0);
+  install_.WriteTransfer("C", TransferPlan{"Third"});
+  start = Clock::now();
+  const RunResult idle = RunReceiver(install_, Options(""));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(idle.exitCode, 0) << idle.errorOutput;
+  EXPECT_EQ(Count(kHandedOver), 2);
+
+  const RunResult r = running.Wait();
+  EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
+  EXPECT_EQ(CalledTitles(), (std::vector<std::string>{"First", "Second", "Third"}));
+  EXPECT_TRUE(install_.DropEntries().empty());
+}
+
+TEST_F(HandOver, AReceiverKilledMidCycleLeavesNothingThatStopsTheNext) {
+  install_.SetScriptRunTime(8);
+  install_.WriteTransfer("A", TransferPlan{"First"});
+  install_.WriteTransfer("B", TransferPlan{"Second"});
+  {
+    ReceiverProcess killed(install_, Options("close", 20));
+    ASSERT_TRUE(killed.WaitForActivity("pause begins: Monthly on \"First\": 0 s"));
+    killed.Kill();
+  }
+  install_.SetScriptRunTime(0);
+  const RunResult next = RunReceiver(install_, Options("close"));
+  EXPECT_EQ(next.exitCode, 0) << next.errorOutput;
+  EXPECT_EQ(Count(kHandedOver), 0);
+  EXPECT_EQ(CalledTitles(), (std::vector<std::string>{"First", "Second"}));
+  EXPECT_TRUE(install_.DropEntries().empty());
+}
+
+}  // namespace
