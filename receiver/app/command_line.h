@@ -1,4 +1,4 @@
-// The receiver's command line. Without arguments it starts as the conduit
+// The receiver's command line. Without options it starts as the conduit
 // starts it: the import cycle. With --report it runs one report script on a
 // report file already in "Expense Reports", as the cycle starts a script,
 // and closes again:
@@ -10,21 +10,24 @@
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "platform/command_line.h"
 
 namespace rcvr {
 
 struct ReceiverCommand {
   bool runReport = false;
-  std::string report;  // the title: the file name without ".txt"
+  std::string report;  // the title: the file name without ".txt" (Windows-1252)
   std::string script;  // empty: the selected script
-  std::string error;   // not empty: the command line is wrong, and why
+  std::string error;   // not empty: options that do not go together, and why
 };
 
-inline constexpr const char* kReceiverUsage =
-    "usage: Tallystrand Receiver [--report TITLE [--script NAME]]";
+// --help, --version, --report, --script.
+const plat::CliProgram& ReceiverCommandLine();
+ReceiverCommand ReceiverCommandFrom(const plat::CommandLine& cli);
 
-// `args` are the arguments after the program name.
-ReceiverCommand ParseReceiverCommandLine(const std::vector<std::string>& args);
+// What main() found, for the application object.
+void SetReceiverCommand(ReceiverCommand command);
+const ReceiverCommand& GivenReceiverCommand();
 
 }  // namespace rcvr

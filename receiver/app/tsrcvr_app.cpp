@@ -46,22 +46,19 @@ void UnattendedAssert(const wxString& file, int line, const wxString& func,
                static_cast<const char*>(msg.utf8_str()));
 }
 
-const plat::CliProgram kCommandLine{
-    .name = kProgramName,
-    .summary = "Imports the transfer files a HotSync left in the drop folder into expense\n"
-               "report files, runs the selected report script on each, and shows its small\n"
-               "window. Started by the conduit after a HotSync, or by hand from its\n"
-               "installation folder; it needs a display (xvfb-run gives a virtual one).",
-};
-
 }  // namespace
 
-// The command line takes nothing but --help and --version, which work
-// without a display.
+// --help and --version work without a display. The toolkit sees none of
+// the receiver's own options.
 int main(int argc, char** argv) {
-  const plat::CommandLine cli(kCommandLine, argc, argv);
+  const plat::CommandLine cli(ReceiverCommandLine(), argc, argv);
   if (auto status = cli.Finished()) return *status;
-  return wxEntry(argc, argv);
+  ReceiverCommand command = ReceiverCommandFrom(cli);
+  if (!command.error.empty()) return cli.UsageError(command.error);
+  SetReceiverCommand(std::move(command));
+  int toolkitArgc = 1;
+  char* toolkitArgv[] = {argv[0], nullptr};
+  return wxEntry(toolkitArgc, toolkitArgv);
 }
 
 bool CTsRcvrApp::Initialize(int& argc, wxChar** argv) {
@@ -84,15 +81,7 @@ bool CTsRcvrApp::OnInit() {
     wxSetAssertHandler(UnattendedAssert);
   }
 
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(FromWx(argv[i]));
-  m_Command = ParseReceiverCommandLine(args);
-  if (!m_Command.error.empty()) {
-    std::fprintf(stderr, "Tallystrand Receiver: %s\n%s\n", m_Command.error.c_str(), kReceiverUsage);
-    m_EndAtOnce = true;
-    m_ExitCode = 2;
-    return true;
-  }
+  m_Command = GivenReceiverCommand();
   // Only the cycle needs the prefix to itself: a script run on a report file
   // touches no drop folder.
   if (!m_Command.runReport) {

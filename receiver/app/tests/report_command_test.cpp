@@ -90,6 +90,7 @@ TEST_F(ReportCommand, TheCommandLineRunsAScriptOnAReportFileAndImportsNothing) {
        "Tallystrand Receiver Application|warning|There is no report script \"Weekly\" in the Scripts folder."},
       {{"--script", "Monthly"}, 2, ""},
       {{"--reprt", "March trip"}, 2, ""},
+      {{"March trip"}, 2, ""},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(prefix_.Host("messages.log"));
@@ -113,16 +114,21 @@ TEST(ReceiverCommandLine, OptionsAndTheirMistakes) {
       {{"--report", "Trip.TXT"}, true, "Trip", "", ""},
       {{"--report=A b", "--script=Heptora"}, true, "A b", "Heptora", ""},
       {{"--script", "Heptora", "--report", "x"}, true, "x", "Heptora", ""},
-      {{"--report"}, true, "", "", "--report needs a value"},
       {{"--report", ".txt"}, true, ".txt", "", ""},
       {{"--report="}, true, "", "", "--report needs the title of a report file"},
       {{"--script", "Heptora"}, false, "", "Heptora", "--script goes with --report"},
       {{"--report", "x", "--script="}, true, "x", "", "--script needs a script name"},
-      {{"Trip"}, false, "", "", "unknown argument: Trip"},
   };
   for (const Case& c : cases) {
-    const rcvr::ReceiverCommand command = rcvr::ParseReceiverCommandLine(c.args);
+    std::vector<std::string> words{"Tallystrand Receiver"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const plat::CommandLine cli(rcvr::ReceiverCommandLine(), static_cast<int>(words.size()), argv.data());
     const std::string what = c.args.empty() ? "(none)" : c.args[0];
+    ASSERT_FALSE(cli.Finished()) << what;
+    const rcvr::ReceiverCommand command = rcvr::ReceiverCommandFrom(cli);
     EXPECT_EQ(command.error, c.error) << what;
     if (!c.error.empty()) continue;
     EXPECT_EQ(command.runReport, c.runReport) << what;
