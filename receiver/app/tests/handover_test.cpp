@@ -6,8 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "receiver_harness.h"
+#include "x_screen.h"
 #include "transfer/shared_settings.h"
 
 namespace {
@@ -15,7 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace rcvr::test;
 using ::testing::UnorderedElementsAre;
-using Clock = std::chrono::steady_clock;
 
 const std::string kHandedOver = "handed over to the receiver already running";
 
@@ -65,28 +67,32 @@ TEST_F(HandOver, TwoStartedTogetherImportEachFileOnceAndRunEachScriptOnce) {
 }
 
 TEST_F(HandOver, OneStartedDuringAPauseOrWhileIdleEndsAtOnceAndTheRunningOneImports) {
-  install_.SetScriptRunTime(3);
+  install_.SetScriptRunTime(6);
   install_.WriteTransfer("A", TransferPlan{"First"});
-  ReceiverProcess running(install_, Options("mark:idle,wait:8000,close", 2));
+  ReceiverProcess running(install_, Options("mark:idle,wait:60000,close", 20));
   ASSERT_TRUE(running.WaitForActivity("pause begins: Monthly on \"First\": 0 s"));
-  // A second HotSync meanwhile: its file, then its receiver.
+  // A second HotSync meanwhile: its file, then its receiver, which ends
+  // while the running one still waits for its script.
   install_.WriteTransfer("B", TransferPlan{"Second"});
-  auto start = Clock::now();
   const RunResult during = RunReceiver(install_, Options(""));
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(during.exitCode, 0) << during.errorOutput;
   EXPECT_EQ(Count(kHandedOver), 1);
+  EXPECT_FALSE(ActivityStarting("pause ends: "));
 
   // The same once the running one has ended its cycle and stays open.
   ASSERT_TRUE(running.WaitForActivity("step mark:idle"));
   install_.SetScriptRunTime(0);
   install_.WriteTransfer("C", TransferPlan{"Third"});
-  start = Clock::now();
   const RunResult idle = RunReceiver(install_, Options(""));
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(idle.exitCode, 0) << idle.errorOutput;
   EXPECT_EQ(Count(kHandedOver), 2);
+  // It imports what was handed over, and stays open.
+  for (int i = 0; i < 200 && install_.ScriptCalls().size() < 3; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(ActivityStarting("step close"));
 
+  XScreen screen(x_.Display());
+  EXPECT_TRUE(screen.AskToClose("Tallystrand Receiver"));
   const RunResult r = running.Wait();
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   EXPECT_EQ(CalledTitles(), (std::vector<std::string>{"First", "Second", "Third"}));

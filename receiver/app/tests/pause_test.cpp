@@ -53,12 +53,6 @@ class Pause : public ::testing::Test {
   ReceiverInstall install_{prefix_};
 };
 
-std::optional<std::string> LineStarting(const std::string& start) {
-  for (const std::string& line : Activities())
-    if (line.rfind(start, 0) == 0) return line;
-  return std::nullopt;
-}
-
 TEST_F(Pause, EndsWithTheScriptOrAtItsBound) {
   install_.AddScripts({"Monthly"});
   for (const char* title : {"One", "Two", "Three"}) install_.WriteTransfer(title, TransferPlan{title});
@@ -79,7 +73,7 @@ TEST_F(Pause, EndsWithTheScriptOrAtItsBound) {
   ASSERT_EQ(gaps.size(), 1u);
   EXPECT_GE(gaps[0], 1500);
   EXPECT_LT(gaps[0], 2500);
-  EXPECT_TRUE(LineStarting("pause ends: bound reached after "));
+  EXPECT_TRUE(ActivityStarting("pause ends: bound reached after "));
 }
 
 TEST_F(Pause, TheWindowRepaintsAndSaysWhatItWaitsFor) {
@@ -90,11 +84,11 @@ TEST_F(Pause, TheWindowRepaintsAndSaysWhatItWaitsFor) {
   ASSERT_TRUE(receiver.WaitForActivity("pause begins: Monthly on \"Boston trip\": 0 s"));
   // As the pause shows the window: the whole status bar says what it waits
   // for, and the command that would start another script is disabled.
-  EXPECT_TRUE(LineStarting("pause status panes=1 text=\"Monthly on \"Boston trip\": 0 s\""));
-  const std::optional<std::string> run = LineStarting("pause   item 32805 ");
+  EXPECT_TRUE(ActivityStarting("pause status panes=1 text=\"Monthly on \"Boston trip\": 0 s\""));
+  const std::optional<std::string> run = ActivityStarting("pause   item 32805 ");
   ASSERT_TRUE(run);
   EXPECT_NE(run->find(" disabled"), std::string::npos) << *run;
-  const std::optional<std::string> view = LineStarting("pause view rect=");
+  const std::optional<std::string> view = ActivityStarting("pause view rect=");
   ASSERT_TRUE(view);
   int x = 0, y = 0, w = 0, h = 0;
   ASSERT_EQ(std::sscanf(view->c_str(), "pause view rect=%d,%d,%dx%d", &x, &y, &w, &h), 4) << *view;
@@ -112,14 +106,14 @@ TEST_F(Pause, TheWindowRepaintsAndSaysWhatItWaitsFor) {
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   const std::string after = screen.Pixels(x, y, w, h);
   const std::string shot = Screenshot(x_.Display(), "pause-status-bar");
-  EXPECT_FALSE(LineStarting("pause ends:")) << "the pause was over before the window was uncovered";
+  EXPECT_FALSE(ActivityStarting("pause ends:")) << "the pause was over before the window was uncovered";
   ASSERT_FALSE(before.empty());
   EXPECT_NE(covered, before);
   EXPECT_EQ(after, before);
   EXPECT_FALSE(shot.empty());
   const RunResult r = receiver.Wait();
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
-  EXPECT_TRUE(LineStarting("pause ends: bound reached after "));
+  EXPECT_TRUE(ActivityStarting("pause ends: bound reached after "));
 }
 
 TEST_F(Pause, ClosingTheWindowEndsThePauseAndLeavesTheLaterFiles) {

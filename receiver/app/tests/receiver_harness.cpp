@@ -302,6 +302,12 @@ std::vector<std::string> Activities() {
   return lines;
 }
 
+std::optional<std::string> ActivityStarting(const std::string& start) {
+  for (const std::string& line : Activities())
+    if (line.rfind(start, 0) == 0) return line;
+  return std::nullopt;
+}
+
 std::vector<std::string> Boxes() {
   std::vector<std::string> lines;
   for (const plat::test::LogEntry& e : plat::test::MessageBoxes())

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,8 @@ std::string Screenshot(const std::string& display, const std::string& name);
 // "activity" lines of the message log, and the "message" boxes as
 // "caption|icon|text".
 std::vector<std::string> Activities();
+// The first activity line that starts with `start`.
+std::optional<std::string> ActivityStarting(const std::string& start);
 std::vector<std::string> Boxes();
 
 }  // namespace rcvr::test

@@ -44,12 +44,6 @@ class ReportCommand : public ::testing::Test {
   ReceiverInstall install_{prefix_};
 };
 
-std::optional<std::string> LineStarting(const std::string& start) {
-  for (const std::string& line : Activities())
-    if (line.rfind(start, 0) == 0) return line;
-  return std::nullopt;
-}
-
 TEST_F(ReportCommand, TheFileCommandRunsTheChosenScriptOnTheChosenReport) {
   install_.WriteProfile("[Excel settings]\r\nOpen Excel After Hotsync=0\r\n");  // the cycle starts nothing
   ReceiverProcess receiver(install_, [&] {
@@ -64,8 +58,8 @@ TEST_F(ReportCommand, TheFileCommandRunsTheChosenScriptOnTheChosenReport) {
   const RunResult r = receiver.Wait();
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   EXPECT_FALSE(shot.empty());
-  EXPECT_TRUE(LineStarting("chooser run Septora on March trip"));
-  EXPECT_TRUE(LineStarting("chooser cancelled"));  // the second one
+  EXPECT_TRUE(ActivityStarting("chooser run Septora on March trip"));
+  EXPECT_TRUE(ActivityStarting("chooser cancelled"));  // the second one
   EXPECT_EQ(Calls(), (std::vector<std::string>{"Septora.exe|March trip"}));
   EXPECT_THAT(Boxes(), IsEmpty());
 }

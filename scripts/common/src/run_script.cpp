@@ -33,7 +33,24 @@ bool SaveUnattendedResult() {
   return true;
 }
 
+// A report none of whose expenses the options select: the bare template
+// would go to the user (or be saved) as the report's workbook. The office
+// goes, and the user hears why.
+void EndWithNothingSelected(const ScriptInfo& info) {
+  if (HasExcelApp()) ExcelApp().Quit();
+  plat::ShowMessageBox(nullptr, NothingSelectedText(gState.ReportFileName, info.optionsFile), gState.appTitle,
+                       plat::MbIcon::Information);
+}
+
 }  // namespace
+
+std::string NothingSelectedText(const std::string& reportFileName, const std::string& optionsFile) {
+  std::string title = reportFileName;
+  if (title.size() >= 4 && title.compare(title.size() - 4, 4, ".txt") == 0) title.resize(title.size() - 4);
+  return "No expense of the report \"" + title + "\" is selected by UseExpenses=" +
+         gState.UseExpenses.value_or("") + " and UseExpenseType=" + gState.UseExpenseType.value_or("") + " (" +
+         optionsFile + "): no workbook was made.";
+}
 
 int RunReportScript(int argc, char** argv, const ScriptInfo& info, const std::function<void()>& work) {
   gState.scriptName = info.name;
@@ -43,6 +60,7 @@ int RunReportScript(int argc, char** argv, const ScriptInfo& info, const std::fu
 
   int status = 0;
   bool failed = false;
+  bool nothingSelected = false;
   SetBaseFolder();
   try {
     InitHeaderKeys();
@@ -51,8 +69,11 @@ int RunReportScript(int argc, char** argv, const ScriptInfo& info, const std::fu
     OpenExcel(info.templateFile);
     work();
     CloseReportFile();
-    FinishWorkbook();
-    plat::SystemBeep();
+    nothingSelected = !gState.PageStarted && !gState.ReadFailed;
+    if (!nothingSelected) {
+      FinishWorkbook();
+      plat::SystemBeep();
+    }
   } catch (const ScriptEnd&) {
     status = 1;
     failed = true;
@@ -62,7 +83,9 @@ int RunReportScript(int argc, char** argv, const ScriptInfo& info, const std::fu
     failed = true;
   }
   CloseReportFile();
-  if (plat::IsUnattended()) {
+  if (nothingSelected) {
+    EndWithNothingSelected(info);
+  } else if (plat::IsUnattended()) {
     // A run that ended before the report reached a sheet would save the bare
     // template under the report's name; it saves nothing. A run that ended
     // later keeps what it made, with the template sheet hidden as at the end

@@ -86,6 +86,14 @@ class ListRunFixture : public ScriptRunFixture, public ::testing::WithParamInter
     script::test::ExpectLegiblePdf(SavedPdf(), a4 ? plat::PaperSize::A4 : plat::PaperSize::Letter);
   }
 
+  // A report none of whose expenses the options select: the run says so and
+  // saves nothing (ScriptFixture::ExpectNothingSelected).
+  void RunSelectingNothing(const ReportText& report, const std::string& optionsFirstLines, const std::string& caption,
+                           const std::string& text) {
+    WriteScriptsFile(optionsName_, optionsFirstLines + plat::test::ReadHostFile(optionsPath_));
+    ExpectNothingSelected(program_, "Spring trip", report.Build(), caption, text);
+  }
+
  private:
   // The saved PDF has `pageCount` pages, with the texts given on them.
   void ExpectPrinted(int pageCount, const std::vector<PrintedPage>& pages) const {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,25 @@ class ScriptFixture : public ::testing::Test {
     std::vector<std::string> texts;
     for (const auto& e : plat::test::MessageBoxes()) texts.push_back(e.text);
     return texts;
+  }
+
+  // Runs `program` (from the Scripts folder, unattended) on a report none of
+  // whose expenses its options select: a completed run that says so in one
+  // information box (`caption`, `text`) and leaves no workbook or PDF.
+  void ExpectNothingSelected(const std::string& program, const std::string& title, const std::string& report,
+                             const std::string& caption, const std::string& text) {
+    WriteReportFile(title, report);
+    const std::string command = "cd '" + plat::HostPath(kInstallFolder + "Scripts") + "' && '" + program + "' " + title;
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    const auto boxes = plat::test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, caption);
+    EXPECT_EQ(boxes[0].icon, "information");
+    EXPECT_EQ(boxes[0].text, text);
+    std::vector<std::string> files;
+    for (const auto& f : plat::FindEntries(kInstallFolder + "Expense Reports", "*")) files.push_back(f.name);
+    EXPECT_EQ(files, std::vector<std::string>{title + ".txt"});
   }
 
   plat::test::TestPrefix prefix_;

@@ -429,16 +429,14 @@ TEST_F(HeptoraRunTest, PrintsLegiblyOnLetterAndOnA4) {
   });
 }
 
-TEST_F(HeptoraRunTest, NoSelectedExpenseLeavesTheTemplateAlone) {
+TEST_F(HeptoraRunTest, NoSelectedExpenseSaysSoAndSavesNoBlankForm) {
   ReportText report;
   ExpenseLine personal = ExpenseOn("3/2/99", "Lunch", "10.000000");
   personal.type = "Personal";
   report.expenses = {personal.Build()};
-  excel::Workbook book = Run(report);
-  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Template"}));
-  // The only sheet cannot be hidden: it stays in view, unfilled.
-  EXPECT_EQ(book.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
-  ExpectCells(book, {{"Template", "B2", kEmpty}, {"Template", "D4", kEmpty}});
+  ExpectNothingSelected(HEPTORA_PROGRAM_PATH, "Week report", report.Build(), "Tallystrand Heptora Weekly Report",
+                        "No expense of the report \"Week report\" is selected by UseExpenses=ALL and "
+                        "UseExpenseType=BUSINESS-ALL (Heptora.dat): no workbook was made.");
 }
 
 }  // namespace

@@ -349,16 +349,14 @@ TEST_F(MonthlyRunTest, FullOtherExpensesListContinuesOnANewPage) {
   EXPECT_NEAR(second.Range("M9").Value().Number(), 91, 1e-9);
 }
 
-TEST_F(MonthlyRunTest, NoSelectedExpenseLeavesTheTemplateAlone) {
+TEST_F(MonthlyRunTest, NoSelectedExpenseSaysSoAndSavesNoBlankForm) {
   ReportText report;
   ExpenseLine personal = Expense("3/2/99", "Lunch", "10.000000");
   personal.type = "Personal";
   report.expenses = {Line(personal)};
-  excel::Workbook book = Run(report);
-  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Template"}));
-  // The only sheet cannot be hidden: it stays in view, unfilled.
-  EXPECT_EQ(book.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
-  EXPECT_TRUE(book.Worksheets("Template").Range("C3").Value().IsEmpty());
+  ExpectNothingSelected(MONTHLY_PROGRAM_PATH, "March report", report.Build(), "Tallystrand Monthly Report",
+                        "No expense of the report \"March report\" is selected by UseExpenses=ALL and "
+                        "UseExpenseType=BUSINESS-ALL (Monthly.dat): no workbook was made.");
 }
 
 // More travel rows than a printed sheet holds: the page prints its form and

@@ -152,19 +152,6 @@ const ListRunCase kCases[] = {
        ExpectNumber(log, "E107", 120);
        ExpectNumber(log, "J107", 46.33);
      }},
-    {"NoSelectedExpenseLeavesTheTemplateAlone", [] {
-       ReportText report;
-       ExpenseLine trip = Trip(1);
-       trip.selected = "0";
-       report.expenses = {trip.Build()};
-       return report;
-     },
-     [](const excel::Workbook& book) {
-       EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Template"}));
-       EXPECT_TRUE(book.Worksheets("Template").Range("C3").Value().IsEmpty());
-       EXPECT_TRUE(book.Worksheets("Template").Range("F14").Value().IsEmpty());
-     },
-     {}, "UseExpenses=SELECTED\r\n"},
     {"DayFirstShortDate", [] {
        ReportText report;
        report.headerValues[7] = "#1/3/99 9:00:00 AM#";
@@ -191,6 +178,16 @@ class OdometerRunTest : public ListRunFixture {
 };
 
 TEST_P(OdometerRunTest, SavedWorkbook) { RunCase(GetParam()); }
+
+TEST_F(OdometerRunTest, NoSelectedExpenseSaysSoAndSavesNoBlankForm) {
+  ReportText report;
+  ExpenseLine trip = Trip(1);
+  trip.selected = "0";
+  report.expenses = {trip.Build()};
+  RunSelectingNothing(report, "UseExpenses=SELECTED\r\n", "Tallystrand Odometer Log",
+                      "No expense of the report \"Spring trip\" is selected by UseExpenses=SELECTED and "
+                      "UseExpenseType=ALL (Odometer.dat): no workbook was made.");
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, OdometerRunTest, ::testing::ValuesIn(kCases), CaseName);
 

@@ -181,17 +181,14 @@ TEST_F(PersonalRunTest, PrintsLegiblyOnLetterAndOnA4) {
   });
 }
 
-TEST_F(PersonalRunTest, NoSelectedExpenseWritesOnlyTheTitle) {
+TEST_F(PersonalRunTest, NoSelectedExpenseSaysSoAndSavesNoBlankForm) {
   ReportText report;
   ExpenseLine business;
   business.type = "Business";
   report.expenses = {business.Build()};
-  excel::Workbook book = Run("Trip 5.2", report);
-  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Template"}));
-  excel::Worksheet sheet = book.Worksheets("Template");
-  EXPECT_EQ(sheet.Range("B2").Value(), Text("Trip 5"));
-  EXPECT_TRUE(sheet.Range("D4").Value().IsEmpty());
-  EXPECT_TRUE(sheet.Range("C14").Value().IsEmpty());
+  ExpectNothingSelected(PERSONAL_PROGRAM_PATH, "Trip 5.2", report.Build(), "Tallystrand Personal Expenses",
+                        "No expense of the report \"Trip 5.2\" is selected by UseExpenses=ALL and "
+                        "UseExpenseType=PERSONAL-ALL (Personal.dat): no workbook was made.");
 }
 
 }  // namespace

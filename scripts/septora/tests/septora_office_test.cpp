@@ -254,16 +254,14 @@ TEST_F(SeptoraRunTest, PrintsLegiblyOnLetterAndOnA4) {
   });
 }
 
-TEST_F(SeptoraRunTest, NoSelectedExpenseLeavesTheTemplateAlone) {
+TEST_F(SeptoraRunTest, NoSelectedExpenseSaysSoAndSavesNoBlankForm) {
   ReportText report;
   ExpenseLine personal = Expense("3/2/99", "Lunch", "10.000000");
   personal.type = "Personal";
   report.expenses = {personal.Build()};
-  excel::Workbook book = Run(report);
-  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Template"}));
-  EXPECT_EQ(book.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
-  EXPECT_TRUE(book.Worksheets("Template").Range("D3").Value().IsEmpty());
-  EXPECT_TRUE(book.Worksheets("Template").Range("F11").Value().IsEmpty());
+  ExpectNothingSelected(SEPTORA_PROGRAM_PATH, "Week report", report.Build(), "Tallystrand Septora Weekly Report",
+                        "No expense of the report \"Week report\" is selected by UseExpenses=ALL and "
+                        "UseExpenseType=BUSINESS-REIMBURSABLE (Septora.dat): no workbook was made.");
 }
 
 }  // namespace

@@ -115,18 +115,6 @@ const ListRunCase kCases[] = {
        ExpectNumber(second, "L12", 89);
      },
      {}, "", 4, {{1, {"Item 89"}}, {3, {"Item 1 "}}}},  // printed in tab order
-    {"NoSelectedExpenseLeavesTheTemplateAlone", [] {
-       ReportText report;
-       ExpenseLine personal = Item(5);
-       personal.type = "Personal";
-       report.expenses = {personal.Build()};
-       return report;
-     },
-     [](const excel::Workbook& book) {
-       EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Template"}));
-       EXPECT_TRUE(book.Worksheets("Template").Range("D3").Value().IsEmpty());
-       EXPECT_TRUE(book.Worksheets("Template").Range("D14").Value().IsEmpty());
-     }},
     {"DayFirstShortDateWithDecimalComma", [] {
        ReportText report;
        report.headerValues[7] = "#1/3/99 9:00:00 AM#";
@@ -160,6 +148,16 @@ class TradeledgerRunTest : public ListRunFixture {
 };
 
 TEST_P(TradeledgerRunTest, SavedWorkbook) { RunCase(GetParam()); }
+
+TEST_F(TradeledgerRunTest, NoSelectedExpenseSaysSoAndSavesNoBlankForm) {
+  ReportText report;
+  ExpenseLine personal = Item(5);
+  personal.type = "Personal";
+  report.expenses = {personal.Build()};
+  RunSelectingNothing(report, "", "Tallystrand Tradeledger Business List",
+                      "No expense of the report \"Spring trip\" is selected by UseExpenses=ALL and "
+                      "UseExpenseType=BUSINESS-ALL (Business.dat): no workbook was made.");
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, TradeledgerRunTest, ::testing::ValuesIn(kCases), CaseName);
 

@@ -15,6 +15,11 @@
 // (with the template sheet hidden); a run that failed before that (report
 // file missing, template missing, office not starting) saves nothing and
 // logs kNothingSaved beside the failure's message.
+//
+// A run whose options select none of the report's expenses (no page made,
+// nothing failed) ends the office without a workbook, in both modes, and
+// tells the user so (NothingSelectedText, in the message log unattended);
+// it saves nothing and counts as done (status 0).
 #pragma once
 
 #include <functional>
@@ -56,5 +61,9 @@ class StateForTheRun {
  private:
   State& state_;
 };
+
+// "No expense of the report "<title>" is selected by UseExpenses=ALL and
+// UseExpenseType=PERSONAL-ALL (Monthly.dat): no workbook was made."
+std::string NothingSelectedText(const std::string& reportFileName, const std::string& optionsFile);
 
 }  // namespace script
