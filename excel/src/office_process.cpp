@@ -231,22 +231,41 @@ std::string OfficeSetupVersion() {
   return text.substr(open + 7, close - open - 7);
 }
 
-// Records in a user installation that this version of the office has
-// already started with it. An office that finds no such record does the work
-// of a first start after an installation or upgrade (it tests its graphics
-// output, about a second) on every start from a copy. Written to a new file
-// that takes the old one's place, as runs may be copying it.
-void RecordOfficeVersion(const std::filesystem::path& userInstallation) {
+// Adds `item` to a user installation's settings unless they name `marker`
+// already. The file is replaced whole, as runs may be copying it.
+void AddSettingsItem(const std::filesystem::path& userInstallation, const std::string& marker,
+                     const std::string& item) {
   const std::filesystem::path file = userInstallation / "user" / "registrymodifications.xcu";
   std::string text;
   if (!plat::ReadWholeHostFile(file.string(), text)) return;
   const auto end = text.rfind("</oor:items>");
-  if (end == std::string::npos || text.find("ooSetupLastVersion") != std::string::npos) return;
+  if (end == std::string::npos || text.find(marker) != std::string::npos) return;
+  text.insert(end, item + "\n");
+  plat::ReplaceWholeHostFile(file.string(), text);
+}
+
+// Records in a user installation that this version of the office has
+// already started with it. An office that finds no such record does the work
+// of a first start after an installation or upgrade (it tests its graphics
+// output, about a second) on every start from a copy.
+void RecordOfficeVersion(const std::filesystem::path& userInstallation) {
   const std::string version = OfficeSetupVersion();
   if (version.empty()) return;
-  text.insert(end, "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
-                   "oor:op=\"fuse\"><value>" + version + "</value></prop></item>\n");
-  plat::ReplaceWholeHostFile(file.string(), text);
+  AddSettingsItem(userInstallation, "ooSetupLastVersion",
+                  "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+                  "oor:op=\"fuse\"><value>" + version + "</value></prop></item>");
+}
+
+// An office on screen: the user saves its workbook, which was made from a
+// template and has no type of its own yet; the Save dialog then offers the
+// office's default type for spreadsheets first, here the one the unattended
+// save writes (.xlsx).
+void SaveSpreadsheetsAsXlsx(const std::filesystem::path& userInstallation) {
+  const std::string factory =
+      "/org.openoffice.Setup/Office/Factories/org.openoffice.Setup:Factory['com.sun.star.sheet.SpreadsheetDocument']";
+  AddSettingsItem(userInstallation, factory,
+                  "<item oor:path=\"" + factory + "\"><prop oor:name=\"ooSetupFactoryDefaultFilter\" "
+                  "oor:op=\"fuse\"><value>Calc MS Excel 2007 XML</value></prop></item>");
 }
 
 // The user installation every run starts from: made once, at first use, by
@@ -314,6 +333,7 @@ OfficeProcess::OfficeProcess(bool headless) {
       office ? PreparedUserInstallation(preparedPath, std::string(TS_OFFICE_PROGRAM_DIR) + "/soffice.bin", env_)
              : "";
   if (!prepared.empty()) fs::copy(prepared, userInstallation_, fs::copy_options::recursive, ec);
+  if (!prepared.empty() && !ec && !headless) SaveSpreadsheetsAsXlsx(userInstallation_);
   if (prepared.empty() || ec) {
     fs::remove_all(userInstallation_, ec);
     fs::create_directories(userInstallation_, ec);

@@ -1,6 +1,7 @@
 #include "office_text.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <osl/file.hxx>
 
 #include "platform/encoding.h"
 
@@ -28,6 +29,21 @@ std::string OfficeReason(const OUString& message) {
   if (at == 0 || (at != std::string::npos && text[at - 1] == ' ')) text.erase(at);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
   return text;
+}
+
+OUString FileUrlOf(const std::string& host) {
+  OUString url;
+  if (osl::FileBase::getFileURLFromSystemPath(OUString(host.c_str(), static_cast<sal_Int32>(host.size()), RTL_TEXTENCODING_UTF8),
+                                              url) != osl::FileBase::E_None)
+    return OUString();
+  return url;
+}
+
+std::string HostPathOfUrl(const OUString& url) {
+  OUString path;
+  if (osl::FileBase::getSystemPathFromFileURL(url, path) != osl::FileBase::E_None) return {};
+  const OString narrow = OUStringToOString(path, RTL_TEXTENCODING_UTF8);
+  return std::string(narrow.getStr(), static_cast<std::size_t>(narrow.getLength()));
 }
 
 beans::PropertyValue Property(const char* name, const uno::Any& value) {

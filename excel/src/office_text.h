@@ -21,6 +21,10 @@ using rtl::OUStringToOString;
 OUString ToOffice(std::string_view text);
 std::string FromOffice(const OUString& text);
 
+// A file:// URL of a host path (UTF-8), and back; empty when it has none.
+OUString FileUrlOf(const std::string& host);
+std::string HostPathOfUrl(const OUString& url);
+
 // A named value for the office's calls that take them.
 css::beans::PropertyValue Property(const char* name, const css::uno::Any& value);
 

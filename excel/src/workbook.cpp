@@ -132,15 +132,6 @@ const char* FilterFor(std::string_view path) {
 
 namespace {
 
-// A file:// URL of a host path.
-OUString FileUrlOf(const std::string& host) {
-  OUString url;
-  if (osl::FileBase::getFileURLFromSystemPath(OUString(host.c_str(), static_cast<sal_Int32>(host.size()), RTL_TEXTENCODING_UTF8),
-                                              url) != osl::FileBase::E_None)
-    return OUString();
-  return url;
-}
-
 // A name beside `final` for a file on its way there: short, so that
 // whatever name the finished file may have, this one fits too, and marked
 // with this process's id, so that one a killed run left is known for dead.

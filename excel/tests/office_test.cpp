@@ -398,6 +398,21 @@ TEST_F(OfficeTest, ASaveFailingBeforeItsFileIsInPlaceLeavesTheOlderFile) {
   EXPECT_NE(FileBytes(folder + "/book.xlsx"), older);
 }
 
+TEST_F(OfficeTest, TheSaveDialogsProposalIsHeldByTheOfficeAndSavesNothing) {
+  const std::string folder = prefix_.Host("drive_c/Expense Reports");
+  fs::create_directories(folder);
+  excel::Application app;
+  excel::Workbook book = app.Workbooks().Open(kTemplate);
+  EXPECT_EQ(book.ProposedSave().name, "");
+  book.ProposeSave({"C:\\Expense Reports", "Caf\xe9 trip - Monthly.xlsx"});
+  const excel::Workbook::SaveProposal held = book.ProposedSave();
+  EXPECT_EQ(held.folder, "C:\\Expense Reports");
+  EXPECT_EQ(held.name, "Caf\xe9 trip - Monthly.xlsx");
+  // Still a new workbook made from the template, with its sheet, unsaved.
+  EXPECT_EQ(book.Worksheets("Template").Name(), "Template");
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
 TEST_F(OfficeTest, TheOfficeEndsWithTheApplicationAndHandlesThenFail) {
   std::optional<excel::Workbook> kept;
   {

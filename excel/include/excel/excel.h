@@ -219,6 +219,21 @@ class Workbook {
   // Closes the workbook without saving; its handles become unusable.
   void Close() const;
 
+  // What the office's Save dialog proposes when the user saves the workbook:
+  // the folder it starts in, the file name and its type (".xlsx" names the
+  // Excel 2007-365 type). Nothing is saved.
+  struct SaveProposal {
+    std::string folder;  // a platform path
+    std::string name;    // "Boston trip - Monthly.xlsx"
+  };
+  void ProposeSave(const SaveProposal& proposal) const;
+  // As the office holds it (folder and name empty when nothing was proposed).
+  SaveProposal ProposedSave() const;
+  // The office's Save As dialog on the workbook's window, as the user's
+  // File > Save As opens it (Excel's Dialogs(xlDialogSaveAs).Show); returns
+  // at once and leaves the dialog to the user.
+  void ShowSaveAsDialog() const;
+
  private:
   friend class Workbooks;
   friend class Application;

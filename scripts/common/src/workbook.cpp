@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "platform/message_box.h"
 #include "platform/regional.h"
 #include "scripts/common/report_reader.h"
+#include "scripts/common/run_script.h"
 
 namespace script {
 
@@ -49,6 +51,11 @@ void OpenExcel(const std::string& templateFileName) {
   app.Workbooks().Open(gState.BaseFolder + "Scripts\\" + templateFileName);
   app.SetCalculation(excel::XlCalculation::Manual);
   app.ActiveWorkbook().SetTitle(Trim(gState.ReportFileName));
+  // The user saves an attended workbook: the office's Save dialog starts
+  // where the unattended save puts it, under the same name, as .xlsx.
+  if (!plat::IsUnattended())
+    app.ActiveWorkbook().ProposeSave({gState.BaseFolder + "Expense Reports",
+                                      SavedReportName(gState.ReportFileName, gState.scriptName) + ".xlsx"});
   app.ActiveWindow().SetWindowState(excel::XlWindowState::Maximized);
 }
 
