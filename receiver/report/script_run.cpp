@@ -9,6 +9,7 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "receiver/app/script_runner.h"
+#include "scripts/common/run_script.h"
 
 namespace rcvr {
 
@@ -82,6 +83,12 @@ ScriptRunResult RunScriptOnReport(const std::string& scriptsFolder, const std::s
   } else if (run.exitStatus != 0) {
     result.failure = run.exitStatus > 128 ? "ended by signal " + std::to_string(run.exitStatus - 128)
                                           : "ended with exit status " + std::to_string(run.exitStatus);
+  } else if (std::any_of(result.messages.begin(), result.messages.end(), [](const std::string& m) {
+               return m.size() >= script::kNothingSelectedEnding.size() &&
+                      m.compare(m.size() - script::kNothingSelectedEnding.size(), std::string::npos,
+                                script::kNothingSelectedEnding) == 0;
+             })) {
+    result.nothingSelected = true;
   } else if (const auto after = WrittenAt(workbookPath); !after || after == before) {
     result.failure = "it saved no workbook";
   } else {

@@ -10,6 +10,7 @@ namespace rcvr {
 
 struct ScriptRunResult {
   bool saved = false;                // it ended well and its workbook is there
+  bool nothingSelected = false;      // it ended well: its options select no expense, so no workbook
   std::string failure;               // why not (UTF-8), when not saved
   std::vector<std::string> messages; // what it reported on its way (UTF-8)
 };

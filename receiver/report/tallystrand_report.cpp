@@ -164,6 +164,8 @@ int Run(const rcvr::ReportRequest& request) {
           line += "failed: " + failure;
           allDone = false;
         }
+      } else if (result.nothingSelected) {
+        line += "nothing to save";  // the message says why
       } else {
         line += "failed: " + result.failure;
         allDone = false;

@@ -29,7 +29,7 @@ class ReportToolTest : public ::testing::Test {
     fs::create_directories(install_ + "/Scripts");
     fs::create_directories(reports_);
     fs::create_directories(prefix_.Host("drive_c/WINDOWS"));
-    for (const char* name : {"Alpha", "Beta", "FailGamma", "QuietDelta"})
+    for (const char* name : {"Alpha", "Beta", "FailGamma", "QuietDelta", "EmptyEpsilon"})
       fs::copy_file(STAND_IN_SCRIPT, install_ + "/Scripts/" + name + ".exe");
     for (const char* title : {"One", "Two"}) plat::test::WriteHostFile(reports_ + "/" + title + ".txt", "report");
   }
@@ -91,6 +91,17 @@ TEST_F(ReportToolTest, AFailedRunIsSaidWithItsMessagesAndTheOthersGoOn) {
   EXPECT_EQ(Run("--script QuietDelta One").status, 1);
 }
 
+TEST_F(ReportToolTest, ARunWhoseOptionsSelectNothingIsDoneWithNothingToSave) {
+  const Outcome o = Run("--script EmptyEpsilon --script Alpha One");
+  EXPECT_EQ(o.status, 0) << o.out << o.err;
+  EXPECT_EQ(o.out,
+            "EmptyEpsilon on \"One\": nothing to save\n"
+            "    EmptyEpsilon: No expense of the report \"One\" is selected by UseExpenses=ALL and "
+            "UseExpenseType=PERSONAL-ALL (EmptyEpsilon.dat): no workbook was made.\n"
+            "Alpha on \"One\": saved One - Alpha.xlsx and .pdf in " + reports_ + "\n");
+  EXPECT_FALSE(fs::exists(reports_ + "/One - EmptyEpsilon.xlsx"));
+}
+
 TEST_F(ReportToolTest, TheReceiversScriptWhenNoneIsNamedAndOnlyTheFormatsAskedForWhereAskedFor) {
   rcvr::ReceiverSettings settings;
   settings.scriptName = "Beta";
@@ -118,7 +129,7 @@ TEST_F(ReportToolTest, WrongCallsRunNothing) {
     std::string err;  // a part of what it says on standard error
   } cases[] = {
       {"--script Alpha One Three", 1, "no report \"Three\""},
-      {"--script Omega One", 1, "no script \"Omega\" is installed (installed: Alpha, Beta, FailGamma, QuietDelta)"},
+      {"--script Omega One", 1, "no script \"Omega\" is installed (installed: Alpha, Beta, EmptyEpsilon, FailGamma, QuietDelta)"},
       {"--bogus One", 2, "unknown or ambiguous option '--bogus'"},
       {"--script", 2, "option '--script' needs an argument"},
       {"--format docx One", 2, "--format takes a list of xlsx, pdf and csv"},

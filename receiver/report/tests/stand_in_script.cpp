@@ -3,6 +3,7 @@
 // title as its argument):
 //   Fail...   reports a failure as a script does unattended, exit status 1
 //   Quiet...  ends well without saving anything
+//   Empty...  ends well saying that its options select no expense
 //   any other saves "<title> - <name>.xlsx" and ".pdf" in "Expense Reports",
 //             each holding the title and the name
 #include <cstdio>
@@ -23,6 +24,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (name.starts_with("Quiet")) return 0;
+  if (name.starts_with("Empty")) {
+    plat::ShowMessageBox(nullptr,
+                         "No expense of the report \"" + title +
+                             "\" is selected by UseExpenses=ALL and UseExpenseType=PERSONAL-ALL (" + name +
+                             ".dat): no workbook was made.",
+                         name, plat::MbIcon::Information);
+    return 0;
+  }
   for (const char* extension : {".xlsx", ".pdf"}) {
     std::ofstream out("../Expense Reports/" + title + " - " + name + extension, std::ios::binary);
     out << title << " " << name;

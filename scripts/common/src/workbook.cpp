@@ -5,7 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/regional.h"
 #include "scripts/common/report_reader.h"
-#include "scripts/common/run_script.h"
+#include "scripts/common/saved_name.h"
 
 namespace script {
 

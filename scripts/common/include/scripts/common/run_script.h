@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "scripts/common/saved_name.h"
 #include "scripts/common/script_state.h"
@@ -65,5 +66,7 @@ class StateForTheRun {
 // "No expense of the report "<title>" is selected by UseExpenses=ALL and
 // UseExpenseType=PERSONAL-ALL (Monthly.dat): no workbook was made."
 std::string NothingSelectedText(const std::string& reportFileName, const std::string& optionsFile);
+// How that text ends, for a program that reads a run's messages.
+inline constexpr std::string_view kNothingSelectedEnding = "): no workbook was made.";
 
 }  // namespace script
