@@ -15,13 +15,14 @@
 #   TALLYSTRAND_RUN_DIR     where the run goes (default ./tallystrand-run)
 #   TALLYSTRAND_JOB_TIMEOUT seconds to wait for the receiver and the scripts
 #                           (default 900)
-#   TALLYSTRAND_SCRIPT_PAUSE the receiver's pause after starting a script
-#                           (default 3 seconds here)
+#   TALLYSTRAND_SCRIPT_PAUSE the longest pause of the receiver after starting
+#                           a script (it ends when the script does; default
+#                           the receiver's own, 26 seconds)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 run=${TALLYSTRAND_RUN_DIR:-$PWD/tallystrand-run}
 limit=${TALLYSTRAND_JOB_TIMEOUT:-900}
-pause=${TALLYSTRAND_SCRIPT_PAUSE:-3}
+pause=${TALLYSTRAND_SCRIPT_PAUSE:-}
 # The prefix is given to each command of the run, never kept by this shell:
 # the processes of the run are the ones whose environment names it.
 export -n TALLYSTRAND_PREFIX 2>/dev/null || true
@@ -110,7 +111,7 @@ names_of() {
 echo "== HotSync of the sample handheld (the receiver closes itself afterwards)"
 in_prefix "$bin/tallystrand-setup" --exit-receiver 1 >/dev/null
 set +e
-in_prefix env TALLYSTRAND_UNATTENDED=1 TALLYSTRAND_SCRIPT_PAUSE="$pause" \
+in_prefix env TALLYSTRAND_UNATTENDED=1 ${pause:+TALLYSTRAND_SCRIPT_PAUSE="$pause"} \
   "$bin/hotsync" --handheld "$handheld"
 hotsync_status=$?
 set -e
