@@ -35,11 +35,7 @@ class Cycle : public ::testing::Test {
     return result;
   }
   std::vector<std::string> CalledTitles() const { return CalledTitles(install_); }
-  static std::vector<std::string> CalledTitles(const ReceiverInstall& install) {
-    std::vector<std::string> titles;
-    for (const auto& call : install.ScriptCalls()) titles.push_back(call.size() > 3 ? call[3] : "?");
-    return titles;
-  }
+  static std::vector<std::string> CalledTitles(const ReceiverInstall& install) { return install.CalledTitles(); }
 
   XServer x_;
   plat::test::TestPrefix prefix_;

@@ -34,11 +34,7 @@ class HandOver : public ::testing::Test {
     options.scriptPause = pause;
     return options;
   }
-  std::vector<std::string> CalledTitles() const {
-    std::vector<std::string> titles;
-    for (const auto& call : install_.ScriptCalls()) titles.push_back(call.size() > 3 ? call[3] : "?");
-    return titles;
-  }
+  std::vector<std::string> CalledTitles() const { return install_.CalledTitles(); }
   static int Count(const std::string& line) {
     const std::vector<std::string> lines = Activities();
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));

@@ -42,11 +42,7 @@ class Pause : public ::testing::Test {
       gaps.push_back(std::stoll(calls[i].back()) - std::stoll(calls[i - 1].back()));
     return gaps;
   }
-  std::vector<std::string> CalledTitles() const {
-    std::vector<std::string> titles;
-    for (const auto& call : install_.ScriptCalls()) titles.push_back(call.size() > 3 ? call[3] : "?");
-    return titles;
-  }
+  std::vector<std::string> CalledTitles() const { return install_.CalledTitles(); }
 
   XServer x_;
   plat::test::TestPrefix prefix_;

@@ -171,6 +171,12 @@ std::vector<std::vector<std::string>> ReceiverInstall::ScriptCalls() const {
   return calls;
 }
 
+std::vector<std::string> ReceiverInstall::CalledTitles() const {
+  std::vector<std::string> titles;
+  for (const auto& call : ScriptCalls()) titles.push_back(call.size() > 3 ? call[3] : "?");
+  return titles;
+}
+
 std::vector<std::string> ReceiverInstall::DropEntries() const {
   std::vector<std::string> names;
   if (fs::exists(DropFolder()))

@@ -67,6 +67,8 @@ class ReceiverInstall {
 
   // Lines of Scripts\calls.log, each split at "|": name, folder, argc, args..., ms.
   std::vector<std::vector<std::string>> ScriptCalls() const;
+  // The title argument of each call, in order.
+  std::vector<std::string> CalledTitles() const;
   std::vector<std::string> DropEntries() const;
   std::vector<std::string> Reports() const;
 

@@ -125,14 +125,13 @@ TEST_F(InFolder, RunnerFailuresAndTheWorkingFolderComesBack) {
 }
 
 TEST_F(InFolder, RunnerStartsTheScriptInTheScriptsFolderWithTheTitle) {
-  plat::SetEnv("TALLYSTRAND_SCRIPT_PAUSE", "0.1");
+  // The run returns once the script has ended: its log is complete then.
+  plat::SetEnv("TALLYSTRAND_SCRIPT_PAUSE", "20");
   fs::create_directories(prefix_.Host("drive_c/TS/Scripts"));
   fs::copy_file(RECORD_SCRIPT, prefix_.Host("drive_c/TS/Scripts/Monthly.exe"));
   rcvr::RunReportScript("Monthly", "NY/Boston trip");
   EXPECT_EQ(plat::CurrentFolder(), "C:\\TS");
-  const std::string log = prefix_.Host("drive_c/TS/Scripts/calls.log");
-  for (int i = 0; i < 100 && !fs::exists(log); ++i) plat::SleepSeconds(0.05);
-  std::ifstream in(log);
+  std::ifstream in(prefix_.Host("drive_c/TS/Scripts/calls.log"));
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line.substr(0, line.rfind('|')),
@@ -140,14 +139,12 @@ TEST_F(InFolder, RunnerStartsTheScriptInTheScriptsFolderWithTheTitle) {
 }
 
 TEST_F(InFolder, AScriptListedWithAnUpperCaseExtensionStartsByItsOwnName) {
-  plat::SetEnv("TALLYSTRAND_SCRIPT_PAUSE", "0");
+  plat::SetEnv("TALLYSTRAND_SCRIPT_PAUSE", "20");
   fs::create_directories(prefix_.Host("drive_c/TS/Scripts"));
   fs::copy_file(RECORD_SCRIPT, prefix_.Host("drive_c/TS/Scripts/Monthly.EXE"));
   ASSERT_EQ(rcvr::ListReportScripts(), (std::vector<std::string>{"- NONE - ", "Monthly"}));
   EXPECT_EQ(Failure([] { rcvr::RunReportScript("Monthly", "T"); }), "no exception");
-  const std::string log = prefix_.Host("drive_c/TS/Scripts/calls.log");
-  for (int i = 0; i < 100 && !fs::exists(log); ++i) plat::SleepSeconds(0.05);
-  std::ifstream in(log);
+  std::ifstream in(prefix_.Host("drive_c/TS/Scripts/calls.log"));
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line.substr(0, line.find('|')), "Monthly.EXE");
