@@ -63,9 +63,13 @@ TEST_F(HandOver, TwoStartedTogetherImportEachFileOnceAndRunEachScriptOnce) {
 }
 
 TEST_F(HandOver, OneStartedDuringAPauseOrWhileIdleEndsAtOnceAndTheRunningOneImports) {
-  install_.SetScriptRunTime(6);
+  // Long enough for a receiver to start and end meanwhile on a loaded
+  // machine, under the sanitizers too.
+  install_.SetScriptRunTime(15);
   install_.WriteTransfer("A", TransferPlan{"First"});
-  ReceiverProcess running(install_, Options("mark:idle,wait:60000,close", 20));
+  RunOptions options = Options("mark:idle,wait:60000,close", 20);
+  options.timeoutSeconds = 180;
+  ReceiverProcess running(install_, options);
   ASSERT_TRUE(running.WaitForActivity("pause begins: Monthly on \"First\": 0 s"));
   // A second HotSync meanwhile: its file, then its receiver, which ends
   // while the running one still waits for its script.
@@ -74,10 +78,10 @@ TEST_F(HandOver, OneStartedDuringAPauseOrWhileIdleEndsAtOnceAndTheRunningOneImpo
   EXPECT_EQ(during.exitCode, 0) << during.errorOutput;
   EXPECT_EQ(Count(kHandedOver), 1);
   EXPECT_FALSE(ActivityStarting("pause ends: "));
+  install_.SetScriptRunTime(0);  // the later scripts end at once
 
   // The same once the running one has ended its cycle and stays open.
   ASSERT_TRUE(running.WaitForActivity("step mark:idle"));
-  install_.SetScriptRunTime(0);
   install_.WriteTransfer("C", TransferPlan{"Third"});
   const RunResult idle = RunReceiver(install_, Options(""));
   EXPECT_EQ(idle.exitCode, 0) << idle.errorOutput;
