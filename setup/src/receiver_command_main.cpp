@@ -4,6 +4,7 @@
 // installed Tallystrand runs it.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/command_line.h"
 #include "platform/encoding.h"
@@ -19,10 +20,15 @@ namespace {
 
 const plat::CliProgram kProgram{
     .name = "tallystrand-receiver",
+    .synopsis = {"", "--report TITLE [--script NAME]"},
     .summary = "Starts Tallystrand Receiver installed in the prefix named by TALLYSTRAND_PREFIX\n"
                "(default ~/.tallystrand), in its installation folder. The receiver imports\n"
                "what the last HotSync left and shows its window; it needs a display\n"
-               "(xvfb-run -a gives a virtual one). tallystrand-setup makes the prefix.",
+               "(xvfb-run -a gives a virtual one). tallystrand-setup makes the prefix.\n"
+               "With --report it imports nothing and runs a report script on a report file\n"
+               "already in Expense Reports, as after a HotSync.",
+    .options = {{"report", "TITLE", "run a script on the report file TITLE (.txt may be left out)"},
+                {"script", "NAME", "the script to run (default: the one selected in the Scripts menu)"}},
     .exitStatus = "the receiver's own; 1 when the prefix holds no receiver or it cannot be\n"
                   "started, 2 for a wrong command line.",
 };
@@ -48,7 +54,11 @@ int main(int argc, char** argv) {
   // Positions of the receiver's windows are honoured on X.
   if (!plat::GetEnv("GDK_BACKEND")) plat::SetEnv("GDK_BACKEND", std::string("x11"));
   if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
-  const std::string reason = plat::ReplaceProcess(receiver, folder);
+  // The receiver's own options, passed on for it to check.
+  std::vector<std::string> args;
+  for (const char* option : {"report", "script"})
+    if (auto value = cli.Value(option)) args.insert(args.end(), {std::string("--") + option, *value});
+  const std::string reason = plat::ReplaceProcess(receiver, folder, args);
   std::fprintf(stderr, "tallystrand-receiver: cannot start %s\n", reason.c_str());
   return plat::kExitFailure;
 }

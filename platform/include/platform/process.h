@@ -75,10 +75,12 @@ struct ProgramRun {
 ProgramRun RunProgram(std::string_view program, const std::vector<std::string>& args,
                       std::string_view workingFolder, double timeoutSeconds);
 
-// Replaces this process with `program` (a platform text), run without
-// arguments in `workingFolder`, the starter's environment kept: a launcher's
-// last step. Returns only when that fails, with the system's reason (UTF-8).
-std::string ReplaceProcess(std::string_view program, std::string_view workingFolder);
+// Replaces this process with `program` (a platform text), run with `args`
+// (host texts, UTF-8, after argv[0]) in `workingFolder`, the starter's
+// environment kept: a launcher's last step. Returns only when that fails,
+// with the system's reason (UTF-8).
+std::string ReplaceProcess(std::string_view program, std::string_view workingFolder,
+                           const std::vector<std::string>& args = {});
 
 // The longest pause after starting a report script (it ends sooner when the
 // script does): 26 seconds, or TALLYSTRAND_SCRIPT_PAUSE (seconds, may be

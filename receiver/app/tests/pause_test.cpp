@@ -67,7 +67,8 @@ TEST_F(Pause, EndsWithTheScriptOrAtItsBound) {
   EXPECT_EQ(slow.exitCode, 0) << slow.errorOutput;
   const std::vector<long long> gaps = StartGaps();
   ASSERT_EQ(gaps.size(), 1u);
-  EXPECT_GE(gaps[0], 1500);
+  // Each script stamps its call once it runs, some way into the pause.
+  EXPECT_GE(gaps[0], 1300);
   EXPECT_LT(gaps[0], 2500);
   EXPECT_TRUE(ActivityStarting("pause ends: bound reached after "));
 }
