@@ -20,9 +20,10 @@ inline std::string MakeReport(int count, const std::string& type) {
     const int day = i * days / count;  // ascending, as the receiver writes them
     const int month = day < 31 ? 3 : 4, dom = day < 31 ? day + 1 : day - 30;
     script::test::ExpenseLine e;
-    e.date = "#" + std::to_string(month) + "/" + std::to_string(dom) + "/99 " + std::to_string(8 + i % 4) + ":15:00 AM#";
-    static const char* const kKinds[] = {"Lunch", "Taxi", "Mileage", "Lodging", "Supplies",
-                                          "Dinner", "Fares", "Phone", "Breakfast", "Parking"};
+    e.date =
+        "#" + std::to_string(month) + "/" + std::to_string(dom) + "/99 " + std::to_string(8 + i % 4) + ":15:00 AM#";
+    static const char* const kKinds[] = {"Lunch",  "Taxi",  "Mileage", "Lodging",   "Supplies",
+                                         "Dinner", "Fares", "Phone",   "Breakfast", "Parking"};
     e.category = kKinds[i % 10];
     e.amount = std::to_string(5 + (i * 37) % 200) + ".250000";
     e.description = "Expense " + std::to_string(i + 1);

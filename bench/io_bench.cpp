@@ -106,8 +106,7 @@ int CopyDurably(int argc, char** argv) {
     fds.push_back(fd);
   }
   const int dfd = ::open(dest.c_str(), O_RDONLY | O_DIRECTORY);
-  for (int k = 0; k < fsyncs; ++k)
-    ::fsync(k < static_cast<int>(fds.size()) ? fds[static_cast<std::size_t>(k)] : dfd);
+  for (int k = 0; k < fsyncs; ++k) ::fsync(k < static_cast<int>(fds.size()) ? fds[static_cast<std::size_t>(k)] : dfd);
   for (int fd : fds) ::close(fd);
   ::close(dfd);
   return 0;
@@ -133,8 +132,7 @@ std::string ExpenseJson(int i) {
                 R"({"date":"%s","time":"%02d:%02d","category":"%s","amount":"%d.%02d",)"
                 R"("payment":"Credit Card","folder":"Bench","description":"Expense number %d",)"
                 R"("detail":{"name":"Client %d","location":"Hartford"},"receipt":%s})",
-                date, i % 24, i % 60, kCategories[i % 7], 5 + i % 400, i % 100, i, i % 50,
-                i % 2 ? "true" : "false");
+                date, i % 24, i % 60, kCategories[i % 7], 5 + i % 400, i % 100, i, i % 50, i % 2 ? "true" : "false");
   return buf;
 }
 
@@ -187,9 +185,8 @@ Row Measure(int reports, int perReport, int runs) {
   std::ofstream(prefix / "system.reg")
       << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\HotSync Manager\\Conduits\\Tallystrand]\n"
       << "\"Library\"=\"" << (g_bin.parent_path() / "lib/libTallyCond.so").string() << "\"\n";
-  std::ofstream(prefix / "user.reg")
-      << "REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\Brightfold\\Tallystrand]\n"
-      << "\"LaunchReceiver\"=dword:00000000\n\"ExitReceiver\"=dword:00000000\n";
+  std::ofstream(prefix / "user.reg") << "REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\Brightfold\\Tallystrand]\n"
+                                     << "\"LaunchReceiver\"=dword:00000000\n\"ExitReceiver\"=dword:00000000\n";
   std::ofstream(work / "handheld.json") << Description(reports, perReport);
   if (Run({(g_bin / "make-handheld").string(), (work / "handheld.json").string(), handheld.string()}) != 0) {
     std::fprintf(stderr, "io-bench: make-handheld failed\n");
@@ -232,8 +229,8 @@ Row Measure(int reports, int perReport, int runs) {
     std::uintmax_t reportBytes = 0;
     for (const auto& f : fs::recursive_directory_iterator(out))
       if (f.is_regular_file()) reportBytes += f.file_size();
-    reads.push_back({g_self, "--read-write", e.path().string(), (work / "plain.out").string(),
-                     std::to_string(reportBytes)});
+    reads.push_back(
+        {g_self, "--read-write", e.path().string(), (work / "plain.out").string(), std::to_string(reportBytes)});
   }
   for (int k = 0; k < runs; ++k) {
     im.push_back(Milliseconds(imports));
@@ -264,13 +261,13 @@ int main(int argc, char** argv) {
   g_self = fs::read_symlink("/proc/self/exe").string();
   g_bin = fs::path(g_self).parent_path();
 
-  std::printf("%-9s %-7s %-7s | %-12s %-13s %-6s | %-12s %-13s %-6s\n", "expenses", "reports", "fsyncs",
-              "hotsync ms", "durable cp ms", "ratio", "import ms", "read+write ms", "ratio");
+  std::printf("%-9s %-7s %-7s | %-12s %-13s %-6s | %-12s %-13s %-6s\n", "expenses", "reports", "fsyncs", "hotsync ms",
+              "durable cp ms", "ratio", "import ms", "read+write ms", "ratio");
   const struct { int reports, perReport; } sizes[] = {{1, 250}, {1, 2500}, {10, 2500}};
   for (const auto& s : sizes) {
     const Row r = Measure(s.reports, s.perReport, runs);
-    std::printf("%-9d %-7d %-7d | %-12.1f %-13.1f %-6.2f | %-12.1f %-13.1f %-6.2f\n", r.expenses, r.reports,
-                r.fsyncs, r.hotsync, r.copy, r.hotsync / r.copy, r.import, r.readWrite, r.import / r.readWrite);
+    std::printf("%-9d %-7d %-7d | %-12.1f %-13.1f %-6.2f | %-12.1f %-13.1f %-6.2f\n", r.expenses, r.reports, r.fsyncs,
+                r.hotsync, r.copy, r.hotsync / r.copy, r.import, r.readWrite, r.import / r.readWrite);
     std::fflush(stdout);
   }
   return 0;

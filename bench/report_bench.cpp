@@ -59,9 +59,12 @@ int main(int argc, char** argv) {
   int rounds = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--stage" && i + 1 < argc) stage = argv[++i];
-    else if (a == "--sample" && i + 1 < argc) sample = argv[++i];
-    else if (a == "--runs" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+    if (a == "--stage" && i + 1 < argc)
+      stage = argv[++i];
+    else if (a == "--sample" && i + 1 < argc)
+      sample = argv[++i];
+    else if (a == "--runs" && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
     else {
       std::fprintf(stderr, "usage: %s [--stage DIR] [--sample DIR] [--runs N]\n", argv[0]);
       return a == "--help" ? 0 : 2;
@@ -88,8 +91,10 @@ int main(int argc, char** argv) {
     fs::copy_file(entry.path(), fs::path(reports) / entry.path().filename());
     sampleRow.titles.push_back(entry.path().stem().string());
   }
-  if (sampleRow.titles.empty()) std::fprintf(stderr, "no report files in %s: run the main job first\n", sample.c_str());
-  else rows.push_back(sampleRow);
+  if (sampleRow.titles.empty())
+    std::fprintf(stderr, "no report files in %s: run the main job first\n", sample.c_str());
+  else
+    rows.push_back(sampleRow);
   std::ofstream(reports + "/Bench 2500.txt", std::ios::binary) << bench::MakeReport(2500, "Mixed");
   rows.push_back({"2,500 expenses, six scripts", {"Bench 2500"}, installed, {}, {}});
 
@@ -102,7 +107,8 @@ int main(int argc, char** argv) {
         for (const auto& name : row.scripts) {
           const auto run = plat::RunProgram(plat::PlatformPath(scripts + "/" + name + ".exe"), {title},
                                             plat::PlatformPath(scripts), 600);
-          if (run.exitStatus != 0) std::fprintf(stderr, "%s on %s: status %d\n", name.c_str(), title.c_str(), run.exitStatus);
+          if (run.exitStatus != 0)
+            std::fprintf(stderr, "%s on %s: status %d\n", name.c_str(), title.c_str(), run.exitStatus);
         }
       row.separate.push_back(Now() - t);
       std::string command = Quote(tool) + " --out " + Quote(out);
@@ -111,7 +117,8 @@ int main(int argc, char** argv) {
       t = Now();
       const int status = std::system((command + " >/dev/null 2>" + Quote(prefix.Host("batch.err"))).c_str());
       row.batch.push_back(Now() - t);
-      if (status != 0) std::fprintf(stderr, "tallystrand-report failed (%d), see %s\n", status, prefix.Host("batch.err").c_str());
+      if (status != 0)
+        std::fprintf(stderr, "tallystrand-report failed (%d), see %s\n", status, prefix.Host("batch.err").c_str());
     }
   }
   std::printf("%-36s %5s | %9s %7s | %9s %7s | %6s\n", "reports", "runs", "separate", "per run", "batch", "per run",
@@ -122,8 +129,9 @@ int main(int argc, char** argv) {
     std::printf("%-36s %5.0f | %8.2fs %6.2fs | %8.2fs %6.2fs | %6.2f\n", row.what.c_str(), runs, s, s / runs, b,
                 b / runs, b / s);
   }
-  std::printf("separate: each script started alone, one after the other (an office each); batch: one call of\n"
-              "tallystrand-report (one office for its runs); x: batch over separate; medians of %d rounds\n",
-              rounds);
+  std::printf(
+      "separate: each script started alone, one after the other (an office each); batch: one call of\n"
+      "tallystrand-report (one office for its runs); x: batch over separate; medians of %d rounds\n",
+      rounds);
   return 0;
 }

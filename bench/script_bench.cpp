@@ -46,7 +46,8 @@ std::map<std::string, double> LastStats(const std::string& statsFile, std::strin
   std::string word;
   while (words >> word) {
     const auto eq = word.find('=');
-    if (eq != std::string::npos && word.substr(0, eq) != "program") out[word.substr(0, eq)] = std::atof(word.c_str() + eq + 1);
+    if (eq != std::string::npos && word.substr(0, eq) != "program")
+      out[word.substr(0, eq)] = std::atof(word.c_str() + eq + 1);
   }
   return out;
 }
@@ -143,8 +144,8 @@ int Bench(int argc, char** argv) {
 
   std::vector<std::string> details;  // the layer's own line of each script run
   std::printf("%-10s %6s | %7s | %7s %6s %6s %6s %6s | %5s | %8s %7s %7s | %5s | %8s %5s | %6s %6s %5s %8s %6s %6s\n",
-              "script", "exp.", "script", "floor", "start", "load", "xlsx", "pdf", "x", "openpyxl", "python", "pdf", "x",
-              "copied", "x", "calls", "fixed", "pages", "calls/pg", "blocks", "cells");
+              "script", "exp.", "script", "floor", "start", "load", "xlsx", "pdf", "x", "openpyxl", "python", "pdf",
+              "x", "copied", "x", "calls", "fixed", "pages", "calls/pg", "blocks", "cells");
   for (const auto& name : programs) {
     const std::string templatePlatform = kInstall + "Scripts\\" + name + ".xlt";
     const std::string templateXlsx = "C:\\bench\\" + name + "-template.xlsx";
@@ -152,7 +153,8 @@ int Bench(int argc, char** argv) {
     if (haveTemplate) ConvertTemplate(templatePlatform, templateXlsx);
     for (const int size : sizes) {
       const std::string title = name + " " + std::to_string(size);
-      std::ofstream(plat::HostPath(kInstall + "Expense Reports\\" + title + ".txt"), std::ios::binary) << bench::MakeReport(size, name == "Personal" ? "Personal" : "Business");
+      std::ofstream(plat::HostPath(kInstall + "Expense Reports\\" + title + ".txt"), std::ios::binary)
+          << bench::MakeReport(size, name == "Personal" ? "Personal" : "Business");
       const std::string saved = kInstall + "Expense Reports\\" + title + " - " + name;
       std::vector<double> scriptTimes, floorTimes, pipeTimes, pythonTimes, pdfTimes, copiedTimes;
       std::vector<Floor> floors;
@@ -171,8 +173,8 @@ int Bench(int argc, char** argv) {
         if (haveTemplate) {
           const std::string cells = plat::HostPath("C:\\bench\\" + title + ".json");
           const std::string out = "C:\\bench\\" + title + " openpyxl.xlsx";
-          if (r == 0 && Run("/usr/bin/python3 " + Quote(pipeline) + " extract " + Quote(plat::HostPath(templateXlsx)) + " " +
-                            Quote(plat::HostPath(finished)) + " " + Quote(cells)) != 0)
+          if (r == 0 && Run("/usr/bin/python3 " + Quote(pipeline) + " extract " + Quote(plat::HostPath(templateXlsx)) +
+                            " " + Quote(plat::HostPath(finished)) + " " + Quote(cells)) != 0)
             std::fprintf(stderr, "openpyxl extract failed\n");
           auto fill = [&](const std::string& option) {
             const double p = Now();
@@ -198,25 +200,29 @@ int Bench(int argc, char** argv) {
       const double pages = stats["copies"];
       // What the pages cost: their copies (less the one reading of the
       // template they share), their names and the blocks of their cells.
-      const double pageCalls = stats["calls_copy"] - stats["calls_learn"] + stats["calls_rename"] + stats["calls_flush"];
+      const double pageCalls =
+          stats["calls_copy"] - stats["calls_learn"] + stats["calls_rename"] + stats["calls_flush"];
       details.push_back(name + " " + std::to_string(size) + ": " + statsLine);
-      std::printf("%-10s %6d | %6.2fs | %6.2fs %5.2fs %5.2fs %5.2fs %5.2fs | %5.2f | %7.2fs %6.2fs %6.2fs | %5.2f | %7.2fs %5.2f | %6.0f %6.0f %5.0f %8.1f %6.0f %6.0f\n",
-                  name.c_str(), size, s, f, phase(&Floor::start), phase(&Floor::load), phase(&Floor::xlsx),
-                  phase(&Floor::pdf), s / f, p, Median(pythonTimes), Median(pdfTimes), p > 0 ? s / p : 0, c,
-                  c > 0 ? s / c : 0, stats["calls"], stats["calls"] - pageCalls, pages, pages > 0 ? pageCalls / pages : 0, stats["blocks"], stats["cells"]);
+      std::printf(
+          "%-10s %6d | %6.2fs | %6.2fs %5.2fs %5.2fs %5.2fs %5.2fs | %5.2f | %7.2fs %6.2fs %6.2fs | %5.2f | %7.2fs "
+          "%5.2f | %6.0f %6.0f %5.0f %8.1f %6.0f %6.0f\n",
+          name.c_str(), size, s, f, phase(&Floor::start), phase(&Floor::load), phase(&Floor::xlsx), phase(&Floor::pdf),
+          s / f, p, Median(pythonTimes), Median(pdfTimes), p > 0 ? s / p : 0, c, c > 0 ? s / c : 0, stats["calls"],
+          stats["calls"] - pageCalls, pages, pages > 0 ? pageCalls / pages : 0, stats["blocks"], stats["cells"]);
       std::fflush(stdout);
     }
   }
   for (const auto& d : details) std::printf("layer, %s\n", d.c_str());
-  std::printf("script: the installed program, unattended, from start to exit (its .xlsx and .pdf saved)\n"
-              "floor: the office with its own user installation loading the script's workbook, saving .xlsx and .pdf\n"
-              "openpyxl: the template filled by openpyxl and saved as .xlsx, then the office's .pdf export\n"
-              "  (each copy given the template's print area, header and footer, as the office's copies have them)\n"
-              "copied: the same with the copies as openpyxl's sheet copy leaves them (no print area, header, footer)\n"
-              "x: script time over floor, and over openpyxl; medians of %d runs\n"
-              "calls: messages to the office in the script's run; calls/pg: those its pages cost (sheet copies,\n"
-              "names, blocks of cells), per page; fixed: the rest (start, template, header names, saves)\n",
-              runs);
+  std::printf(
+      "script: the installed program, unattended, from start to exit (its .xlsx and .pdf saved)\n"
+      "floor: the office with its own user installation loading the script's workbook, saving .xlsx and .pdf\n"
+      "openpyxl: the template filled by openpyxl and saved as .xlsx, then the office's .pdf export\n"
+      "  (each copy given the template's print area, header and footer, as the office's copies have them)\n"
+      "copied: the same with the copies as openpyxl's sheet copy leaves them (no print area, header, footer)\n"
+      "x: script time over floor, and over openpyxl; medians of %d runs\n"
+      "calls: messages to the office in the script's run; calls/pg: those its pages cost (sheet copies,\n"
+      "names, blocks of cells), per page; fixed: the rest (start, template, header names, saves)\n",
+      runs);
   return 0;
 }
 

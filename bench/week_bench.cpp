@@ -60,7 +60,8 @@ std::string MakeReport(int weeks) {
     e.description = "Week " + std::to_string(i + 1);
     report.expenses.push_back(e.Build());
   }
-  report.headerValues[7] = report.expenses.empty() ? "" : report.expenses.front().substr(0, report.expenses.front().find(','));
+  report.headerValues[7] =
+      report.expenses.empty() ? "" : report.expenses.front().substr(0, report.expenses.front().find(','));
   report.headerValues[12] = std::to_string(weeks);
   return report.Build();
 }
@@ -107,7 +108,8 @@ RunResult RunScript(const std::string& scriptsHost, const std::string& name, con
     for (const auto& entry : fs::directory_iterator("/proc")) {
       const std::string pid = entry.path().filename().string();
       if (pid.find_first_not_of("0123456789") != std::string::npos || std::atol(pid.c_str()) == child) continue;
-      if (DescendsFrom(std::atol(pid.c_str()), child)) r.officePeakKb = std::max(r.officePeakKb, StatusField(pid, "VmHWM:"));
+      if (DescendsFrom(std::atol(pid.c_str()), child))
+        r.officePeakKb = std::max(r.officePeakKb, StatusField(pid, "VmHWM:"));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -168,9 +170,10 @@ int Bench(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  std::printf("time: the installed program, unattended, from start to exit (its .xlsx and .pdf saved);\n"
-              "office MB: the office's peak resident memory; medians of %d runs\n",
-              runs);
+  std::printf(
+      "time: the installed program, unattended, from start to exit (its .xlsx and .pdf saved);\n"
+      "office MB: the office's peak resident memory; medians of %d runs\n",
+      runs);
   return 0;
 }
 

@@ -82,8 +82,10 @@ void Run(const std::vector<uint8_t>& input) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const char* slash = std::strrchr(argv[0], '/')) gName = slash + 1;
-  else gName = argv[0];
+  if (const char* slash = std::strrchr(argv[0], '/'))
+    gName = slash + 1;
+  else
+    gName = argv[0];
   long runs = argc > 1 ? std::atol(argv[1]) : 10000;
   std::vector<std::vector<uint8_t>> seeds;
   if (argc > 2 && std::filesystem::is_directory(argv[2])) {
@@ -106,9 +108,15 @@ int main(int argc, char** argv) {
       for (int k = 0; k < edits && !buf.empty(); ++k) {
         size_t at = rng() % buf.size();
         switch (rng() % 3) {
-          case 0: buf[at] = static_cast<uint8_t>(rng()); break;
-          case 1: buf.erase(buf.begin() + static_cast<long>(at), buf.end()); break;
-          default: buf.insert(buf.begin() + static_cast<long>(at), static_cast<uint8_t>(rng())); break;
+          case 0:
+            buf[at] = static_cast<uint8_t>(rng());
+            break;
+          case 1:
+            buf.erase(buf.begin() + static_cast<long>(at), buf.end());
+            break;
+          default:
+            buf.insert(buf.begin() + static_cast<long>(at), static_cast<uint8_t>(rng()));
+            break;
         }
       }
     } else {

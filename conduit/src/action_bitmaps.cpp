@@ -25,11 +25,11 @@ void DrawHandheld(wxDC& dc, int x, int y) {
 void DrawDesktop(wxDC& dc, int x, int y) {
   dc.SetPen(wxPen(wxColour(40, 40, 40)));
   dc.SetBrush(wxBrush(wxColour(200, 200, 190)));
-  dc.DrawRectangle(x, y, 22, 17);                 // the monitor
+  dc.DrawRectangle(x, y, 22, 17);  // the monitor
   dc.SetBrush(wxBrush(wxColour(40, 70, 140)));
   dc.DrawRectangle(x + 2, y + 2, 18, 13);
   dc.SetBrush(wxBrush(wxColour(200, 200, 190)));
-  dc.DrawRectangle(x + 8, y + 17, 6, 3);          // the stand
+  dc.DrawRectangle(x + 8, y + 17, 6, 3);  // the stand
   dc.DrawRectangle(x + 3, y + 20, 16, 4);
 }
 

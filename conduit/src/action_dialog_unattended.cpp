@@ -10,18 +10,14 @@ namespace {
 
 std::string Checked(bool on) { return on ? "checked" : "unchecked"; }
 
-void Log(const std::string& what) {
-  plat::LogActivity("Change HotSync Action: " + what);
-}
+void Log(const std::string& what) { plat::LogActivity("Change HotSync Action: " + what); }
 
 std::string State(const HotSyncActionSettings& s) {
   return std::string("action ") +
-         (s.action() == kDialogActionNothing ? "\"Do Nothing\""
-                                             : "\"Handheld overwites desktop\"") +
-         "; 1001 " + Checked(s.launch_checked()) + "; 1003 " +
-         Checked(s.set_as_default()) + "; 1011 " + Checked(s.exit_checked()) +
-         " (hidden); LaunchReceiver " + std::to_string(s.launch_value()) +
-         ", ExitReceiver " + std::to_string(s.exit_value());
+         (s.action() == kDialogActionNothing ? "\"Do Nothing\"" : "\"Handheld overwites desktop\"") + "; 1001 " +
+         Checked(s.launch_checked()) + "; 1003 " + Checked(s.set_as_default()) + "; 1011 " + Checked(s.exit_checked()) +
+         " (hidden); LaunchReceiver " + std::to_string(s.launch_value()) + ", ExitReceiver " +
+         std::to_string(s.exit_value());
 }
 
 }  // namespace

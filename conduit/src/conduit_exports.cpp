@@ -65,23 +65,20 @@ CONDUIT_EXPORT int32_t GetConduitName(char* buffer, uint16_t size) {
 
 CONDUIT_EXPORT int32_t GetConduitVersion(void) { return kConduitVersion; }
 
-CONDUIT_EXPORT int32_t GetConduitInfo(int32_t infoType, void* inArgs,
-                                      void* outBuffer, uint32_t* outSize) {
+CONDUIT_EXPORT int32_t GetConduitInfo(int32_t infoType, void* inArgs, void* outBuffer, uint32_t* outSize) {
   if (outBuffer == nullptr) return kErrNoOutBuffer;
   if (outSize == nullptr) return kErrNoSize;
   switch (infoType) {
     case HS_INFO_NAME:
       if (inArgs == nullptr) return kErrNoArguments;
-      if (ReadU32(inArgs, 0) != 1 || ReadU32(inArgs, 4) != sizeof(HsNameRequest))
-        return kErrBadArguments;
+      if (ReadU32(inArgs, 0) != 1 || ReadU32(inArgs, 4) != sizeof(HsNameRequest)) return kErrBadArguments;
       CopyName(static_cast<char*>(outBuffer), *outSize);
       return 0;
     case HS_INFO_FRAMEWORK_VERSION:
     case HS_INFO_DEFAULT_ACTION: {
       if (*outSize != sizeof(std::uint32_t)) return kErrBadOutSize;
-      const std::uint32_t value = infoType == HS_INFO_FRAMEWORK_VERSION
-                                      ? kFrameworkVersion
-                                      : std::uint32_t{HS_ACTION_HANDHELD_TO_DESKTOP};
+      const std::uint32_t value =
+          infoType == HS_INFO_FRAMEWORK_VERSION ? kFrameworkVersion : std::uint32_t{HS_ACTION_HANDHELD_TO_DESKTOP};
       std::memcpy(outBuffer, &value, sizeof value);
       return 0;
     }
@@ -90,8 +87,7 @@ CONDUIT_EXPORT int32_t GetConduitInfo(int32_t infoType, void* inArgs,
   }
 }
 
-CONDUIT_EXPORT int32_t CfgConduit(int32_t cfgType, void* block,
-                                  uint32_t* blockSize) {
+CONDUIT_EXPORT int32_t CfgConduit(int32_t cfgType, void* block, uint32_t* blockSize) {
   if (block == nullptr) return kErrNoArguments;
   if (blockSize == nullptr) return kErrNoBlockSize;
   if (*blockSize != kConfigBlockSize) return kErrBadBlockSize;
@@ -103,16 +99,13 @@ CONDUIT_EXPORT int32_t CfgConduit(int32_t cfgType, void* block,
   request.size = sizeof request;
   request.creatorId = ReadU32(block, 8);
   request.userId = ReadU32(block, 12);
-  std::memcpy(request.userName, static_cast<const char*>(block) + 16,
-              sizeof request.userName);
+  std::memcpy(request.userName, static_cast<const char*>(block) + 16, sizeof request.userName);
   request.userName[sizeof request.userName - 1] = '\0';
   char name[256];
   std::uint32_t nameSize = sizeof name;
-  if (const int32_t r = GetConduitInfo(HS_INFO_NAME, &request, name, &nameSize))
-    return r;
+  if (const int32_t r = GetConduitInfo(HS_INFO_NAME, &request, name, &nameSize)) return r;
 
-  tallycond::HotSyncActionSettings settings(
-      static_cast<std::int32_t>(ReadU32(block, 340)));
+  tallycond::HotSyncActionSettings settings(static_cast<std::int32_t>(ReadU32(block, 340)));
   if (!tallycond::RunHotSyncActionDialog(settings)) return -1;
   WriteI32(block, 344, settings.ChosenSyncAction());
   WriteI32(block, 348, settings.ChosenPreference());

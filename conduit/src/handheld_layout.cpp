@@ -13,8 +13,7 @@ std::size_t BodySize(std::span<const SourceField> fields) {
   return total;
 }
 
-void ConvertToLittleEndian(std::uint8_t* record, std::size_t size,
-                           std::span<const SourceField> fields) {
+void ConvertToLittleEndian(std::uint8_t* record, std::size_t size, std::span<const SourceField> fields) {
   for (const SourceField& f : fields) {
     if (f.kind != K::Short && f.kind != K::Long) continue;
     if (f.offset + std::size_t{f.width} > size) continue;

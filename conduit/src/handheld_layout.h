@@ -41,7 +41,6 @@ std::size_t BodySize(std::span<const SourceField> fields);
 // that lies wholly inside the first `size` bytes of `record`: big-endian as
 // the handheld stores it, to little-endian as the transfer file carries it.
 // Texts and single bytes are left alone.
-void ConvertToLittleEndian(std::uint8_t* record, std::size_t size,
-                           std::span<const SourceField> fields);
+void ConvertToLittleEndian(std::uint8_t* record, std::size_t size, std::span<const SourceField> fields);
 
 }  // namespace tallycond

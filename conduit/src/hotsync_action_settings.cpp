@@ -6,8 +6,7 @@
 namespace tallycond {
 
 HotSyncActionSettings::HotSyncActionSettings(std::int32_t currentAction)
-    : action_(currentAction >= 0 && currentAction <= 2 ? kDialogActionOverwrite
-                                                       : kDialogActionNothing) {}
+    : action_(currentAction >= 0 && currentAction <= 2 ? kDialogActionOverwrite : kDialogActionNothing) {}
 
 void HotSyncActionSettings::Load() {
   if (auto v = ts::ReadSharedValue(ts::LaunchReceiverValue)) {
@@ -29,13 +28,9 @@ void HotSyncActionSettings::Save() const {
   ts::WriteSharedValue(ts::ExitReceiverValue, exit_);
 }
 
-std::int32_t HotSyncActionSettings::ChosenSyncAction() const {
-  return action_ == kDialogActionNothing ? 6 : 2;
-}
+std::int32_t HotSyncActionSettings::ChosenSyncAction() const { return action_ == kDialogActionNothing ? 6 : 2; }
 
-std::int32_t HotSyncActionSettings::ChosenPreference() const {
-  return setAsDefault_ ? 1 : 2;
-}
+std::int32_t HotSyncActionSettings::ChosenPreference() const { return setAsDefault_ ? 1 : 2; }
 
 std::string HelpFilePath() {
   static const int anchor = 0;

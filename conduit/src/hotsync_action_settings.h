@@ -17,10 +17,10 @@ enum DialogControl : int {
   kIdSetAsDefault = 1003,
   kIdOverwriteBitmap = 1004,
   kIdDoNothingBitmap = 1005,
-  kIdOverwrite = 1006,       // "Handheld overwites desktop"
+  kIdOverwrite = 1006,  // "Handheld overwites desktop"
   kIdDoNothing = 1007,
   kIdVersion = 1010,
-  kIdExitReceiver = 1011,    // not visible
+  kIdExitReceiver = 1011,  // not visible
   kIdHelp = 57670,
 };
 

@@ -28,8 +28,7 @@ bool Failed(TransferState& state, std::int32_t result) {
 }
 
 // The first list entry from `from` on with our creator and `type`.
-std::size_t FindDatabase(const TransferState& state, std::uint32_t type,
-                         std::size_t from) {
+std::size_t FindDatabase(const TransferState& state, std::uint32_t type, std::size_t from) {
   for (std::size_t i = from; i < state.databases.size(); ++i) {
     const SmDbInfo& db = state.databases[i];
     if (db.creator == kCreator && db.type == type) return i;
@@ -53,14 +52,12 @@ std::uint16_t TransferExpenses(TransferState& state, std::uint8_t db) {
     req.index = index;
     req.buffer = state.expense.data();
     req.bufferSize = kRecordBufferSize;
-    if (Failed(state, SmReadRecordByIndex(&req)))
-      return index == 0 ? kNoRecords : kReadExpenseFailed;
+    if (Failed(state, SmReadRecordByIndex(&req))) return index == 0 ? kNoRecords : kReadExpenseFailed;
     const std::size_t size = ValidBytes(req.bytesRead, state.expense.size());
     std::uint8_t* record = state.expense.data();
     ConvertToLittleEndian(record, size, ExpenseFields());
-    const std::uint16_t code = ts::WriteExpense(
-        state.writer, static_cast<std::int16_t>(index),
-        ExpenseRecordFrom(record, size), ExpenseTextsFrom(record, size));
+    const std::uint16_t code = ts::WriteExpense(state.writer, static_cast<std::int16_t>(index),
+                                                ExpenseRecordFrom(record, size), ExpenseTextsFrom(record, size));
     if (code != 0) return code;
     ++written;
   }
@@ -86,16 +83,14 @@ void ReadDatabaseList(TransferState& state) {
     const std::size_t room = kMaxDatabases - state.databases.size();
     if (room == 0) break;
     std::uint16_t count = static_cast<std::uint16_t>(room);
-    const std::int32_t result = SmReadDBList(static_cast<std::uint8_t>(card),
-                                             0, 1, entries.data(), &count);
+    const std::int32_t result = SmReadDBList(static_cast<std::uint8_t>(card), 0, 1, entries.data(), &count);
     if (result != 0) {
       state.lastSyncResult = result;
       break;
     }
     if (count == 0) break;
     count = static_cast<std::uint16_t>(std::min<std::size_t>(count, room));
-    state.databases.insert(state.databases.end(), entries.begin(),
-                           entries.begin() + count);
+    state.databases.insert(state.databases.end(), entries.begin(), entries.begin() + count);
   }
 }
 
@@ -106,8 +101,7 @@ std::uint16_t ReadPreferences(TransferState& state) {
   const SmDbInfo& entry = state.databases[found];
 
   std::uint8_t db = 0;
-  if (Failed(state, SmOpenDB(entry.name, static_cast<std::uint8_t>(entry.card),
-                             &db, kOpenMode)))
+  if (Failed(state, SmOpenDB(entry.name, static_cast<std::uint8_t>(entry.card), &db, kOpenMode)))
     return kOpenDatabaseFailed;
 
   std::uint16_t code = 0;
@@ -123,10 +117,8 @@ std::uint16_t ReadPreferences(TransferState& state) {
     if (Failed(state, SmReadRecordByIndex(&req))) {
       code = kReadPreferencesFailed;
     } else {
-      state.preferencesSize =
-          ValidBytes(req.bytesRead, state.preferences.size());
-      ConvertToLittleEndian(state.preferences.data(), state.preferencesSize,
-                            UserRecordFields());
+      state.preferencesSize = ValidBytes(req.bytesRead, state.preferences.size());
+      ConvertToLittleEndian(state.preferences.data(), state.preferencesSize, UserRecordFields());
       if (Failed(state, SmResetSyncFlags(db))) code = kResetFlagsFailed;
     }
   }
@@ -134,10 +126,8 @@ std::uint16_t ReadPreferences(TransferState& state) {
   return code;
 }
 
-std::uint16_t CreateTransferFile(TransferState& state,
-                                 const SmDbInfo& database) {
-  const std::string dbName(database.name,
-                           strnlen(database.name, sizeof database.name));
+std::uint16_t CreateTransferFile(TransferState& state, const SmDbInfo& database) {
+  const std::string dbName(database.name, strnlen(database.name, sizeof database.name));
   const std::optional<std::string> fileName = TransferFileName(dbName);
   if (!fileName) return ts::ErrOpen;
   // Names that differ only in spaces ("Trip A", "TripA") would share one
@@ -148,8 +138,7 @@ std::uint16_t CreateTransferFile(TransferState& state,
   state.namesWritten.insert(name);
   state.transferFile = DropFolder() + "\\" + name;
   state.transferFileCreated = true;
-  const std::uint16_t code =
-      ts::BeginTransferFile(state.writer, plat::HostPath(state.transferFile));
+  const std::uint16_t code = ts::BeginTransferFile(state.writer, plat::HostPath(state.transferFile));
   // The writer counts as open once its stream is: a failed header write
   // still gets its end marker and close.
   state.writerOpen = state.writer.file.stream != nullptr;
@@ -159,19 +148,18 @@ std::uint16_t CreateTransferFile(TransferState& state,
 std::uint16_t CloseTransferFile(TransferState& state, bool keep) {
   if (!state.writerOpen) return 0;
   std::uint16_t code = 0;
-  if (keep) code = ts::FinishTransferFile(state.writer);
-  else ts::AbandonDataFile(state.writer.file);
+  if (keep)
+    code = ts::FinishTransferFile(state.writer);
+  else
+    ts::AbandonDataFile(state.writer.file);
   state.writer = ts::RecordFile{};
   state.writerOpen = false;
   return code;
 }
 
-std::uint16_t TransferExpenseDatabase(TransferState& state,
-                                      const SmDbInfo& database) {
+std::uint16_t TransferExpenseDatabase(TransferState& state, const SmDbInfo& database) {
   std::uint8_t db = 0;
-  if (Failed(state, SmOpenDB(database.name,
-                             static_cast<std::uint8_t>(database.card), &db,
-                             kOpenMode)))
+  if (Failed(state, SmOpenDB(database.name, static_cast<std::uint8_t>(database.card), &db, kOpenMode)))
     return kOpenDatabaseFailed;
 
   state.transferFileCreated = false;
@@ -186,9 +174,7 @@ std::uint16_t TransferExpenseDatabase(TransferState& state,
   }
   std::uint16_t code = CreateTransferFile(state, database);
   if (code == 0) {
-    code = ts::WriteUserRecord(
-        state.writer,
-        UserRecordFrom(state.preferences.data(), state.preferencesSize));
+    code = ts::WriteUserRecord(state.writer, UserRecordFrom(state.preferences.data(), state.preferencesSize));
   }
   if (code == 0) {
     SmAppInfoRequest req{};
@@ -201,8 +187,7 @@ std::uint16_t TransferExpenseDatabase(TransferState& state,
     } else {
       const std::size_t size = ValidBytes(req.bytesRead, state.appInfo.size());
       ConvertToLittleEndian(state.appInfo.data(), size, ReportHeaderFields());
-      code = ts::WriteReportHeaderRecord(
-          state.writer, ReportHeaderFrom(state.appInfo.data(), size));
+      code = ts::WriteReportHeaderRecord(state.writer, ReportHeaderFrom(state.appInfo.data(), size));
     }
   }
   if (code == 0) code = TransferExpenses(state, db);
@@ -219,8 +204,7 @@ std::uint16_t TransferExpenseDatabase(TransferState& state,
   if (code != 0) {
     // A file that failed before it was whole left the older one of its name;
     // a report without expenses takes that away, as it always did.
-    if (state.transferFileCreated && (inPlace || code == kNoRecords))
-      plat::RemoveFile(state.transferFile);
+    if (state.transferFileCreated && (inPlace || code == kNoRecords)) plat::RemoveFile(state.transferFile);
     if (code == kNoRecords) code = 0;
   }
   state.transferFileCreated = false;
@@ -235,10 +219,8 @@ std::uint16_t TransferExpenseDatabases(TransferState& state) {
   // the receiver has not imported yet (it deletes or sets aside every file
   // it took), and deleting it would lose that report after its flags were
   // reset. A file of the same name is replaced by the new one.
-  for (; at < state.databases.size();
-       at = FindDatabase(state, kExpenseType, at + 1)) {
-    const std::uint16_t code =
-        TransferExpenseDatabase(state, state.databases[at]);
+  for (; at < state.databases.size(); at = FindDatabase(state, kExpenseType, at + 1)) {
+    const std::uint16_t code = TransferExpenseDatabase(state, state.databases[at]);
     if (code != 0) return code;
   }
   return 0;
@@ -291,18 +273,14 @@ std::string TooManyExpensesText(const std::string& report) {
          "divide it into smaller expense reports on the Palm Organizer.";
 }
 
-void FinishTransfer(std::uint16_t code, std::int32_t lastSyncResult,
-                    const std::string& refusedReport) {
+void FinishTransfer(std::uint16_t code, std::int32_t lastSyncResult, const std::string& refusedReport) {
   if (code == kTooManyExpenses)
     plat::ShowMessageBox(nullptr, TooManyExpensesText(refusedReport), plat::kDefaultErrorCaption,
                          plat::MbIcon::Information);
   else if (code != 0 || lastSyncResult != 0)
-    ts::ReportError(static_cast<std::int16_t>(code), lastSyncResult,
-                    ts::ConduitStringTable());
+    ts::ReportError(static_cast<std::int16_t>(code), lastSyncResult, ts::ConduitStringTable());
   HsLogAddEntry(kConduitName,
-                lastSyncResult == 0 && !TransferFileFailed(code) ? HS_ACTIVITY_SYNC_DONE
-                                                                 : HS_ACTIVITY_SYNC_FAILED,
-                0);
+                lastSyncResult == 0 && !TransferFileFailed(code) ? HS_ACTIVITY_SYNC_DONE : HS_ACTIVITY_SYNC_FAILED, 0);
 }
 
 }  // namespace tallycond

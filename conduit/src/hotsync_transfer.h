@@ -66,18 +66,15 @@ struct TransferState {
   std::uint32_t conduitHandle = 0;
   std::int32_t lastSyncResult = 0;
   std::vector<SmDbInfo> databases;
-  std::vector<std::uint8_t> preferences =
-      std::vector<std::uint8_t>(kRecordBufferSize);
+  std::vector<std::uint8_t> preferences = std::vector<std::uint8_t>(kRecordBufferSize);
   std::size_t preferencesSize = 0;  // valid bytes of record 0
-  std::vector<std::uint8_t> appInfo =
-      std::vector<std::uint8_t>(kAppInfoBufferSize);
-  std::vector<std::uint8_t> expense =
-      std::vector<std::uint8_t>(kRecordBufferSize);
+  std::vector<std::uint8_t> appInfo = std::vector<std::uint8_t>(kAppInfoBufferSize);
+  std::vector<std::uint8_t> expense = std::vector<std::uint8_t>(kRecordBufferSize);
   ts::RecordFile writer;
   bool writerOpen = false;
   std::string transferFile;  // platform path of the file being written
   bool transferFileCreated = false;
-  std::string refusedReport;  // the database refused with kTooManyExpenses
+  std::string refusedReport;           // the database refused with kTooManyExpenses
   std::set<std::string> namesWritten;  // transfer file names of this HotSync
 };
 
@@ -104,17 +101,14 @@ void ReadDatabaseList(TransferState& state);
 std::uint16_t ReadPreferences(TransferState& state);
 // Every expense database in list order; the first failure stops.
 std::uint16_t TransferExpenseDatabases(TransferState& state);
-std::uint16_t TransferExpenseDatabase(TransferState& state,
-                                      const SmDbInfo& database);
-std::uint16_t CreateTransferFile(TransferState& state,
-                                 const SmDbInfo& database);
+std::uint16_t TransferExpenseDatabase(TransferState& state, const SmDbInfo& database);
+std::uint16_t CreateTransferFile(TransferState& state, const SmDbInfo& database);
 // When a file is open: kept, writes the end marker and closes it, putting it
 // in the place of an older file of its name; not kept, drops it and the
 // older file stays.
 std::uint16_t CloseTransferFile(TransferState& state, bool keep);
 
 // The message box for a failure and the one HotSync log entry.
-void FinishTransfer(std::uint16_t code, std::int32_t lastSyncResult,
-                    const std::string& refusedReport = {});
+void FinishTransfer(std::uint16_t code, std::int32_t lastSyncResult, const std::string& refusedReport = {});
 
 }  // namespace tallycond

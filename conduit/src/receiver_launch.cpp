@@ -42,13 +42,9 @@ std::uint16_t StartFromInstallationFolder() {
 std::uint16_t StartFromRegisteredPath() {
   const ts::StringTable& strings = ts::ConduitStringTable();
   const std::optional<std::string> path =
-      plat::RegGetString(plat::RegRoot::LocalMachine,
-                         ts::ReceiverAppPathsKey(strings),
-                         ts::AppPathsFolderValue);
+      plat::RegGetString(plat::RegRoot::LocalMachine, ts::ReceiverAppPathsKey(strings), ts::AppPathsFolderValue);
   if (!path) return kLaunchNoRegistryPath;
-  if (StartProgram(*path + "\\" + ts::ReceiverProgramFileName(strings),
-                   *path) == 0)
-    return 0;
+  if (StartProgram(*path + "\\" + ts::ReceiverProgramFileName(strings), *path) == 0) return 0;
   const std::optional<std::string> other = FirstProgramIn(*path);
   if (!other) return kLaunchStartFailed;
   return StartProgram(*other, *path) == 0 ? 0 : kLaunchFindFailed;
@@ -57,8 +53,7 @@ std::uint16_t StartFromRegisteredPath() {
 }  // namespace
 
 bool ShouldLaunchReceiver() {
-  const std::optional<std::uint32_t> launch =
-      ts::ReadSharedValue(ts::LaunchReceiverValue);
+  const std::optional<std::uint32_t> launch = ts::ReadSharedValue(ts::LaunchReceiverValue);
   if (launch == 1u) return true;
   if (launch == 2u) {
     ts::WriteSharedValue(ts::LaunchReceiverValue, 0);
@@ -69,17 +64,13 @@ bool ShouldLaunchReceiver() {
 
 std::uint16_t StartReceiver() {
   const std::optional<std::uint32_t> exit = ts::ReadSharedValue(ts::ExitReceiverValue);
-  ts::WriteSharedValue(ts::ExitReceiverUponCompletionValue,
-                       exit.has_value() && *exit != 0 ? 1 : 0);
+  ts::WriteSharedValue(ts::ExitReceiverUponCompletionValue, exit.has_value() && *exit != 0 ? 1 : 0);
   if (StartFromInstallationFolder() == 0) return 0;
   return StartFromRegisteredPath();
 }
 
-std::uint16_t StartProgram(std::string_view program,
-                           std::string_view workingFolder) {
-  return plat::StartProgram(program, {}, workingFolder) == 0
-             ? 0
-             : kLaunchStartFailed;
+std::uint16_t StartProgram(std::string_view program, std::string_view workingFolder) {
+  return plat::StartProgram(program, {}, workingFolder) == 0 ? 0 : kLaunchStartFailed;
 }
 
 }  // namespace tallycond

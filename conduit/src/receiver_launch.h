@@ -11,8 +11,8 @@
 namespace tallycond {
 
 enum LaunchCode : std::uint16_t {
-  kLaunchFindFailed = 203,    // a fallback program was found but would not start
-  kLaunchStartFailed = 204,   // nothing could be started
+  kLaunchFindFailed = 203,   // a fallback program was found but would not start
+  kLaunchStartFailed = 204,  // nothing could be started
   kLaunchNoRegistryPath = 206,
 };
 
@@ -26,7 +26,6 @@ std::uint16_t StartReceiver();
 
 // Starts `program` (a platform path) with an empty command line in
 // `workingFolder`. 0, or 204 when no process could be made.
-std::uint16_t StartProgram(std::string_view program,
-                           std::string_view workingFolder);
+std::uint16_t StartProgram(std::string_view program, std::string_view workingFolder);
 
 }  // namespace tallycond

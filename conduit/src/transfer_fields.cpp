@@ -16,8 +16,7 @@ namespace {
 // buffer.
 class FieldReader {
  public:
-  FieldReader(const std::uint8_t* data, std::size_t size,
-              std::span<const SourceField> fields)
+  FieldReader(const std::uint8_t* data, std::size_t size, std::span<const SourceField> fields)
       : data_(data), size_(size), fields_(fields) {}
 
   FieldReader& Byte(std::int8_t& v, const char*) { return Read(v); }
@@ -48,8 +47,7 @@ class FieldReader {
   }
   void Copy(std::size_t offset, std::size_t width, void* out) const {
     std::memset(out, 0, width);
-    if (offset < size_)
-      std::memcpy(out, data_ + offset, std::min(width, size_ - offset));
+    if (offset < size_) std::memcpy(out, data_ + offset, std::min(width, size_ - offset));
   }
 
   const std::uint8_t* data_;
@@ -67,24 +65,21 @@ ts::UserRecord UserRecordFrom(const std::uint8_t* record, std::size_t size) {
   return u;
 }
 
-ts::ReportHeaderRecord ReportHeaderFrom(const std::uint8_t* block,
-                                        std::size_t size) {
+ts::ReportHeaderRecord ReportHeaderFrom(const std::uint8_t* block, std::size_t size) {
   ts::ReportHeaderRecord h;
   FieldReader r(block, size, ReportHeaderFields());
   ts::layout::ReportHeaderFields(r, h);
   return h;
 }
 
-ts::ExpenseRecord ExpenseRecordFrom(const std::uint8_t* record,
-                                    std::size_t size) {
+ts::ExpenseRecord ExpenseRecordFrom(const std::uint8_t* record, std::size_t size) {
   ts::ExpenseRecord e;
   FieldReader r(record, size, ExpenseFields());
   ts::layout::ExpenseFields(r, e);
   return e;
 }
 
-std::array<std::string_view, ts::ExpenseTextCount> ExpenseTextsFrom(
-    const std::uint8_t* record, std::size_t size) {
+std::array<std::string_view, ts::ExpenseTextCount> ExpenseTextsFrom(const std::uint8_t* record, std::size_t size) {
   std::array<std::string_view, ts::ExpenseTextCount> texts;
   std::size_t pos = kExpenseFixedPartSize;
   for (int i = 0; i < kExpenseTextCount && pos < size; ++i) {

@@ -10,8 +10,15 @@ std::optional<std::string> TransferFileName(std::string_view databaseName) {
   for (unsigned char c : name) {
     if (c < 0x20) return std::nullopt;
     switch (c) {
-      case '\\': case '/': case ':': case '*': case '?':
-      case '"': case '<': case '>': case '|':
+      case '\\':
+      case '/':
+      case ':':
+      case '*':
+      case '?':
+      case '"':
+      case '<':
+      case '>':
+      case '|':
         return std::nullopt;
     }
   }

@@ -34,8 +34,7 @@ class DialogWindow : public ::testing::Test {
     plat::SetEnv("NO_AT_BRIDGE", "1");
     if (!plat::EnsureToolkit()) GTEST_SKIP() << "no display";
     // A failed toolkit check fails the test instead of opening a box.
-    wxSetAssertHandler([](const wxString& file, int line, const wxString&,
-                          const wxString& cond, const wxString& msg) {
+    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
       ADD_FAILURE() << file << ":" << line << ": " << cond << " " << msg;
     });
   }
@@ -112,10 +111,8 @@ TEST_F(DialogWindow, LaidOutInDialogUnitsWithItsTexts) {
     EXPECT_TRUE(button->GetBitmapLabel().IsOk());
     EXPECT_EQ(button->GetSize(), button->GetBitmapLabel().GetSize());
   }
-  EXPECT_EQ(dialog.Control(1004)->GetPosition(),
-            dialog.ConvertDialogToPixels(wxPoint(14, 22)));
-  EXPECT_EQ(dialog.Control(1005)->GetPosition(),
-            dialog.ConvertDialogToPixels(wxPoint(14, 45)));
+  EXPECT_EQ(dialog.Control(1004)->GetPosition(), dialog.ConvertDialogToPixels(wxPoint(14, 22)));
+  EXPECT_EQ(dialog.Control(1005)->GetPosition(), dialog.ConvertDialogToPixels(wxPoint(14, 45)));
 }
 
 TEST_F(DialogWindow, OpeningShowsTheActionAndTheStoredValues) {
@@ -193,8 +190,8 @@ TEST_F(DialogWindow, HelpOpensTheHelpPageAtItsContext) {
   const std::string url = plat::HelpTopicUrl(log[0].caption, 131174);
   const std::string anchor = url.substr(url.find('#') + 1);
   EXPECT_EQ(anchor, "ctx-131174");
-  const std::string page = plat::test::ReadHostFile(std::string(std::getenv("TS_SOURCE_DIR")) +
-                                                    "/conduit/help/TallyCond.html");
+  const std::string page =
+      plat::test::ReadHostFile(std::string(std::getenv("TS_SOURCE_DIR")) + "/conduit/help/TallyCond.html");
   EXPECT_NE(page.find("id=\"" + anchor + "\""), std::string::npos);
 }
 

@@ -22,8 +22,7 @@ std::optional<std::uint32_t> Shared(const char* name) {
 
 std::vector<std::string> Activities() {
   std::vector<std::string> lines;
-  for (const auto& e : plat::test::ReadMessageLog())
-    lines.push_back(e.kind + ": " + e.caption + e.text);
+  for (const auto& e : plat::test::ReadMessageLog()) lines.push_back(e.kind + ": " + e.caption + e.text);
   return lines;
 }
 
@@ -74,10 +73,7 @@ TEST(ConduitExports, InformationChecksInOrder) {
   for (const Case& c : cases) {
     std::uint32_t value = 0xDEADBEEF;
     std::uint32_t size = c.size.value_or(0);
-    EXPECT_EQ(GetConduitInfo(c.type, c.in, c.out ? &value : nullptr,
-                             c.size ? &size : nullptr),
-              c.result)
-        << c.what;
+    EXPECT_EQ(GetConduitInfo(c.type, c.in, c.out ? &value : nullptr, c.size ? &size : nullptr), c.result) << c.what;
     EXPECT_EQ(value, 0xDEADBEEF) << c.what;  // failures leave the buffer
   }
 
@@ -96,9 +92,7 @@ TEST(ConduitExports, InformationChecksInOrder) {
 
 class Configuration : public ::testing::Test {
  protected:
-  void TearDown() override {
-    plat::SetEnv("TALLYSTRAND_DIALOG_CLICKS", std::nullopt);
-  }
+  void TearDown() override { plat::SetEnv("TALLYSTRAND_DIALOG_CLICKS", std::nullopt); }
   static HsConfigBlock Block(std::int32_t currentAction) {
     HsConfigBlock b{};
     b.version = 1;
@@ -109,9 +103,7 @@ class Configuration : public ::testing::Test {
     b.preference = -7;
     return b;
   }
-  static void Clicks(const char* clicks) {
-    plat::SetEnv("TALLYSTRAND_DIALOG_CLICKS", std::string(clicks));
-  }
+  static void Clicks(const char* clicks) { plat::SetEnv("TALLYSTRAND_DIALOG_CLICKS", std::string(clicks)); }
   plat::test::TestPrefix prefix_;
 };
 
@@ -128,14 +120,11 @@ TEST_F(Configuration, BadArgumentsAreRefusedWithoutADialog) {
     std::int32_t result;
   };
   const Case cases[] = {
-      {"no block", 0, nullptr, nullptr, 0x1074},
-      {"no size", 0, &b, nullptr, 0x1078},
-      {"size 351, type 1", 1, &b, &wrongSize, 0x107A},
-      {"type 1", 1, &b, &size, 0x1079},
+      {"no block", 0, nullptr, nullptr, 0x1074},       {"no size", 0, &b, nullptr, 0x1078},
+      {"size 351, type 1", 1, &b, &wrongSize, 0x107A}, {"type 1", 1, &b, &size, 0x1079},
       {"version 2", 0, &version2, &size, 0x107B},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(CfgConduit(c.type, c.block, c.size), c.result) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(CfgConduit(c.type, c.block, c.size), c.result) << c.what;
   EXPECT_EQ(b.newAction, -7);
   EXPECT_TRUE(Activities().empty());
   EXPECT_EQ(Shared("LaunchReceiver"), std::nullopt);
@@ -149,13 +138,13 @@ TEST_F(Configuration, DialogChoicesReachTheBlockAndTheRegistry) {
     std::uint32_t launch;
   };
   const Case cases[] = {
-      {"1", 5, 0, 6, 2, 1},                // "Do Nothing" preselected
+      {"1", 5, 0, 6, 2, 1},  // "Do Nothing" preselected
       {"1", 1, 0, 2, 2, 1},
       {"1007,1003,1", 0, 0, 6, 1, 1},
       {"1007,1006,1001,1", 6, 0, 2, 2, 0},
       {"1001,1001,1003,1", -1, 0, 6, 1, 1},
-      {"1003,2", 2, -1, -7, -7, 1},         // cancel changes nothing
-      {"1003", 2, -1, -7, -7, 1},           // no closing button: cancel
+      {"1003,2", 2, -1, -7, -7, 1},  // cancel changes nothing
+      {"1003", 2, -1, -7, -7, 1},    // no closing button: cancel
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clicks);
@@ -246,7 +235,7 @@ TEST(OpenConduit, DoNothingLeavesNoTrace) {
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::recursive_directory_iterator(prefix.Host()))
     if (e.is_regular_file()) left.push_back(e.path().string());
-  EXPECT_EQ(left, std::vector<std::string>{}) ;
+  EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -13,11 +13,9 @@ Handheld g_handheld;
 std::map<std::uint8_t, std::size_t> g_open;  // handle -> database index
 std::uint8_t g_nextHandle = 1;
 
-std::int32_t FaultFor(const std::string& op, const std::string& db,
-                      int index = -1) {
+std::int32_t FaultFor(const std::string& op, const std::string& db, int index = -1) {
   for (const Fault& f : g_handheld.faults)
-    if (f.operation == op && (f.database.empty() || f.database == db) &&
-        (f.index < 0 || f.index == index))
+    if (f.operation == op && (f.database.empty() || f.database == db) && (f.index < 0 || f.index == index))
       return f.result;
   return 0;
 }
@@ -64,10 +62,8 @@ int32_t SmUnregisterConduit(uint32_t handle) {
   return 0;
 }
 
-int32_t SmReadDBList(uint8_t card, uint16_t firstIndex, uint8_t ramFlag,
-                     SmDbInfo* entries, uint16_t* count) {
-  g_handheld.calls.push_back("list " + std::to_string(card) + " capacity " +
-                             std::to_string(*count));
+int32_t SmReadDBList(uint8_t card, uint16_t firstIndex, uint8_t ramFlag, SmDbInfo* entries, uint16_t* count) {
+  g_handheld.calls.push_back("list " + std::to_string(card) + " capacity " + std::to_string(*count));
   if (int32_t r = fake::FaultFor("list", std::to_string(card))) return r;
   if (ramFlag != 1 || firstIndex != 0) return SM_ERR_LOCAL_BAD_ARG;
   uint16_t filled = 0;
@@ -85,8 +81,7 @@ int32_t SmReadDBList(uint8_t card, uint16_t firstIndex, uint8_t ramFlag,
   return filled == 0 ? SM_ERR_NOT_FOUND : 0;
 }
 
-int32_t SmOpenDB(const char* name, uint8_t card, uint8_t* dbHandle,
-                 uint8_t openMode) {
+int32_t SmOpenDB(const char* name, uint8_t card, uint8_t* dbHandle, uint8_t openMode) {
   g_handheld.calls.push_back(std::string("open ") + name);
   if (int32_t r = fake::FaultFor("open", name)) return r;
   if (openMode != 0xE0) return SM_ERR_LOCAL_BAD_ARG;

@@ -19,9 +19,7 @@ TEST(FinishTransfer, MessageForAFailureAndOneLogEntry) {
   };
   const Case cases[] = {
       {0, 0, nullptr, 20},
-      {109, 0,
-       "No expense records exist in the Palm Organizer expense database file.  ",
-       20},
+      {109, 0, "No expense records exist in the Palm Organizer expense database file.  ", 20},
       {105, 0x4007,
        "An error occurred reading expense information from an expense database "
        "file on the Palm Organizer.  The requested record has either been "

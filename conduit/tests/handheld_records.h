@@ -22,8 +22,7 @@ class BigEndianRecord {
     return *this;
   }
   BigEndianRecord& U32(std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      bytes_.at(at + i) = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i) bytes_.at(at + i) = static_cast<std::uint8_t>(v >> (24 - 8 * i));
     return *this;
   }
   BigEndianRecord& Text(std::size_t at, const std::string& text) {
@@ -36,8 +35,7 @@ class BigEndianRecord {
   std::vector<std::uint8_t> bytes_;
 };
 
-inline std::vector<std::uint8_t> Preferences(const std::string& userName,
-                                             std::uint32_t mileageRate) {
+inline std::vector<std::uint8_t> Preferences(const std::string& userName, std::uint32_t mileageRate) {
   return BigEndianRecord(472)
       .U8(0, 7)
       .U16(2, 0x0102)
@@ -55,8 +53,7 @@ inline std::vector<std::uint8_t> Preferences(const std::string& userName,
       .bytes();
 }
 
-inline std::vector<std::uint8_t> ReportHeader(const std::string& title,
-                                              std::uint32_t cashAdvance,
+inline std::vector<std::uint8_t> ReportHeader(const std::string& title, std::uint32_t cashAdvance,
                                               std::uint8_t submitted = 0) {
   return BigEndianRecord(200)
       .Text(0, title)
@@ -81,9 +78,16 @@ struct Expense {
 
 inline std::vector<std::uint8_t> ExpenseRecord(const Expense& e) {
   BigEndianRecord r(78);
-  r.U16(2, e.minute).U16(4, e.hour).U16(6, e.day).U16(8, e.month)
-      .U16(10, e.year).U16(20, e.category).U8(31, e.selected)
-      .U32(34, e.amount).U32(64, e.exchangeRate).U16(74, e.amountDecimals);
+  r.U16(2, e.minute)
+      .U16(4, e.hour)
+      .U16(6, e.day)
+      .U16(8, e.month)
+      .U16(10, e.year)
+      .U16(20, e.category)
+      .U8(31, e.selected)
+      .U32(34, e.amount)
+      .U32(64, e.exchangeRate)
+      .U16(74, e.amountDecimals);
   std::vector<std::uint8_t> bytes = r.bytes();
   for (const std::string& t : e.texts) {
     bytes.insert(bytes.end(), t.begin(), t.end());

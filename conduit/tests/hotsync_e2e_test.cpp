@@ -44,9 +44,7 @@ std::string Binary(const std::string& relative) {
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 // A host path inside the prefix in force (tests of tables make one per case).
-std::string Here(const std::string& relative) {
-  return plat::PrefixHostPath() + "/" + relative;
-}
+std::string Here(const std::string& relative) { return plat::PrefixHostPath() + "/" + relative; }
 
 std::string ReadText(const std::string& hostPath) {
   std::ifstream in(hostPath, std::ios::binary);
@@ -56,17 +54,16 @@ std::string ReadText(const std::string& hostPath) {
 }
 
 json Expense(const char* date, const char* category, const char* amount) {
-  return {{"date", date}, {"time", "12:15"}, {"category", category},
+  return {{"date", date},     {"time", "12:15"},   {"category", category},
           {"amount", amount}, {"payment", "Cash"}, {"description", "lunch"}};
 }
 
 json Report(const std::string& database, int expenses) {
-  json r = {{"title", database + " title"}, {"database", database},
-            {"location", "Boston"}, {"purpose", "Visit"},
-            {"cashAdvance", "10.00"}, {"expenses", json::array()}};
+  json r = {{"title", database + " title"}, {"database", database},   {"location", "Boston"},
+            {"purpose", "Visit"},           {"cashAdvance", "10.00"}, {"expenses", json::array()}};
   for (int i = 0; i < expenses; ++i)
-    r["expenses"].push_back(Expense(("2026-03-" + std::to_string(10 + i)).c_str(),
-                                    "Lunch", (std::to_string(10 + i) + ".25").c_str()));
+    r["expenses"].push_back(
+        Expense(("2026-03-" + std::to_string(10 + i)).c_str(), "Lunch", (std::to_string(10 + i) + ".25").c_str()));
   return r;
 }
 
@@ -74,36 +71,31 @@ class HotSync : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::CreateFolderPath(plat::WindowsFolder());
-    plat::RegSetString(plat::RegRoot::LocalMachine, kConduitKey, "Library",
-                       Binary("lib/libTallyCond.so"));
+    plat::RegSetString(plat::RegRoot::LocalMachine, kConduitKey, "Library", Binary("lib/libTallyCond.so"));
     handheld_ = Here("handheld");
   }
 
   // Writes the handheld from a description; extra files may follow.
   void MakeHandheld(const json& reports) {
-    json description = {
-        {"user", {{"name", "Dana Whitcombe"}, {"company", "Harrow & Lyle"},
-                  {"mileageRate", "0.325"},
-                  {"homeCurrency", {{"name", "US Dollar"}, {"prefix", "$"}}}}},
-        {"reports", reports}};
+    json description = {{"user",
+                         {{"name", "Dana Whitcombe"},
+                          {"company", "Harrow & Lyle"},
+                          {"mileageRate", "0.325"},
+                          {"homeCurrency", {{"name", "US Dollar"}, {"prefix", "$"}}}}},
+                        {"reports", reports}};
     const std::string file = Here("handheld.json");
     plat::test::WriteHostFile(file, description.dump(2));
-    ASSERT_EQ(Run(Binary("bin/make-handheld") + " " + Quote(file) + " " +
-                  Quote(handheld_)),
-              0);
+    ASSERT_EQ(Run(Binary("bin/make-handheld") + " " + Quote(file) + " " + Quote(handheld_)), 0);
   }
 
-  void Faults(const std::string& rules) {
-    plat::test::WriteHostFile(handheld_ + "/faults", rules);
-  }
+  void Faults(const std::string& rules) { plat::test::WriteHostFile(handheld_ + "/faults", rules); }
 
   // The handheld's database of that name, as its file now holds it.
   palm::PdbDatabase Database(const std::string& name) {
     for (const auto& e : fs::directory_iterator(handheld_)) {
       palm::PdbDatabase db;
       std::string error;
-      if (e.path().extension() == ".pdb" &&
-          palm::ReadPdbFile(e.path().string(), db, error) && db.name == name)
+      if (e.path().extension() == ".pdb" && palm::ReadPdbFile(e.path().string(), db, error) && db.name == name)
         return db;
     }
     ADD_FAILURE() << "no database " << name;
@@ -113,8 +105,7 @@ class HotSync : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(handheld_)) {
       palm::PdbDatabase db;
       std::string error;
-      if (e.path().extension() == ".pdb" &&
-          palm::ReadPdbFile(e.path().string(), db, error) && db.name == name)
+      if (e.path().extension() == ".pdb" && palm::ReadPdbFile(e.path().string(), db, error) && db.name == name)
         fs::remove(e.path());
     }
   }
@@ -125,8 +116,7 @@ class HotSync : public ::testing::Test {
   }
 
   int Run(const std::string& command) {
-    const int status = std::system(
-        (command + " >>" + Quote(Here("output.txt")) + " 2>&1").c_str());
+    const int status = std::system((command + " >>" + Quote(Here("output.txt")) + " 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   int RunHotSync() { return Run(Binary("bin/hotsync") + " --handheld " + Quote(handheld_)); }
@@ -153,8 +143,7 @@ class HotSync : public ::testing::Test {
     t.code = ts::ReadTransferFile(rf, plat::HostPath(DropFolder() + "\\" + file), data);
     t.user = data.user.userName;
     t.title = data.report.title;
-    for (int i = 0; i < data.expenseCount; ++i)
-      t.amounts.push_back(data.expenses[i]->record.amount);
+    for (int i = 0; i < data.expenseCount; ++i) t.amounts.push_back(data.expenses[i]->record.amount);
     ts::ReleaseTransferData(data);
     return t;
   }
@@ -177,15 +166,13 @@ class HotSync : public ::testing::Test {
   std::string InstallReceiver(const std::string& platformPath) {
     const std::string host = plat::HostPath(platformPath);
     const std::string marker = Here("receiver-started");
-    plat::test::WriteHostFile(
-        host, "#!/bin/sh\nprintf '%s|%s' \"$(pwd)\" \"$#\" > '" + marker + "'\n");
+    plat::test::WriteHostFile(host, "#!/bin/sh\nprintf '%s|%s' \"$(pwd)\" \"$#\" > '" + marker + "'\n");
     fs::permissions(host, fs::perms::owner_all);
     return marker;
   }
   // A start that happened has written its line within seconds; one that
   // should not happen is given a second.
-  static std::optional<std::string> Started(const std::string& marker,
-                                            int tries = 100) {
+  static std::optional<std::string> Started(const std::string& marker, int tries = 100) {
     for (int i = 0; i < tries; ++i) {
       std::ifstream in(marker);
       std::string line;
@@ -211,14 +198,12 @@ class HotSync : public ::testing::Test {
 };
 
 TEST_F(HotSync, EveryExpenseDatabaseBecomesOneTransferFile) {
-  MakeHandheld(json::array({Report("Trip to Boston", 2), Report("Jan Lunches", 1),
-                            Report("Q1", 3)}));
+  MakeHandheld(json::array({Report("Trip to Boston", 2), Report("Jan Lunches", 1), Report("Q1", 3)}));
   PutInDropFolder("NotImportedYet");
 
   EXPECT_EQ(RunHotSync(), 0) << ReadText(Here("output.txt"));
 
-  EXPECT_EQ(DropFiles(),
-            (std::vector<std::string>{"JanLunches", "NotImportedYet", "Q1", "TriptoBoston"}));
+  EXPECT_EQ(DropFiles(), (std::vector<std::string>{"JanLunches", "NotImportedYet", "Q1", "TriptoBoston"}));
   const Transfer q1 = Read("Q1");
   EXPECT_EQ(q1.code, 0);
   EXPECT_EQ(q1.user, "Dana Whitcombe");
@@ -235,8 +220,7 @@ TEST_F(HotSync, EveryExpenseDatabaseBecomesOneTransferFile) {
 // folder: the first HotSync makes them all and writes its files.
 TEST_F(HotSync, FirstHotSyncOnAFreshPrefixMakesTheDropFolder) {
   plat::test::TestPrefix fresh;
-  plat::RegSetString(plat::RegRoot::LocalMachine, kConduitKey, "Library",
-                     Binary("lib/libTallyCond.so"));
+  plat::RegSetString(plat::RegRoot::LocalMachine, kConduitKey, "Library", Binary("lib/libTallyCond.so"));
   handheld_ = Here("handheld");
   MakeHandheld(json::array({Report("Trip to Boston", 2)}));
   ASSERT_FALSE(plat::FolderExists(plat::WindowsFolder()));
@@ -277,9 +261,7 @@ TEST_F(HotSync, TwoAtOnceEachDeliverEveryReport) {
     handheld_ = second;
     MakeHandheld(two);
     const std::string sync = Binary("bin/hotsync") + " --handheld ";
-    EXPECT_EQ(Run("(" + sync + Quote(first) + " & " + sync + Quote(second) +
-                  " & wait %1 && wait %2)"),
-              0)
+    EXPECT_EQ(Run("(" + sync + Quote(first) + " & " + sync + Quote(second) + " & wait %1 && wait %2)"), 0)
         << ReadText(Here("output.txt"));
 
     EXPECT_EQ(DropFiles(), expected);
@@ -298,8 +280,7 @@ TEST_F(HotSync, TwoAtOnceEachDeliverEveryReport) {
 
 TEST_F(HotSync, EmptyDatabaseIsSkippedAndTheReceiverStillStarts) {
   MakeHandheld(json::array({Report("Nothing yet", 0), Report("March", 1)}));
-  const std::string marker =
-      InstallReceiver(std::string(kInstallFolder) + "Tallystrand Receiver.exe");
+  const std::string marker = InstallReceiver(std::string(kInstallFolder) + "Tallystrand Receiver.exe");
   SetShared("LaunchReceiver", 1);
   EXPECT_EQ(RunHotSync(), 0);
   EXPECT_EQ(DropFiles(), std::vector<std::string>{"March"});
@@ -316,8 +297,7 @@ TEST_F(HotSync, MissingDatabasesAreReportedAndTheDropFolderKept) {
     const char* message;
   };
   const Case cases[] = {
-      {"no preferences", false, 1,
-       "No expense records exist in the Palm Organizer expense database file.  "},
+      {"no preferences", false, 1, "No expense records exist in the Palm Organizer expense database file.  "},
       {"no expense database", true, 0,
        "No expense information exists on the Palm Organizer.  Use the Tallystrand "
        "application on the Palm Organizer to first create expense data.  "},
@@ -330,8 +310,7 @@ TEST_F(HotSync, MissingDatabasesAreReportedAndTheDropFolderKept) {
     for (int i = 0; i < c.reports; ++i) reports.push_back(Report("R" + std::to_string(i), 1));
     MakeHandheld(reports);
     if (!c.withPreferences) RemoveDatabase("TallystrandPrefs");
-    const std::string marker =
-        InstallReceiver(std::string(kInstallFolder) + "Tallystrand Receiver.exe");
+    const std::string marker = InstallReceiver(std::string(kInstallFolder) + "Tallystrand Receiver.exe");
     SetShared("LaunchReceiver", 1);
     PutInDropFolder("Untouched");
 
@@ -348,17 +327,14 @@ TEST_F(HotSync, FailingFifthRecordEndsTheTransfer) {
   MakeHandheld(json::array({Report("Early", 1), Report("Broken", 7), Report("Late", 1)}));
   Faults("read-record Broken 4 0x4007\n");
   SetShared("LaunchReceiver", 1);
-  const std::string marker =
-      InstallReceiver(std::string(kInstallFolder) + "Tallystrand Receiver.exe");
+  const std::string marker = InstallReceiver(std::string(kInstallFolder) + "Tallystrand Receiver.exe");
 
   EXPECT_NE(RunHotSync(), 0);  // a Sync Manager failure reaches the HotSync Manager
 
   EXPECT_EQ(DropFiles(), std::vector<std::string>{"Early"});
-  EXPECT_EQ(Messages(),
-            std::vector<std::string>{
-                "An error occurred reading expense information from an expense "
-                "database file on the Palm Organizer.  The requested record has "
-                "either been deleted or archived. (SyncError = 16391)"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"An error occurred reading expense information from an expense "
+                                                 "database file on the Palm Organizer.  The requested record has "
+                                                 "either been deleted or archived. (SyncError = 16391)"});
   EXPECT_EQ(LogEntries(), std::vector<std::string>{"Tallystrand [activity 21]"});
   EXPECT_TRUE(AnyDirty(Database("Broken")));
   EXPECT_TRUE(AnyDirty(Database("Late")));
@@ -409,11 +385,9 @@ TEST_F(HotSync, LaunchValueDecidesWhetherTheReceiverStarts) {
     plat::test::TestPrefix prefix;
     SetUp();
     MakeHandheld(json::array({Report("Week", 1)}));
-    const std::string marker =
-        InstallReceiver(std::string(kInstallFolder) + "Tallystrand Receiver.exe");
+    const std::string marker = InstallReceiver(std::string(kInstallFolder) + "Tallystrand Receiver.exe");
     if (c.launch) SetShared("LaunchReceiver", *c.launch);
-    if (c.asText)
-      plat::RegSetString(plat::RegRoot::CurrentUser, kSharedKey, "LaunchReceiver", "1");
+    if (c.asText) plat::RegSetString(plat::RegRoot::CurrentUser, kSharedKey, "LaunchReceiver", "1");
     SetShared("ExitReceiver", 1);
 
     EXPECT_EQ(RunHotSync(), 0);
@@ -422,15 +396,13 @@ TEST_F(HotSync, LaunchValueDecidesWhetherTheReceiverStarts) {
       EXPECT_EQ(Started(marker), HostFolder(kInstallFolder) + "|0");
     }
     EXPECT_EQ(Shared("LaunchReceiver"), c.after);
-    EXPECT_EQ(Shared("ExitReceiverUponCompletion"),
-              c.started ? std::optional<std::uint32_t>(1u) : std::nullopt);
+    EXPECT_EQ(Shared("ExitReceiverUponCompletion"), c.started ? std::optional<std::uint32_t>(1u) : std::nullopt);
     EXPECT_TRUE(Messages().empty());
   }
 }
 
 TEST_F(HotSync, ReceiverIsFoundInstalledOrRegistered) {
-  constexpr char kAppPaths[] =
-      "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Tallystrand Receiver.exe";
+  constexpr char kAppPaths[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Tallystrand Receiver.exe";
   struct Case {
     const char* what;
     const char* program;     // where the stand-in is installed, or nullptr
@@ -439,12 +411,11 @@ TEST_F(HotSync, ReceiverIsFoundInstalledOrRegistered) {
     const char* message;     // nullptr when started
   };
   const Case cases[] = {
-      {"installed", "C:\\Program Files\\Tallystrand\\Tallystrand Receiver.exe",
-       "D:\\Apps\\Ts", "C:\\Program Files\\Tallystrand\\", nullptr},
+      {"installed", "C:\\Program Files\\Tallystrand\\Tallystrand Receiver.exe", "D:\\Apps\\Ts",
+       "C:\\Program Files\\Tallystrand\\", nullptr},
       {"another program there", "C:\\Program Files\\Tallystrand\\Setup.exe", nullptr,
        "C:\\Program Files\\Tallystrand\\", nullptr},
-      {"registered", "D:\\Apps\\Ts\\Tallystrand Receiver.exe", "D:\\Apps\\Ts",
-       "D:\\Apps\\Ts", nullptr},
+      {"registered", "D:\\Apps\\Ts\\Tallystrand Receiver.exe", "D:\\Apps\\Ts", "D:\\Apps\\Ts", nullptr},
       {"neither", nullptr, nullptr, nullptr,
        "An error occurred reading the Tallystrand Receiver application path from the "
        "Registry.  Please install the Tally Strand Receiver application.  "},
@@ -457,8 +428,7 @@ TEST_F(HotSync, ReceiverIsFoundInstalledOrRegistered) {
     SetShared("LaunchReceiver", 1);
     std::string marker;
     if (c.program) marker = InstallReceiver(c.program);
-    if (c.registered)
-      plat::RegSetString(plat::RegRoot::LocalMachine, kAppPaths, "Path", c.registered);
+    if (c.registered) plat::RegSetString(plat::RegRoot::LocalMachine, kAppPaths, "Path", c.registered);
 
     EXPECT_EQ(RunHotSync(), 0);
     if (c.message) {
@@ -484,8 +454,7 @@ TEST_F(HotSync, ExitRequestIsWrittenBeforeAStartThatFails) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Shared("ExitReceiverUponCompletion"), 1u);
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0].substr(0, 60),
-            "An error occurred reading the Tallystrand Receiver applicati");
+  EXPECT_EQ(Messages()[0].substr(0, 60), "An error occurred reading the Tallystrand Receiver applicati");
   EXPECT_EQ(DropFiles(), std::vector<std::string>{"Week"});  // the files stay
 }
 
@@ -500,8 +469,8 @@ TEST_F(HotSync, ConfigurationIsSavedByTheHotSyncManager) {
     std::optional<std::uint32_t> action, nextAction;
   };
   const Case cases[] = {
-      {"1007,1003,1", 6u, std::nullopt},   // permanent
-      {"1007,1", std::nullopt, 6u},        // next HotSync only
+      {"1007,1003,1", 6u, std::nullopt},  // permanent
+      {"1007,1", std::nullopt, 6u},       // next HotSync only
       {"1007,2", std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {

@@ -36,11 +36,9 @@ class ReceiverLaunch : public ::testing::Test {
   std::string InstallProgram(const std::string& platformPath) {
     const std::string host = plat::HostPath(platformPath);
     const std::filesystem::path where(host);
-    const std::string tag = where.parent_path().filename().string() + "-" +
-                            where.filename().string();
+    const std::string tag = where.parent_path().filename().string() + "-" + where.filename().string();
     const std::string marker = prefix_.Host("started-" + tag);
-    plat::test::WriteHostFile(
-        host, "#!/bin/sh\nprintf '%s|%s' \"$(pwd)\" \"$#\" > '" + marker + "'\n");
+    plat::test::WriteHostFile(host, "#!/bin/sh\nprintf '%s|%s' \"$(pwd)\" \"$#\" > '" + marker + "'\n");
     std::filesystem::permissions(host, std::filesystem::perms::owner_all);
     return marker;
   }
@@ -88,33 +86,27 @@ TEST_F(ReceiverLaunch, LaunchValueDecidesAndTwoIsUsedOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     plat::RegDeleteValue(plat::RegRoot::CurrentUser, kSharedKey, "LaunchReceiver");
-    if (c.dword)
-      plat::RegSetDword(plat::RegRoot::CurrentUser, kSharedKey, "LaunchReceiver", *c.dword);
-    if (c.text)
-      plat::RegSetString(plat::RegRoot::CurrentUser, kSharedKey, "LaunchReceiver", c.text);
+    if (c.dword) plat::RegSetDword(plat::RegRoot::CurrentUser, kSharedKey, "LaunchReceiver", *c.dword);
+    if (c.text) plat::RegSetString(plat::RegRoot::CurrentUser, kSharedKey, "LaunchReceiver", c.text);
     EXPECT_EQ(tallycond::ShouldLaunchReceiver(), c.launch);
     EXPECT_EQ(Shared("LaunchReceiver"), c.after);
   }
 }
 
 TEST_F(ReceiverLaunch, InstallationFolderOnTheWindowsDriveComesFirst) {
-  plat::RegSetString(plat::RegRoot::LocalMachine,
-                     "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
-                     "SystemRoot", "D:\\WINNT");
-  const std::string marker =
-      InstallProgram("D:\\Program Files\\Tallystrand\\Tallystrand Receiver.exe");
+  plat::RegSetString(plat::RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot",
+                     "D:\\WINNT");
+  const std::string marker = InstallProgram("D:\\Program Files\\Tallystrand\\Tallystrand Receiver.exe");
   plat::RegSetString(plat::RegRoot::LocalMachine, kAppPathsKey, "Path", "C:\\Apps");
   const std::string registered = InstallProgram("C:\\Apps\\Tallystrand Receiver.exe");
 
   EXPECT_EQ(tallycond::StartReceiver(), 0);
-  EXPECT_EQ(Started(marker),
-            HostFolder("D:\\Program Files\\Tallystrand") + "|0");
+  EXPECT_EQ(Started(marker), HostFolder("D:\\Program Files\\Tallystrand") + "|0");
   EXPECT_FALSE(std::filesystem::exists(registered));
 }
 
 TEST_F(ReceiverLaunch, AnotherProgramInTheInstallationFolderIsStarted) {
-  const std::string marker =
-      InstallProgram(std::string(kInstallFolder) + "Receiver 2.EXE");
+  const std::string marker = InstallProgram(std::string(kInstallFolder) + "Receiver 2.EXE");
   EXPECT_EQ(tallycond::StartReceiver(), 0);
   EXPECT_EQ(Started(marker), HostFolder(kInstallFolder) + "|0");
 }
@@ -158,11 +150,8 @@ TEST_F(ReceiverLaunch, ExitRequestIsWrittenBeforeEveryStartAttempt) {
   const Case cases[] = {{std::nullopt, 0}, {0u, 0}, {1u, 1}, {7u, 1}};
   for (const Case& c : cases) {
     plat::RegDeleteValue(plat::RegRoot::CurrentUser, kSharedKey, "ExitReceiver");
-    if (c.exitReceiver)
-      plat::RegSetDword(plat::RegRoot::CurrentUser, kSharedKey, "ExitReceiver",
-                        *c.exitReceiver);
-    plat::RegSetDword(plat::RegRoot::CurrentUser, kSharedKey,
-                      "ExitReceiverUponCompletion", 9);
+    if (c.exitReceiver) plat::RegSetDword(plat::RegRoot::CurrentUser, kSharedKey, "ExitReceiver", *c.exitReceiver);
+    plat::RegSetDword(plat::RegRoot::CurrentUser, kSharedKey, "ExitReceiverUponCompletion", 9);
     // Nothing is installed: the start fails, the request stands.
     EXPECT_EQ(tallycond::StartReceiver(), tallycond::kLaunchNoRegistryPath);
     EXPECT_EQ(Shared("ExitReceiverUponCompletion"), c.request);
@@ -190,8 +179,7 @@ class TransferAndLaunch : public ReceiverLaunch {
 };
 
 TEST_F(TransferAndLaunch, ReceiverStartsAfterASuccessfulTransferOnly) {
-  const std::string marker =
-      InstallProgram(std::string(kInstallFolder) + "Tallystrand Receiver.exe");
+  const std::string marker = InstallProgram(std::string(kInstallFolder) + "Tallystrand Receiver.exe");
   plat::RegSetDword(plat::RegRoot::CurrentUser, kSharedKey, "LaunchReceiver", 0);
   EXPECT_EQ(tallycond::RunTransfer().code, 0);
   EXPECT_EQ(Shared("ExitReceiverUponCompletion"), std::nullopt);

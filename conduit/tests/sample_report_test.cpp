@@ -69,24 +69,20 @@ std::string DateField(const std::string& date, const std::string& time) {
   t.tm_hour = time.empty() ? 0 : std::stoi(time.substr(0, 2));
   t.tm_min = time.empty() ? 0 : std::stoi(time.substr(3, 2));
   const plat::RegionalSettings regional;
-  return "#" + plat::FormatShortDate(t, regional) + " " +
-         plat::FormatTimeOfDay(t, regional) + "#";
+  return "#" + plat::FormatShortDate(t, regional) + " " + plat::FormatTimeOfDay(t, regional) + "#";
 }
 
 TEST(SampleHandheld, ReportsMatchTheDescription) {
   plat::test::TestPrefix prefix;
   plat::CreateFolderPath(plat::WindowsFolder());
-  plat::RegSetString(plat::RegRoot::LocalMachine,
-                     "SOFTWARE\\HotSync Manager\\Conduits\\Tallystrand", "Library",
+  plat::RegSetString(plat::RegRoot::LocalMachine, "SOFTWARE\\HotSync Manager\\Conduits\\Tallystrand", "Library",
                      Env("TS_BINARY_DIR") + "/lib/libTallyCond.so");
   const std::string description = Env("TS_SOURCE_DIR") + "/palm/sample/sample-handheld.json";
   const std::string handheld = prefix.Host("handheld");
-  ASSERT_EQ(RunCommand(Env("TS_BINARY_DIR") + "/bin/make-handheld " + Quote(description) + " " +
-                Quote(handheld) + " >/dev/null"),
+  ASSERT_EQ(RunCommand(Env("TS_BINARY_DIR") + "/bin/make-handheld " + Quote(description) + " " + Quote(handheld) +
+                       " >/dev/null"),
             0);
-  ASSERT_EQ(RunCommand(Env("TS_BINARY_DIR") + "/bin/hotsync --handheld " + Quote(handheld) +
-                " >/dev/null"),
-            0);
+  ASSERT_EQ(RunCommand(Env("TS_BINARY_DIR") + "/bin/hotsync --handheld " + Quote(handheld) + " >/dev/null"), 0);
   EXPECT_TRUE(plat::test::MessageBoxes().empty());
 
   // The receiver works in its installation folder, which always exists.
@@ -103,11 +99,11 @@ TEST(SampleHandheld, ReportsMatchTheDescription) {
     std::string database = report.value("database", title);
     database.erase(std::remove(database.begin(), database.end(), ' '), database.end());
     std::string reportPath;
-    ASSERT_EQ(RunCommand(Env("TS_BINARY_DIR") + "/bin/transfer-to-report " +
-                      Quote(plat::HostPath(ts::GetDropFolder() + "\\" + database)) + " " +
-                      Quote(plat::HostPath(work)),
-                  &reportPath),
-              0);
+    ASSERT_EQ(
+        RunCommand(Env("TS_BINARY_DIR") + "/bin/transfer-to-report " +
+                       Quote(plat::HostPath(ts::GetDropFolder() + "\\" + database)) + " " + Quote(plat::HostPath(work)),
+                   &reportPath),
+        0);
     // The report file is named after the title the conduit carried (the
     // sample's titles hold nothing a file name would lose).
     EXPECT_EQ(reportPath.substr(reportPath.rfind('/') + 1), title + ".txt");
@@ -133,18 +129,17 @@ TEST(SampleHandheld, ReportsMatchTheDescription) {
     // Each expense: its own line with its date, category and amount.
     std::vector<bool> used(lines.size(), false);
     for (const auto& e : report["expenses"]) {
-      const std::string start = DateField(e["date"], e.value("time", "")) + ", \"" +
-                                e["category"].get<std::string>() + "\", ";
-      const std::string amount =
-          e.contains("amount") ? ", " + Fixed(e["amount"]) + ", " : std::string();
+      const std::string start =
+          DateField(e["date"], e.value("time", "")) + ", \"" + e["category"].get<std::string>() + "\", ";
+      const std::string amount = e.contains("amount") ? ", " + Fixed(e["amount"]) + ", " : std::string();
       // The expense type as the scripts select by it ("Deductible").
       std::string type = e.value("type", "business");
       type[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])));
       const std::string typeField = ", \"" + type + "\", ";
       bool found = false;
       for (std::size_t i = 0; i < lines.size() && !found; ++i)
-        if (!used[i] && lines[i].rfind(start, 0) == 0 &&
-            lines[i].find(amount) != std::string::npos && lines[i].find(typeField) != std::string::npos)
+        if (!used[i] && lines[i].rfind(start, 0) == 0 && lines[i].find(amount) != std::string::npos &&
+            lines[i].find(typeField) != std::string::npos)
           used[i] = found = true;
       EXPECT_TRUE(found) << start << amount << typeField;
     }

@@ -34,8 +34,7 @@ class Transfer : public ::testing::Test {
     plat::CreateFolderPath(plat::WindowsFolder());  // as on any installed PC
   }
 
-  fake::Database& AddDatabase(const std::string& name, std::uint32_t type,
-                              std::uint32_t creator = kCreator) {
+  fake::Database& AddDatabase(const std::string& name, std::uint32_t type, std::uint32_t creator = kCreator) {
     fake::Database db;
     db.name = name;
     db.type = type;
@@ -62,13 +61,11 @@ class Transfer : public ::testing::Test {
 
   static std::vector<std::string> DropFolderFiles() {
     std::vector<std::string> names;
-    for (const auto& e : plat::FindEntries(ts::GetDropFolder(), "*"))
-      names.push_back(e.name);
+    for (const auto& e : plat::FindEntries(ts::GetDropFolder(), "*")) names.push_back(e.name);
     return names;
   }
   static void PutInDropFolder(const std::string& name) {
-    plat::test::WriteHostFile(
-        plat::HostPath(ts::GetDropFolder() + "\\" + name), "old");
+    plat::test::WriteHostFile(plat::HostPath(ts::GetDropFolder() + "\\" + name), "old");
   }
 
   // Reads a transfer file back; the caller releases nothing.
@@ -83,8 +80,7 @@ class Transfer : public ::testing::Test {
     static ts::TransferData data;  // large: keep it off the stack
     ts::RecordFile file;
     ReadBack r;
-    r.code = ts::ReadTransferFile(
-        file, plat::HostPath(ts::GetDropFolder() + "\\" + name), data);
+    r.code = ts::ReadTransferFile(file, plat::HostPath(ts::GetDropFolder() + "\\" + name), data);
     r.user = data.user;
     r.report = data.report;
     for (int i = 0; i < data.expenseCount; ++i) {
@@ -118,15 +114,13 @@ TEST_F(Transfer, WritesOneFilePerExpenseDatabaseInListOrder) {
 
   EXPECT_EQ(out.code, 0);
   EXPECT_EQ(out.lastSyncResult, 0);
-  EXPECT_EQ(DropFolderFiles(),
-            (std::vector<std::string>{"JanLunches", "NotImportedYet", "Q1", "TriptoBoston"}));
+  EXPECT_EQ(DropFolderFiles(), (std::vector<std::string>{"JanLunches", "NotImportedYet", "Q1", "TriptoBoston"}));
   EXPECT_EQ(Read("Q1").expenses.size(), 3u);
   std::vector<std::string> opens;
   for (const std::string& c : fake::Current().calls)
     if (c.rfind("open ", 0) == 0) opens.push_back(c);
-  EXPECT_EQ(opens, (std::vector<std::string>{
-                       "open TallystrandPrefs", "open Trip to Boston",
-                       "open Jan Lunches", "open Q1"}));
+  EXPECT_EQ(opens,
+            (std::vector<std::string>{"open TallystrandPrefs", "open Trip to Boston", "open Jan Lunches", "open Q1"}));
   EXPECT_EQ(fake::Current().maxOpen, 1);
   EXPECT_EQ(fake::Current().openCount, 0);
   EXPECT_FALSE(fake::Current().registered);
@@ -146,13 +140,17 @@ TEST_F(Transfer, CarriesEveryFieldInTheDesktopByteOrder) {
   fake::Database& db = AddReport("Trip", 0);
   db.appInfo = records::ReportHeader("Trip to Boston", 0x00012345, 1);
   records::Expense e;
-  e.day = 28; e.month = 2; e.year = 2026; e.hour = 23; e.minute = 59;
+  e.day = 28;
+  e.month = 2;
+  e.year = 2026;
+  e.hour = 23;
+  e.minute = 59;
   e.category = 17;
   e.amount = 0x01020304;
   e.amountDecimals = 3;
   e.exchangeRate = 15000;
-  e.texts = {"skip1", "skip2", "Mileage", "Cash", "Projects", "Taxi to airport",
-             "J. Ortega", "Logan", "Detail", "Extra", "Euro", "EUR"};
+  e.texts = {"skip1",     "skip2", "Mileage", "Cash",  "Projects", "Taxi to airport",
+             "J. Ortega", "Logan", "Detail",  "Extra", "Euro",     "EUR"};
   db.records.push_back(records::ExpenseRecord(e));
   records::Expense empty;
   empty.texts = {};
@@ -196,10 +194,8 @@ TEST_F(Transfer, CarriesEveryFieldInTheDesktopByteOrder) {
   EXPECT_EQ(x.amountDecimals, 3);
   EXPECT_EQ(x.exchangeRate, 15000);
   EXPECT_EQ(x.selected, 1);
-  EXPECT_EQ(r.texts[0], (std::vector<std::string>{
-                            "Mileage", "Cash", "Projects", "Taxi to airport",
-                            "J. Ortega", "Logan", "Detail", "Extra", "Euro",
-                            "EUR"}));
+  EXPECT_EQ(r.texts[0], (std::vector<std::string>{"Mileage", "Cash", "Projects", "Taxi to airport", "J. Ortega",
+                                                  "Logan", "Detail", "Extra", "Euro", "EUR"}));
   // Twelve empty texts still give ten (empty) texts.
   EXPECT_EQ(r.texts[1], std::vector<std::string>(10, ""));
 }
@@ -245,8 +241,7 @@ TEST_F(Transfer, FailingFifthRecordDeletesTheFileAndKeepsTheFlags) {
   EXPECT_EQ(fake::Find("Broken")->flagResets, 0);
   EXPECT_EQ(fake::Find("Before")->flagResets, 1);
   EXPECT_EQ(fake::Current().openCount, 0);
-  for (const std::string& c : fake::Current().calls)
-    EXPECT_NE(c, "open After");  // later databases are not read
+  for (const std::string& c : fake::Current().calls) EXPECT_NE(c, "open After");  // later databases are not read
 }
 
 TEST_F(Transfer, FirstRecordFailingDropsTheDatabaseButKeepsTheResult) {
@@ -330,8 +325,7 @@ TEST_F(Transfer, FailuresInAnExpenseDatabaseStopTheTransfer) {
     EXPECT_EQ(out.lastSyncResult, c.fault.result);
     const bool allWritten = c.code == 102;
     const std::vector<std::string> expected =
-        allWritten ? std::vector<std::string>{"First", "Second", "Third"}
-                   : std::vector<std::string>{"First"};
+        allWritten ? std::vector<std::string>{"First", "Second", "Third"} : std::vector<std::string>{"First"};
     EXPECT_EQ(DropFolderFiles(), expected);
     EXPECT_EQ(fake::Find("Second")->flagResets, allWritten ? 1 : 0);
     EXPECT_EQ(fake::Current().openCount, 0);
@@ -341,8 +335,7 @@ TEST_F(Transfer, FailuresInAnExpenseDatabaseStopTheTransfer) {
 // A name that cannot name a file inside the drop folder is refused like a
 // name the file system rejects, before anything is created or deleted.
 TEST_F(Transfer, DatabaseNamesThatLeaveTheDropFolderAreRefused) {
-  const char* names[] = {"../../Escape", "..", " . ", "a\\b", "a/b",
-                         "C:Report",     "Why?", "Tab\there"};
+  const char* names[] = {"../../Escape", "..", " . ", "a\\b", "a/b", "C:Report", "Why?", "Tab\there"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     fake::Reset();
@@ -377,9 +370,7 @@ TEST_F(Transfer, DatabaseListReadsCardsInTurnUpToItsLimit) {
   EXPECT_STREQ(state.databases[2994].name, "Card0-2994");
   EXPECT_STREQ(state.databases[2995].name, "Card1-0");
   EXPECT_STREQ(state.databases[2999].name, "Card1-4");
-  EXPECT_EQ(fake::Current().calls,
-            (std::vector<std::string>{"list 0 capacity 3000",
-                                      "list 1 capacity 5"}));
+  EXPECT_EQ(fake::Current().calls, (std::vector<std::string>{"list 0 capacity 3000", "list 1 capacity 5"}));
 
   fake::Reset();
   AddPreferences();
@@ -393,10 +384,8 @@ TEST_F(Transfer, DatabaseListReadsCardsInTurnUpToItsLimit) {
 
 TEST(HandheldLayout, TablesCoverTheTransferRecordBodies) {
   EXPECT_EQ(tallycond::BodySize(tallycond::UserRecordFields()), ts::UserRecordLength);
-  EXPECT_EQ(tallycond::BodySize(tallycond::ReportHeaderFields()),
-            ts::ReportHeaderRecordLength);
-  EXPECT_EQ(tallycond::BodySize(tallycond::ExpenseFields()) + 2,
-            ts::ExpenseRecordLength);
+  EXPECT_EQ(tallycond::BodySize(tallycond::ReportHeaderFields()), ts::ReportHeaderRecordLength);
+  EXPECT_EQ(tallycond::BodySize(tallycond::ExpenseFields()) + 2, ts::ExpenseRecordLength);
 }
 
 TEST(HandheldLayout, ShortRecordsConvertOnlyWhatTheyHold) {
@@ -475,8 +464,7 @@ TEST_F(Transfer, FlagsStayWhenTheTransferFileCannotBeClosed) {
   FILE* f = std::fopen(fill.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::vector<char> block(4096, 'x');
-  while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
-  }
+  while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {}
   std::fclose(f);
   // Kept in a folder, out of the way of the transfer's own files.
   ASSERT_EQ(::mkdir((drop + "/keep").c_str(), 0755), 0);

@@ -47,8 +47,8 @@ struct TracedRun {
 TracedRun Traced(const std::string& command, const std::string& reportFolder) {
   fs::remove_all(reportFolder);
   fs::create_directories(reportFolder);
-  const std::string line = "LD_DEBUG=files LD_DEBUG_OUTPUT=" + Quote(reportFolder + "/ld") + " " +
-                           command + " >/dev/null 2>&1";
+  const std::string line =
+      "LD_DEBUG=files LD_DEBUG_OUTPUT=" + Quote(reportFolder + "/ld") + " " + command + " >/dev/null 2>&1";
   const int status = std::system(line.c_str());
   TracedRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -76,12 +76,12 @@ class Windowless : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::CreateFolderPath(plat::WindowsFolder());
-    plat::RegSetString(plat::RegRoot::LocalMachine, "SOFTWARE\\HotSync Manager\\Conduits\\Tallystrand",
-                       "Library", Binary("lib/libTallyCond.so"));
+    plat::RegSetString(plat::RegRoot::LocalMachine, "SOFTWARE\\HotSync Manager\\Conduits\\Tallystrand", "Library",
+                       Binary("lib/libTallyCond.so"));
     ts::WriteSharedValue(ts::LaunchReceiverValue, 0);
     handheld_ = prefix_.Host("handheld");
-    ASSERT_EQ(std::system((Binary("bin/make-handheld") + " " + Quote(Source("palm/sample/sample-handheld.json")) +
-                           " " + Quote(handheld_) + " >/dev/null")
+    ASSERT_EQ(std::system((Binary("bin/make-handheld") + " " + Quote(Source("palm/sample/sample-handheld.json")) + " " +
+                           Quote(handheld_) + " >/dev/null")
                               .c_str()),
               0);
   }
@@ -110,8 +110,10 @@ TEST_F(Windowless, ProgramsWithoutAWindowLoadNoToolkit) {
     int status;
   };
   const Case cases[] = {
-      {"make-handheld", Binary("bin/make-handheld") + " " + Quote(Source("palm/sample/sample-handheld.json")) + " " +
-                            Quote(prefix_.Host("other")), 0},
+      {"make-handheld",
+       Binary("bin/make-handheld") + " " + Quote(Source("palm/sample/sample-handheld.json")) + " " +
+           Quote(prefix_.Host("other")),
+       0},
       {"a HotSync through the conduit, unattended", sync, 0},
       // Not unattended and no screen: the failure's box goes to the log.
       {"a failed HotSync with its message box, no display",

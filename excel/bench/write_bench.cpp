@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
     std::printf("one block write:           %8.3f s (median of %d)\n", w, rounds);
     std::printf("ratio single / block:      %8.2f (target < 2)\n", s / w);
     std::printf("one cell read:             %8.3f ms\n", perRead * 1000);
-    std::printf("unbuffered estimate:       %8.1f s for %ld cell writes at that rate\n",
-                perRead * kRows * kColumns, kRows * kColumns);
+    std::printf("unbuffered estimate:       %8.1f s for %ld cell writes at that rate\n", perRead * kRows * kColumns,
+                kRows * kColumns);
   } catch (const excel::ExcelError& e) {
     std::fprintf(stderr, "%s\n", e.Description().c_str());
     status = 1;

@@ -123,8 +123,7 @@ excel::Range Application::Cells(long row, long column) const { return ActiveShee
 excel::Range Application::Range(std::string_view reference) const { return ActiveSheet().Range(reference); }
 
 excel::Range Application::Range(const excel::Range& cell1, const excel::Range& cell2) const {
-  if (!cell1.sheet_ || cell1.sheet_ != cell2.sheet_)
-    throw ExcelError("Method 'Range' of object '_Global' failed");
+  if (!cell1.sheet_ || cell1.sheet_ != cell2.sheet_) throw ExcelError("Method 'Range' of object '_Global' failed");
   return excel::Range(cell1.sheet_, std::min(cell1.top_, cell2.top_), std::min(cell1.left_, cell2.left_),
                       std::max(cell1.bottom_, cell2.bottom_), std::max(cell1.right_, cell2.right_));
 }

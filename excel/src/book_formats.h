@@ -12,7 +12,7 @@
 namespace excel {
 
 struct FormatInfo {
-  std::string code;  // application convention
+  std::string code;       // application convention
   std::int16_t type = 0;  // css::util::NumberFormat flags
 };
 

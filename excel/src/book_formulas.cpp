@@ -23,16 +23,16 @@ uno::Reference<sheet::XFormulaParser> FormulaSyntax::Parser(bool applicationSynt
   // what the office takes through its API ("$Sheet.A1", ";").
   uno::Reference<lang::XMultiServiceFactory> factory(doc_, uno::UNO_QUERY_THROW);
   parser.set(factory->createInstance("com.sun.star.sheet.FormulaParser"), uno::UNO_QUERY_THROW);
-  uno::Reference<sheet::XFormulaOpCodeMapper> mapper(
-      factory->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"), uno::UNO_QUERY_THROW);
+  uno::Reference<sheet::XFormulaOpCodeMapper> mapper(factory->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"),
+                                                     uno::UNO_QUERY_THROW);
   uno::Reference<beans::XPropertySet> props(parser, uno::UNO_QUERY_THROW);
   props->setPropertyValue("CompileEnglish", uno::Any(true));
   props->setPropertyValue("FormulaConvention", uno::Any(applicationSyntax ? sheet::AddressConvention::XL_A1
                                                                           : sheet::AddressConvention::OOO));
-  props->setPropertyValue(
-      "OpCodeMap", uno::Any(mapper->getAvailableMappings(
-                       applicationSyntax ? sheet::FormulaLanguage::XL_ENGLISH : sheet::FormulaLanguage::API,
-                       sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
+  props->setPropertyValue("OpCodeMap",
+                          uno::Any(mapper->getAvailableMappings(
+                              applicationSyntax ? sheet::FormulaLanguage::XL_ENGLISH : sheet::FormulaLanguage::API,
+                              sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
   return parser;
 }
 
@@ -46,7 +46,7 @@ table::CellAddress At(long row, long column, int sheetIndex) {
 }  // namespace
 
 std::string FormulaSyntax::OfficeFormula(std::string_view applicationFormula, long row, long column,
-                                      const SheetHandle& sheet) {
+                                         const SheetHandle& sheet) {
   const auto key = std::make_tuple(std::string(applicationFormula), row, column);
   if (auto found = officeFormulas_.find(key); found != officeFormulas_.end()) return found->second;
   const auto at = At(row, column, SheetIndexOf(sheet));
@@ -57,7 +57,7 @@ std::string FormulaSyntax::OfficeFormula(std::string_view applicationFormula, lo
 }
 
 std::string FormulaSyntax::ApplicationFormula(const uno::Sequence<sheet::FormulaToken>& tokens, long row, long column,
-                                           int sheetIndex) {
+                                              int sheetIndex) {
   OUString text = Parser(true)->printFormula(tokens, At(row, column, sheetIndex));
   if (!text.startsWith("=")) text = "=" + text;
   return FromOffice(text);

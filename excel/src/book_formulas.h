@@ -24,8 +24,8 @@ class FormulaSyntax {
   // text does not depend on the sheet, as the application's syntax has no
   // sheet-relative references.
   std::string OfficeFormula(std::string_view applicationFormula, long row, long column, const SheetHandle& sheet);
-  std::string ApplicationFormula(const css::uno::Sequence<css::sheet::FormulaToken>& tokens, long row,
-                                 long column, int sheetIndex);
+  std::string ApplicationFormula(const css::uno::Sequence<css::sheet::FormulaToken>& tokens, long row, long column,
+                                 int sheetIndex);
   void Release();
 
  private:

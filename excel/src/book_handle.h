@@ -60,8 +60,8 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
   std::string OfficeFormula(std::string_view applicationFormula, long row, long column, const SheetHandle& sheet) {
     return formulas_.OfficeFormula(applicationFormula, row, column, sheet);
   }
-  std::string ApplicationFormula(const css::uno::Sequence<css::sheet::FormulaToken>& tokens, long row,
-                                 long column, int sheetIndex) {
+  std::string ApplicationFormula(const css::uno::Sequence<css::sheet::FormulaToken>& tokens, long row, long column,
+                                 int sheetIndex) {
     return formulas_.ApplicationFormula(tokens, row, column, sheetIndex);
   }
 

@@ -26,8 +26,10 @@ void BookView::HoldBack(bool on, SheetHandle* active) {
   uno::Reference<beans::XPropertySet> props(doc_, uno::UNO_QUERY_THROW);
   props->setPropertyValue("IsUndoEnabled", uno::Any(!on));
   uno::Reference<frame::XModel> model(doc_, uno::UNO_QUERY_THROW);
-  if (on) model->lockControllers();
-  else model->unlockControllers();
+  if (on)
+    model->lockControllers();
+  else
+    model->unlockControllers();
   heldBack_ = on;
   // The formula bar's name box lists every sheet's names, and fills itself
   // again on every sheet copy: it is put away while the layer has the

@@ -33,7 +33,7 @@ class BookView {
   css::uno::Reference<css::uno::XComponentContext> context_;
   bool heldBack_ = false;
   bool formulaBarShown_ = true;  // as a new window has it
-  bool viewBehind_ = false;  // the window shows another sheet than the active one
+  bool viewBehind_ = false;      // the window shows another sheet than the active one
 };
 
 }  // namespace excel

@@ -44,8 +44,7 @@ bool ParseCellReference(std::string_view reference, Rect& out) {
     out = {r1, c1, r1, c1};
     return true;
   }
-  if (!ParseCell(reference.substr(0, colon), r1, c1) || !ParseCell(reference.substr(colon + 1), r2, c2))
-    return false;
+  if (!ParseCell(reference.substr(0, colon), r1, c1) || !ParseCell(reference.substr(colon + 1), r2, c2)) return false;
   out = {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
   return true;
 }

@@ -43,13 +43,15 @@ std::size_t RunLength(std::string_view s, std::size_t i, bool ignoreCase) {
   return n;
 }
 
-
 // True when the code shows a date or time (a code letter outside quotes).
 bool IsDateCode(std::string_view code) {
   std::string ignored;
   for (std::size_t i = 0; i < code.size();) {
     if (CopyLiteral(code, i, ignored)) continue;
-    if (EqualsNoCase(code.substr(i, 7), "General")) { i += 7; continue; }
+    if (EqualsNoCase(code.substr(i, 7), "General")) {
+      i += 7;
+      continue;
+    }
     const char u = Upper(code[i++]);
     if (u == 'D' || u == 'M' || u == 'Y' || u == 'H' || u == 'S' || u == 'N') return true;
   }
@@ -81,16 +83,32 @@ std::string ApplicationFormatFromOffice(std::string_view code) {
       }
     }
     if (CopyLiteral(code, i, out)) continue;
-    if (EqualsNoCase(code.substr(i, 5), "AM/PM")) { out.append(code.substr(i, 5)); i += 5; continue; }
-    if (EqualsNoCase(code.substr(i, 3), "A/P")) { out.append(code.substr(i, 3)); i += 3; continue; }
-    if (EqualsNoCase(code.substr(i, 7), "General")) { out += "General"; i += 7; continue; }
+    if (EqualsNoCase(code.substr(i, 5), "AM/PM")) {
+      out.append(code.substr(i, 5));
+      i += 5;
+      continue;
+    }
+    if (EqualsNoCase(code.substr(i, 3), "A/P")) {
+      out.append(code.substr(i, 3));
+      i += 3;
+      continue;
+    }
+    if (EqualsNoCase(code.substr(i, 7), "General")) {
+      out += "General";
+      i += 7;
+      continue;
+    }
     const char u = Upper(code[i]);
     if (u == 'N') {
       const std::size_t n = RunLength(code, i, true);
-      if (n == 2) out += "ddd";
-      else if (n == 3) out += "dddd";
-      else if (n >= 4) out += "dddd\", \"";
-      else out += code[i];
+      if (n == 2)
+        out += "ddd";
+      else if (n == 3)
+        out += "dddd";
+      else if (n >= 4)
+        out += "dddd\", \"";
+      else
+        out += code[i];
       i += n;
       continue;
     }
@@ -110,8 +128,16 @@ std::string OfficeFormatFromApplication(std::string_view code) {
   std::size_t i = 0;
   while (i < code.size()) {
     if (CopyLiteral(code, i, out)) continue;
-    if (EqualsNoCase(code.substr(i, 5), "AM/PM")) { out += "AM/PM"; i += 5; continue; }
-    if (EqualsNoCase(code.substr(i, 7), "General")) { out += "General"; i += 7; continue; }
+    if (EqualsNoCase(code.substr(i, 5), "AM/PM")) {
+      out += "AM/PM";
+      i += 5;
+      continue;
+    }
+    if (EqualsNoCase(code.substr(i, 7), "General")) {
+      out += "General";
+      i += 7;
+      continue;
+    }
     const char u = Upper(code[i]);
     if (u == 'D') {
       const std::size_t n = RunLength(code, i, true);
@@ -140,7 +166,11 @@ std::string OfficeFormatFromPicture(std::string_view picture) {
       std::string text;
       while (end < picture.size()) {
         if (picture[end] == '\'') {
-          if (end + 1 < picture.size() && picture[end + 1] == '\'') { text += '\''; end += 2; continue; }
+          if (end + 1 < picture.size() && picture[end + 1] == '\'') {
+            text += '\'';
+            end += 2;
+            continue;
+          }
           break;
         }
         text += picture[end++];
@@ -151,19 +181,38 @@ std::string OfficeFormatFromPicture(std::string_view picture) {
     }
     const std::size_t n = RunLength(picture, i, false);
     switch (c) {
-      case 'd': out += n == 1 ? "D" : n == 2 ? "DD" : n == 3 ? "NN" : "NNN"; break;
-      case 'M': out += n == 1 ? "M" : n == 2 ? "MM" : n == 3 ? "MMM" : "MMMM"; break;
-      case 'y': out += n <= 2 ? "YY" : "YYYY"; break;
-      case 'h': out += n == 1 ? "H" : "HH"; break;
-      case 'H': out += n == 1 ? "H" : "HH"; break;
-      case 'm': out += n == 1 ? "M" : "MM"; break;
-      case 's': out += n == 1 ? "S" : "SS"; break;
-      case 't': out += n == 1 ? "A/P" : "AM/PM"; break;
+      case 'd':
+        out += n == 1 ? "D" : n == 2 ? "DD" : n == 3 ? "NN" : "NNN";
+        break;
+      case 'M':
+        out += n == 1 ? "M" : n == 2 ? "MM" : n == 3 ? "MMM" : "MMMM";
+        break;
+      case 'y':
+        out += n <= 2 ? "YY" : "YYYY";
+        break;
+      case 'h':
+        out += n == 1 ? "H" : "HH";
+        break;
+      case 'H':
+        out += n == 1 ? "H" : "HH";
+        break;
+      case 'm':
+        out += n == 1 ? "M" : "MM";
+        break;
+      case 's':
+        out += n == 1 ? "S" : "SS";
+        break;
+      case 't':
+        out += n == 1 ? "A/P" : "AM/PM";
+        break;
       default:
         if (std::isalpha(static_cast<unsigned char>(c))) {
           out += "\"" + std::string(n, c) + "\"";
         } else if (c == '"' || c == '\\') {
-          for (std::size_t k = 0; k < n; ++k) { out += '\\'; out += c; }
+          for (std::size_t k = 0; k < n; ++k) {
+            out += '\\';
+            out += c;
+          }
         } else {
           out.append(n, c);
         }

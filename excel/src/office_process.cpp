@@ -37,8 +37,8 @@ std::string UniqueName() {
   static std::atomic<unsigned> counter{0};
   std::random_device random;
   char buffer[96];
-  std::snprintf(buffer, sizeof buffer, "tallystrand_%ld_%u_%08x", static_cast<long>(getpid()),
-                counter.fetch_add(1), random());
+  std::snprintf(buffer, sizeof buffer, "tallystrand_%ld_%u_%08x", static_cast<long>(getpid()), counter.fetch_add(1),
+                random());
   return buffer;
 }
 
@@ -88,7 +88,8 @@ int LockUserInstallation(const std::string& folder) {
     if (fd < 0) return -1;
     // A cleaner may have taken the file for a dead run's between open and
     // lock and removed it; then it is not ours to keep.
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     if (flock(fd, LOCK_EX) == 0 && fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
         opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
       return fd;
@@ -125,8 +126,7 @@ std::vector<std::string> BoundSockets(pid_t group) {
     if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit)) continue;
     if (getpgid(static_cast<pid_t>(std::stol(pid))) != group) continue;
     std::error_code fdError;
-    for (fs::directory_iterator fd(it->path() / "fd", fdError), fdEnd; !fdError && fd != fdEnd;
-         fd.increment(fdError)) {
+    for (fs::directory_iterator fd(it->path() / "fd", fdError), fdEnd; !fdError && fd != fdEnd; fd.increment(fdError)) {
       std::error_code linkError;
       const std::string target = fs::read_symlink(fd->path(), linkError).string();
       if (!linkError && target.rfind("socket:[", 0) == 0) inodes.push_back(target.substr(8, target.size() - 9));
@@ -143,8 +143,7 @@ std::vector<std::string> BoundSockets(pid_t group) {
     std::istringstream fields(line);
     std::string num, refs, protocol, flags, type, state, inode, path;
     if (!(fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path)) continue;
-    if (path.front() == '/' && std::find(inodes.begin(), inodes.end(), inode) != inodes.end())
-      paths.push_back(path);
+    if (path.front() == '/' && std::find(inodes.begin(), inodes.end(), inode) != inodes.end()) paths.push_back(path);
   }
   return paths;
 }
@@ -211,8 +210,7 @@ int RunToEnd(const std::vector<std::string>& args, const std::vector<std::string
     _exit(127);
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -220,8 +218,7 @@ int RunToEnd(const std::vector<std::string>& args, const std::vector<std::string
 // cannot be read.
 std::string OfficeSetupVersion() {
   std::string text;
-  if (!plat::ReadWholeHostFile(std::string(TS_OFFICE_PROGRAM_DIR) + "/../share/registry/main.xcd", text))
-    return "";
+  if (!plat::ReadWholeHostFile(std::string(TS_OFFICE_PROGRAM_DIR) + "/../share/registry/main.xcd", text)) return "";
   const std::string prop = "oor:name=\"ooSetupVersion\">";
   const auto at = text.find(prop);
   if (at == std::string::npos) return "";
@@ -253,7 +250,8 @@ void RecordOfficeVersion(const std::filesystem::path& userInstallation) {
   if (version.empty()) return;
   AddSettingsItem(userInstallation, "ooSetupLastVersion",
                   "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
-                  "oor:op=\"fuse\"><value>" + version + "</value></prop></item>");
+                  "oor:op=\"fuse\"><value>" +
+                      version + "</value></prop></item>");
 }
 
 // An office on screen: the user saves its workbook, which was made from a
@@ -264,8 +262,9 @@ void SaveSpreadsheetsAsXlsx(const std::filesystem::path& userInstallation) {
   const std::string factory =
       "/org.openoffice.Setup/Office/Factories/org.openoffice.Setup:Factory['com.sun.star.sheet.SpreadsheetDocument']";
   AddSettingsItem(userInstallation, factory,
-                  "<item oor:path=\"" + factory + "\"><prop oor:name=\"ooSetupFactoryDefaultFilter\" "
-                  "oor:op=\"fuse\"><value>Calc MS Excel 2007 XML</value></prop></item>");
+                  "<item oor:path=\"" + factory +
+                      "\"><prop oor:name=\"ooSetupFactoryDefaultFilter\" "
+                      "oor:op=\"fuse\"><value>Calc MS Excel 2007 XML</value></prop></item>");
 }
 
 // The user installation every run starts from: made once, at first use, by
@@ -330,8 +329,7 @@ OfficeProcess::OfficeProcess(bool headless) {
   const fs::path preparedPath = fs::path(plat::PrefixHostPath()) / "office-profile";
   RemoveDeadPreparations(preparedPath);
   const std::string prepared =
-      office ? PreparedUserInstallation(preparedPath, std::string(TS_OFFICE_PROGRAM_DIR) + "/soffice.bin", env_)
-             : "";
+      office ? PreparedUserInstallation(preparedPath, std::string(TS_OFFICE_PROGRAM_DIR) + "/soffice.bin", env_) : "";
   if (!prepared.empty()) fs::copy(prepared, userInstallation_, fs::copy_options::recursive, ec);
   if (!prepared.empty() && !ec && !headless) SaveSpreadsheetsAsXlsx(userInstallation_);
   if (prepared.empty() || ec) {
@@ -499,9 +497,9 @@ void OfficeProcess::RecordPipes() noexcept {
     std::string record;
     for (const std::string& path : BoundSockets(pid_)) record += path + '\n';
     // Without the record a killed office's pipes stay; the run goes on.
-    pipesRecorded_ = plat::ReplaceWholeHostFile((std::filesystem::path(userInstallation_) / kPipesFile).string(), record);
-  } catch (...) {
-  }
+    pipesRecorded_ =
+        plat::ReplaceWholeHostFile((std::filesystem::path(userInstallation_) / kPipesFile).string(), record);
+  } catch (...) {}
 }
 
 void OfficeProcess::RemoveUserInstallation() noexcept {

@@ -24,9 +24,9 @@ class OfficeProcess {
   OfficeProcess& operator=(const OfficeProcess&) = delete;
 
   const std::string& PipeName() const { return pipeName_; }
-  pid_t Pid() const { return pid_; }  // -1 once it has ended
+  pid_t Pid() const { return pid_; }          // -1 once it has ended
   int Restarts() const { return restarts_; }  // restarts the office asked for
-  bool Running();  // false once the child has exited (it is reaped)
+  bool Running();                             // false once the child has exited (it is reaped)
   // Waits up to `seconds` for the child to exit by itself; true when it has.
   bool WaitForExit(double seconds);
   // Ends the process group (TERM, then KILL; KILL alone `atOnce`, when
@@ -50,7 +50,7 @@ class OfficeProcess {
 
  private:
   static constexpr int kRestartRequested = 81;
-  int Spawn();  // 0 or the errno of the failed start
+  int Spawn();                             // 0 or the errno of the failed start
   void RemoveUserInstallation() noexcept;  // the folder, its pipes and its lock
   int lockFd_ = -1;
   pid_t pid_ = -1;

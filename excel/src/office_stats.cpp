@@ -47,8 +47,7 @@ void OfficeStats::Report(int restarts) const noexcept {
       std::fprintf(f, "%s\n", line.c_str());
       std::fclose(f);
     }
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 }  // namespace excel

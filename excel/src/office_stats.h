@@ -15,7 +15,7 @@ namespace excel {
 
 struct OfficeStats {
   std::uint64_t flushes = 0, blocks = 0, cells = 0, copies = 0;
-  std::map<std::string, double> seconds;  // by phase: start, open, copy, flush, calculate, save_xlsx...
+  std::map<std::string, double> seconds;       // by phase: start, open, copy, flush, calculate, save_xlsx...
   std::map<std::string, std::uint64_t> calls;  // messages sent, by phase
   // Messages sent before the first sheet copy and before the first save:
   // what lies between is the filling of the pages.

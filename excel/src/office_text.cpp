@@ -33,8 +33,9 @@ std::string OfficeReason(const OUString& message) {
 
 OUString FileUrlOf(const std::string& host) {
   OUString url;
-  if (osl::FileBase::getFileURLFromSystemPath(OUString(host.c_str(), static_cast<sal_Int32>(host.size()), RTL_TEXTENCODING_UTF8),
-                                              url) != osl::FileBase::E_None)
+  if (osl::FileBase::getFileURLFromSystemPath(
+          OUString(host.c_str(), static_cast<sal_Int32>(host.size()), RTL_TEXTENCODING_UTF8), url) !=
+      osl::FileBase::E_None)
     return OUString();
   return url;
 }

@@ -23,7 +23,8 @@ std::string PageSetup::PrintArea() const {
     std::string text;
     for (const auto& a : areas->getPrintAreas()) {
       if (!text.empty()) text += ',';
-      text += CellAddress(a.StartRow + 1, a.StartColumn + 1, true) + ":" + CellAddress(a.EndRow + 1, a.EndColumn + 1, true);
+      text +=
+          CellAddress(a.StartRow + 1, a.StartColumn + 1, true) + ":" + CellAddress(a.EndRow + 1, a.EndColumn + 1, true);
     }
     return text;
   });
@@ -48,10 +49,9 @@ void PageSetup::SetPrintArea(std::string_view text) {
     uno::Sequence<table::CellRangeAddress> ranges(static_cast<sal_Int32>(rects.size()));
     auto* out = ranges.getArray();
     for (std::size_t i = 0; i < rects.size(); ++i)
-      out[i] = table::CellRangeAddress(sheet, static_cast<sal_Int32>(rects[i].left - 1),
-                                       static_cast<sal_Int32>(rects[i].top - 1),
-                                       static_cast<sal_Int32>(rects[i].right - 1),
-                                       static_cast<sal_Int32>(rects[i].bottom - 1));
+      out[i] = table::CellRangeAddress(
+          sheet, static_cast<sal_Int32>(rects[i].left - 1), static_cast<sal_Int32>(rects[i].top - 1),
+          static_cast<sal_Int32>(rects[i].right - 1), static_cast<sal_Int32>(rects[i].bottom - 1));
     uno::Reference<sheet::XPrintAreas>(sheet_->Sheet(), uno::UNO_QUERY_THROW)->setPrintAreas(ranges);
   });
 }

@@ -13,8 +13,8 @@ namespace excel {
 
 void PrintOnPaper(const uno::Reference<sheet::XSpreadsheetDocument>& doc, plat::PaperSize paper) {
   // Portrait width and height in 1/100 mm.
-  const auto [width, height] =
-      paper == plat::PaperSize::A4 ? std::pair<sal_Int32, sal_Int32>{21000, 29700} : std::pair<sal_Int32, sal_Int32>{21590, 27940};
+  const auto [width, height] = paper == plat::PaperSize::A4 ? std::pair<sal_Int32, sal_Int32>{21000, 29700}
+                                                            : std::pair<sal_Int32, sal_Int32>{21590, 27940};
   uno::Reference<style::XStyleFamiliesSupplier> families(doc, uno::UNO_QUERY_THROW);
   uno::Reference<container::XNameAccess> styles(families->getStyleFamilies()->getByName("PageStyles"),
                                                 uno::UNO_QUERY_THROW);

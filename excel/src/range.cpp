@@ -132,10 +132,14 @@ Variant Range::Value() const {
     const SheetModel& model = sheet_->model;
     if (auto w = model.written.find(at); w != model.written.end()) {
       switch (w->second.kind) {
-        case PendingCell::Kind::Empty: return Variant();
-        case PendingCell::Kind::Number: return NumberIn(*sheet_, top_, left_, w->second.number);
-        case PendingCell::Kind::Text: return Variant(w->second.text);
-        case PendingCell::Kind::Formula: break;
+        case PendingCell::Kind::Empty:
+          return Variant();
+        case PendingCell::Kind::Number:
+          return NumberIn(*sheet_, top_, left_, w->second.number);
+        case PendingCell::Kind::Text:
+          return Variant(w->second.text);
+        case PendingCell::Kind::Formula:
+          break;
       }
     } else if (auto c = model.layout->cells.find(at); c == model.layout->cells.end()) {
       return Variant();

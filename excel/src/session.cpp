@@ -62,8 +62,10 @@ void RegisterLive(const std::shared_ptr<Session>& session) {
 Session::Session(bool unattended) : unattended_(unattended) {}
 
 void Session::EndAtExit() noexcept {
-  if (unattended_ || books.empty()) Quit();
-  else Detach();
+  if (unattended_ || books.empty())
+    Quit();
+  else
+    Detach();
 }
 
 Session::~Session() { EndAtExit(); }
@@ -130,7 +132,9 @@ std::shared_ptr<BookHandle> Session::Open(const std::string& platformPath) {
   }
   const std::string absolute = std::filesystem::absolute(host, ec).string();
   OUString url;
-  if (osl::FileBase::getFileURLFromSystemPath(OUString(absolute.c_str(), static_cast<sal_Int32>(absolute.size()), RTL_TEXTENCODING_UTF8), url) != osl::FileBase::E_None)
+  if (osl::FileBase::getFileURLFromSystemPath(
+          OUString(absolute.c_str(), static_cast<sal_Int32>(absolute.size()), RTL_TEXTENCODING_UTF8), url) !=
+      osl::FileBase::E_None)
     throw ExcelError("'" + platformPath + "' could not be opened.");
 
   PhaseTimer timer(stats, "open");
@@ -156,8 +160,7 @@ std::shared_ptr<BookHandle> Session::Open(const std::string& platformPath) {
     // The sheet the file was saved with in front, as the application shows it.
     std::string first;
     uno::Reference<frame::XModel> model(doc, uno::UNO_QUERY);
-    uno::Reference<sheet::XSpreadsheetView> view(model.is() ? model->getCurrentController() : nullptr,
-                                                 uno::UNO_QUERY);
+    uno::Reference<sheet::XSpreadsheetView> view(model.is() ? model->getCurrentController() : nullptr, uno::UNO_QUERY);
     if (view.is()) {
       uno::Reference<container::XNamed> named(view->getActiveSheet(), uno::UNO_QUERY);
       if (named.is()) first = FromOffice(named->getName());
@@ -202,8 +205,7 @@ void Session::Quit() noexcept {
       try {
         uno::Reference<util::XCloseable> closeable(book->Doc(), uno::UNO_QUERY);
         if (closeable.is()) closeable->close(true);
-      } catch (...) {
-      }
+      } catch (...) {}
       book->Release();
     }
     books.clear();
@@ -231,14 +233,12 @@ void Session::Detach() noexcept {
   if (ended_) return;
   try {
     Flush();
-  } catch (...) {
-  }
+  } catch (...) {}
   ReportStats();
   for (auto& book : books) {
     try {
       book->HoldBack(false);
-    } catch (...) {
-    }
+    } catch (...) {}
     book->Release();
   }
   books.clear();

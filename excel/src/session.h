@@ -66,8 +66,8 @@ class Session : public std::enable_shared_from_this<Session> {
   OfficeStats stats;
   std::uint64_t CallsSent() const { return stats.CallsSent(); }
 
-  void Quit() noexcept;     // closes every workbook unsaved, ends the office
-  void Detach() noexcept;   // sends pending writes and leaves the office to the user
+  void Quit() noexcept;    // closes every workbook unsaved, ends the office
+  void Detach() noexcept;  // sends pending writes and leaves the office to the user
   // Quit() unattended or when no workbook is open (an office left on screen
   // with nothing to show would stay unseen for good), Detach() otherwise.
   void EndAtExit() noexcept;

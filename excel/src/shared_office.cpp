@@ -66,8 +66,10 @@ struct SharedOffice::State {
 
 SharedOffice::SharedOffice(int runsPerOffice) : state_(std::make_unique<State>()) {
   if (runsPerOffice <= 0) {
-    if (const char* v = std::getenv("TALLYSTRAND_RUNS_PER_OFFICE"); v && std::atoi(v) > 0) runsPerOffice = std::atoi(v);
-    else runsPerOffice = kRunsPerOffice;
+    if (const char* v = std::getenv("TALLYSTRAND_RUNS_PER_OFFICE"); v && std::atoi(v) > 0)
+      runsPerOffice = std::atoi(v);
+    else
+      runsPerOffice = kRunsPerOffice;
   }
   state_->runsPerOffice = runsPerOffice;
 }

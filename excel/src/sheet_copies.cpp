@@ -65,9 +65,10 @@ void BookHandle::MakeCopy(const std::shared_ptr<SheetHandle>& copy, int position
   } catch (const uno::Exception&) {
     if (!what.name) throw;
     uno::Reference<container::XIndexAccess> byIndex(sheets, uno::UNO_QUERY_THROW);
-    const bool made = appended ? byIndex->getCount() > position
-                               : uno::Reference<container::XNamed>(byIndex->getByIndex(position), uno::UNO_QUERY_THROW)
-                                         ->getName() != ToOffice(what.before->Name());
+    const bool made =
+        appended ? byIndex->getCount() > position
+                 : uno::Reference<container::XNamed>(byIndex->getByIndex(position), uno::UNO_QUERY_THROW)->getName() !=
+                       ToOffice(what.before->Name());
     if (made) {
       ++session.stats.copies;
       globalNames.clear();
@@ -103,9 +104,8 @@ bool BookHandle::PlaceCopiesTogether(std::vector<std::shared_ptr<SheetHandle>>& 
   std::vector<Place> order;
   for (const auto& n : officeNames) order.push_back(Place{FromOffice(n), nullptr});
   auto officeSheet = [&](const SheetHandle& sheet) {
-    return !sheet.pendingCopy && std::any_of(order.begin(), order.end(), [&](const Place& p) {
-      return !p.copy && p.name == sheet.Name();
-    });
+    return !sheet.pendingCopy &&
+           std::any_of(order.begin(), order.end(), [&](const Place& p) { return !p.copy && p.name == sheet.Name(); });
   };
   for (const auto& copy : copies) {
     const SheetHandle::PendingCopy& what = *copy->pendingCopy;

@@ -24,8 +24,8 @@ int SheetIndexOf(const SheetHandle& sheet);  // 0-based position in its workbook
 
 class SheetHandle : public std::enable_shared_from_this<SheetHandle> {
  public:
-  SheetHandle(std::weak_ptr<BookHandle> book, css::uno::Reference<css::sheet::XSpreadsheet> sheet,
-              std::string name, std::uint64_t id)
+  SheetHandle(std::weak_ptr<BookHandle> book, css::uno::Reference<css::sheet::XSpreadsheet> sheet, std::string name,
+              std::uint64_t id)
       : book_(std::move(book)), sheet_(std::move(sheet)), name_(std::move(name)), id_(id) {}
 
   std::shared_ptr<BookHandle> Book() const;  // throws when the workbook is closed

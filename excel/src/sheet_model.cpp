@@ -15,7 +15,8 @@ std::optional<PendingCell> SheetModel::Filler(long row, long column) const {
   const CellPos at{row, column};
   if (auto w = written.find(at); w != written.end()) {
     if (w->second.kind == PendingCell::Kind::Formula) return std::nullopt;
-    if (w->second.kind == PendingCell::Kind::Empty && (!layout->learned || layout->notes.count(at))) return std::nullopt;
+    if (w->second.kind == PendingCell::Kind::Empty && (!layout->learned || layout->notes.count(at)))
+      return std::nullopt;
     return w->second;
   }
   if (!layout->learned || layout->notes.count(at)) return std::nullopt;
@@ -26,9 +27,16 @@ std::optional<PendingCell> SheetModel::Filler(long row, long column) const {
   // a text as text (a block's texts are never typed).
   PendingCell same;
   switch (cell->second.kind) {
-    case SheetLayout::Cell::Kind::Number: same.kind = PendingCell::Kind::Number; same.number = cell->second.number; return same;
-    case SheetLayout::Cell::Kind::Text: same.kind = PendingCell::Kind::Text; same.text = cell->second.text; return same;
-    default: return std::nullopt;
+    case SheetLayout::Cell::Kind::Number:
+      same.kind = PendingCell::Kind::Number;
+      same.number = cell->second.number;
+      return same;
+    case SheetLayout::Cell::Kind::Text:
+      same.kind = PendingCell::Kind::Text;
+      same.text = cell->second.text;
+      return same;
+    default:
+      return std::nullopt;
   }
 }
 

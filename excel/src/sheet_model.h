@@ -45,10 +45,10 @@ struct SheetLayout {
     // of its own (attributes within the cell, or outside Windows-1252).
     bool refill = true;
   };
-  std::map<CellPos, Cell> cells;  // every cell with content
-  std::set<CellPos> notes;        // cells with a note
+  std::map<CellPos, Cell> cells;                       // every cell with content
+  std::set<CellPos> notes;                             // cells with a note
   std::vector<std::pair<Area, std::int32_t>> formats;  // number format keys by area; elsewhere 0
-  std::set<long> rowsSetByHand;  // rows of the used area whose height the office does not fit
+  std::set<long> rowsSetByHand;                        // rows of the used area whose height the office does not fit
   bool RowsSetByHand(long top, long bottom) const {
     if (!learned) return false;
     for (long r = top; r <= bottom; ++r)
@@ -57,14 +57,14 @@ struct SheetLayout {
   }
 
   // Looked up on first use, valid for every copy as well.
-  std::map<std::string, std::optional<Area>> names;     // a defined name, upper-cased, resolved on the sheet
+  std::map<std::string, std::optional<Area>> names;    // a defined name, upper-cased, resolved on the sheet
   std::map<CellPos, std::string> applicationFormulas;  // formula cells, in the application's syntax
 };
 
 class SheetModel {
  public:
   std::shared_ptr<SheetLayout> layout = std::make_shared<SheetLayout>();
-  std::map<CellPos, PendingCell> written;  // last content written through the layer, per cell
+  std::map<CellPos, PendingCell> written;                 // last content written through the layer, per cell
   std::vector<std::pair<Area, std::int32_t>> formatsSet;  // formats set through the layer, in order
 
   // The cell's number format key; nullopt when the layout is not learned and

@@ -19,8 +19,7 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 
 }  // namespace
 
-bool ParseRegionalNumber(std::string_view text, const plat::RegionalSettings& regional,
-                         double& value, bool& percent) {
+bool ParseRegionalNumber(std::string_view text, const plat::RegionalSettings& regional, double& value, bool& percent) {
   std::string_view s = Trim(text);
   bool negative = false;
   percent = false;
@@ -37,13 +36,14 @@ bool ParseRegionalNumber(std::string_view text, const plat::RegionalSettings& re
     negative = s.front() == '-';
     s.remove_prefix(1);
   }
-  const std::string_view decimal = regional.decimal.empty() ? std::string_view(".") : std::string_view(regional.decimal);
+  const std::string_view decimal =
+      regional.decimal.empty() ? std::string_view(".") : std::string_view(regional.decimal);
   const std::string_view thousand = regional.thousand;
 
   // Normalised to a locale-free form for plat::ParseNumber.
   std::string plain;
   std::size_t i = 0;
-  std::size_t groupDigits = 0;   // digits since the last thousands separator
+  std::size_t groupDigits = 0;  // digits since the last thousands separator
   bool sawSeparator = false;
   bool anyDigit = false;
   while (i < s.size()) {

@@ -13,10 +13,10 @@ namespace excel {
 struct TypedInput {
   enum class Kind { Empty, Text, Number, Date, Formula };
   Kind kind = Kind::Empty;
-  double number = 0;    // Number; Date: the date serial
-  std::string text;     // Text, Formula (as typed, with its "=")
-  bool percent = false; // Number typed with "%"
-  bool hasTime = false; // Date typed with a time of day
+  double number = 0;     // Number; Date: the date serial
+  std::string text;      // Text, Formula (as typed, with its "=")
+  bool percent = false;  // Number typed with "%"
+  bool hasTime = false;  // Date typed with a time of day
 };
 
 // Rules, in order: "" is Empty; a leading "=" (after nothing else) is a
@@ -28,7 +28,6 @@ struct TypedInput {
 TypedInput InterpretTyping(std::string_view text, const plat::RegionalSettings& regional);
 
 // Only the number rule above; true when the whole text is such a number.
-bool ParseRegionalNumber(std::string_view text, const plat::RegionalSettings& regional,
-                         double& value, bool& percent);
+bool ParseRegionalNumber(std::string_view text, const plat::RegionalSettings& regional, double& value, bool& percent);
 
 }  // namespace excel

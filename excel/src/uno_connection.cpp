@@ -99,13 +99,13 @@ void UnoConnection::Close() noexcept {
     uno::Reference<lang::XComponent> component(bridge, uno::UNO_QUERY);
     remoteContext.clear();
     if (component.is()) component->dispose();
-  } catch (...) {
-  }
+  } catch (...) {}
   bridge.clear();
 }
 
 UnoConnection ConnectToOffice(OfficeProcess& process, double seconds) {
-  return ConnectToOffice(process.PipeName(), [&process] { return process.Running(); }, seconds);
+  return ConnectToOffice(
+      process.PipeName(), [&process] { return process.Running(); }, seconds);
 }
 
 UnoConnection ConnectToOffice(const std::string& pipeName, const std::function<bool()>& running, double seconds) {
@@ -128,8 +128,7 @@ UnoConnection ConnectToOffice(const std::string& pipeName, const std::function<b
     } catch (const uno::Exception& e) {
       lastFailure = Narrow(e.Message);
     }
-    if (!running())
-      throw ExcelError("Cannot start the spreadsheet application: the office ended before it answered.");
+    if (!running()) throw ExcelError("Cannot start the spreadsheet application: the office ended before it answered.");
     if (std::chrono::steady_clock::now() >= until)
       throw ExcelError("Cannot start the spreadsheet application: the office did not answer within " +
                        std::to_string(static_cast<int>(seconds)) + " seconds (" + lastFailure + ").");

@@ -80,10 +80,14 @@ const std::string& Variant::Text() const {
 bool Variant::operator==(const Variant& other) const {
   if (kind_ != other.kind_) return false;
   switch (kind_) {
-    case Kind::Empty: return true;
-    case Kind::Text: return text_ == other.text_;
-    case Kind::Bool: return bool_ == other.bool_;
-    default: return number_ == other.number_;
+    case Kind::Empty:
+      return true;
+    case Kind::Text:
+      return text_ == other.text_;
+    case Kind::Bool:
+      return bool_ == other.bool_;
+    default:
+      return number_ == other.number_;
   }
 }
 

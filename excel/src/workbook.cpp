@@ -317,8 +317,10 @@ void PlaceTogether(std::vector<StoredFile>& files) {
   } catch (...) {
     std::error_code ec;
     for (auto& [final, older] : placed) {
-      if (!older.empty()) fs::rename(older, final, ec);
-      else fs::remove(final, ec);
+      if (!older.empty())
+        fs::rename(older, final, ec);
+      else
+        fs::remove(final, ec);
     }
     for (StoredFile& file : files) Discard(file);
     throw;

@@ -52,7 +52,9 @@ std::optional<Area> ResolveName(SheetHandle& sheet, const std::string& name, con
   if (global == book->globalNames.end())
     global = book->globalNames.emplace(key, Guarded(failed, [&] { return LookUpName(book->Doc(), name); })).first;
   auto index = [&] {
-    return uno::Reference<sheet::XCellRangeAddressable>(sheet.SheetAsIs(), uno::UNO_QUERY_THROW)->getRangeAddress().Sheet;
+    return uno::Reference<sheet::XCellRangeAddressable>(sheet.SheetAsIs(), uno::UNO_QUERY_THROW)
+        ->getRangeAddress()
+        .Sheet;
   };
   if (global->second && global->second->sheetIndex == Guarded(failed, index)) {
     const Rect& r = global->second->rect;

@@ -41,12 +41,14 @@ bool WriteBehind::Holds(const SheetHandle& sheet) const {
 }
 
 void WriteBehind::SendBlock(const PendingBlock& block, SheetHandle& handle) {
-  auto range = handle.Cells()->getCellRangeByPosition(block.left - 1, block.top - 1, block.right() - 1, block.bottom() - 1);
+  auto range =
+      handle.Cells()->getCellRangeByPosition(block.left - 1, block.top - 1, block.right() - 1, block.bottom() - 1);
   const sal_Int32 width = static_cast<sal_Int32>(block.rows[0].size());
   if (block.kind == BlockKind::Clear) {
     // Contents go; formats and notes stay, as when a cell is emptied.
     using namespace sheet::CellFlags;
-    uno::Reference<sheet::XSheetOperation>(range, uno::UNO_QUERY_THROW)->clearContents(VALUE | DATETIME | STRING | FORMULA);
+    uno::Reference<sheet::XSheetOperation>(range, uno::UNO_QUERY_THROW)
+        ->clearContents(VALUE | DATETIME | STRING | FORMULA);
   } else if (block.kind == BlockKind::Formulas) {
     uno::Sequence<uno::Sequence<OUString>> data(static_cast<sal_Int32>(block.rows.size()));
     auto* rows = data.getArray();
@@ -65,9 +67,15 @@ void WriteBehind::SendBlock(const PendingBlock& block, SheetHandle& handle) {
       for (sal_Int32 c = 0; c < width; ++c) {
         const PendingCell& cell = block.rows[r][c];
         switch (cell.kind) {
-          case PendingCell::Kind::Number: out[c] <<= cell.number; break;
-          case PendingCell::Kind::Text: out[c] <<= ToOffice(cell.text); break;
-          default: out[c] <<= OUString(); break;  // an empty text leaves the cell empty
+          case PendingCell::Kind::Number:
+            out[c] <<= cell.number;
+            break;
+          case PendingCell::Kind::Text:
+            out[c] <<= ToOffice(cell.text);
+            break;
+          default:
+            out[c] <<= OUString();
+            break;  // an empty text leaves the cell empty
         }
       }
     }
@@ -123,8 +131,7 @@ class RowFittingHeld {
     for (const auto& props : held_) {
       try {
         props->setPropertyValue("IsAdjustHeightEnabled", uno::Any(true));
-      } catch (...) {
-      }
+      } catch (...) {}
     }
   }
   RowFittingHeld(const RowFittingHeld&) = delete;

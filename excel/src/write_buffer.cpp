@@ -6,9 +6,12 @@ namespace excel {
 
 BlockKind BlockKindOf(const PendingCell& cell) {
   switch (cell.kind) {
-    case PendingCell::Kind::Formula: return BlockKind::Formulas;
-    case PendingCell::Kind::Empty: return BlockKind::Clear;
-    default: return BlockKind::Data;
+    case PendingCell::Kind::Formula:
+      return BlockKind::Formulas;
+    case PendingCell::Kind::Empty:
+      return BlockKind::Clear;
+    default:
+      return BlockKind::Data;
   }
 }
 
@@ -141,8 +144,10 @@ class BlockPlacer {
           continue;
         }
         auto filler = rowCells.count(c) ? std::nullopt : fill_(sheet, row, c, false);
-        if (filler) padded.push_back(std::move(*filler));
-        else ok = false;
+        if (filler)
+          padded.push_back(std::move(*filler));
+        else
+          ok = false;
       }
       if (!ok) {
         // Put back what was moved: the run stays as it was.

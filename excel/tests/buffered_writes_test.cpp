@@ -121,7 +121,7 @@ TEST_F(BufferedWritesTest, CopiesHeldBackStandWhereTheyWereAskedForWithTheirName
     excel::Worksheet p2 = tmpl.Copy(p1);      // in front of a copy waiting
     p2.SetName("P2");
     p2.Range("TotalCell").SetValue(Variant("two"));  // a workbook name
-    excel::Worksheet p3 = tmpl.Copy(tmpl);    // between a copy and the template
+    excel::Worksheet p3 = tmpl.Copy(tmpl);           // between a copy and the template
     p3.SetName("P3");
     p3.Range("B3").SetValue(Variant(3.0));
     excel::Worksheet other = tmpl.Copy(tmpl);

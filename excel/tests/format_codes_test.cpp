@@ -23,21 +23,17 @@ TEST(FormatCodes, OfficeCodesReadInTheApplicationsConvention) {
       {"HH:MM:SS AM/PM", "hh:mm:ss AM/PM"},
       {"0.00", "0.00"},
       {"#,##0.00", "#,##0.00"},
-      {"0\",\"00", "0\",\"00"},             // no date: a quoted comma stays quoted
+      {"0\",\"00", "0\",\"00"},  // no date: a quoted comma stays quoted
       {"#,##0.00\" USD\"", "#,##0.00\" USD\""},
-      {"D\" de \"MMMM", "d\" de \"mmmm"},   // words stay quoted
+      {"D\" de \"MMMM", "d\" de \"mmmm"},  // words stay quoted
   };
   for (const auto& c : cases) EXPECT_EQ(excel::ApplicationFormatFromOffice(c.from), c.to) << c.from;
 }
 
 TEST(FormatCodes, ApplicationCodesBecomeOfficeCodes) {
   const CodeCase cases[] = {
-      {"General", "General"},
-      {"m/d/yy", "M/D/YY"},
-      {"dddd, mmmm dd, yyyy", "NNN, MMMM DD, YYYY"},
-      {"ddd d", "NN D"},
-      {"h:mm AM/PM", "H:MM AM/PM"},
-      {"0.00", "0.00"},
+      {"General", "General"},     {"m/d/yy", "M/D/YY"},         {"dddd, mmmm dd, yyyy", "NNN, MMMM DD, YYYY"},
+      {"ddd d", "NN D"},          {"h:mm AM/PM", "H:MM AM/PM"}, {"0.00", "0.00"},
       {"\"Day\" d", "\"Day\" D"},
   };
   for (const auto& c : cases) {

@@ -29,8 +29,7 @@ class OfficeProcessTest : public ::testing::Test {
     try {
       excel::Application app;
       ADD_FAILURE() << "connected to a stand-in";
-    } catch (const excel::ExcelError&) {
-    }
+    } catch (const excel::ExcelError&) {}
     unsetenv("TALLYSTRAND_OFFICE_PROGRAM");
     unsetenv("TALLYSTRAND_OFFICE_CONNECT_SECONDS");
   }

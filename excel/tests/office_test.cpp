@@ -116,16 +116,16 @@ TEST_F(OfficeTest, ValuesAreTakenAsTypingThemDoes) {
   excel::Worksheet sheet = app.ActiveSheet();
   const double christmas = excel::DateSerial({2026, 12, 25});
 
-  sheet.Range("E1").SetValue("12/25/26");                  // General cell
-  sheet.Range("E2").SetValue("Friday, December 25, 2026"); // long date, General cell
-  sheet.Range("C2").SetValue("Friday, December 25, 2026"); // long date format kept
+  sheet.Range("E1").SetValue("12/25/26");                   // General cell
+  sheet.Range("E2").SetValue("Friday, December 25, 2026");  // long date, General cell
+  sheet.Range("C2").SetValue("Friday, December 25, 2026");  // long date format kept
   sheet.Range("E3").SetValue("1,234.5");
   sheet.Range("E4").SetValue("Lunch at Caf\xe9 \x80 12");
   sheet.Range("E5").SetValue("'42");
   sheet.Range("E6").SetValue("=E3*2");
   sheet.Range("E7").SetValue(Variant::Date(christmas + 0.75));
   sheet.Range("E8").SetValue(7);
-  sheet.Range("A1").SetValue(Variant());                   // clears the caption
+  sheet.Range("A1").SetValue(Variant());  // clears the caption
 
   EXPECT_EQ(sheet.Range("E1").Value(), Variant::Date(christmas));
   EXPECT_EQ(sheet.Range("E1").NumberFormat(), "m/d/yy");
@@ -175,8 +175,8 @@ TEST_F(OfficeTest, UndefinedCodePageBytesAreTheirC1Controls) {
 }
 
 TEST_F(OfficeTest, DatesFollowTheRegionalShortDateOrder) {
-  ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "sShortDate",
-                                 "dd/MM/yyyy"));
+  ASSERT_TRUE(
+      plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "sShortDate", "dd/MM/yyyy"));
   excel::Application app;
   app.Workbooks().Open(kTemplate);
   excel::Worksheet sheet = app.ActiveSheet();
@@ -352,7 +352,8 @@ TEST_F(OfficeTest, ATemplatesWorkbookPrintsOnTheUsersPaperAndItsPrintAreas) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.iPaperSize ? c.iPaperSize : "none");
     if (c.iPaperSize) {
-      ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "iPaperSize", c.iPaperSize));
+      ASSERT_TRUE(
+          plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "iPaperSize", c.iPaperSize));
     }
     excel::Application app;
     excel::Workbook book = app.Workbooks().Open(kTemplate);
@@ -461,8 +462,7 @@ int ProcessesMentioning(const std::string& text) {
 }
 
 TEST_F(OfficeTest, AnUnattendedOfficeEndsWhenItsScriptDies) {
-  const std::string command =
-      std::string("'") + TS_EXCEL_GLOBAL_APPLICATION + "' '" + kTemplate + "' crash";
+  const std::string command = std::string("'") + TS_EXCEL_GLOBAL_APPLICATION + "' '" + kTemplate + "' crash";
   EXPECT_NE(std::system(command.c_str()), 0);
   const std::string marker = prefix_.Host("office");
   bool gone = false;

@@ -23,8 +23,8 @@ struct TypingCase {
   const char* text;
   plat::RegionalSettings regional;
   Kind kind;
-  double number;        // Number, Date
-  const char* stored;   // Text, Formula
+  double number;       // Number, Date
+  const char* stored;  // Text, Formula
 };
 
 TEST(Typing, TextsBecomeWhatTypingThemMakes) {
@@ -43,7 +43,7 @@ TEST(Typing, TextsBecomeWhatTypingThemMakes) {
       {"1e3", Us(), Kind::Number, 1000, ""},
       {".5", Us(), Kind::Number, 0.5, ""},
       {"12%", Us(), Kind::Number, 0.12, ""},
-      {"1,23", Us(), Kind::Text, 0, "1,23"},       // not a thousands group
+      {"1,23", Us(), Kind::Text, 0, "1,23"},  // not a thousands group
       {"1,2345", Us(), Kind::Text, 0, "1,2345"},
       {",123", Us(), Kind::Text, 0, ",123"},
       {"1.5.", Us(), Kind::Text, 0, "1.5."},
@@ -55,7 +55,7 @@ TEST(Typing, TextsBecomeWhatTypingThemMakes) {
       {"Friday, December 25, 2026", Us(), Kind::Date, christmas, ""},
       {"25.12.2026", German(), Kind::Date, christmas, ""},
       {"12/25/26 6:00 PM", Us(), Kind::Date, christmas + 0.75, ""},
-      {"13/25/26", Us(), Kind::Text, 0, "13/25/26"},   // no 13th month
+      {"13/25/26", Us(), Kind::Text, 0, "13/25/26"},  // no 13th month
       {"Friday", Us(), Kind::Text, 0, "Friday"},
       {"   ", Us(), Kind::Text, 0, "   "},
       {"Lunch with client", Us(), Kind::Text, 0, "Lunch with client"},

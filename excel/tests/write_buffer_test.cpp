@@ -18,7 +18,11 @@ std::string Describe(const std::vector<excel::PendingBlock>& blocks) {
   std::string out;
   for (const auto& b : blocks) {
     out += std::to_string(b.sheet) + ":" + std::to_string(b.top) + "," + std::to_string(b.left) + " " +
-           std::to_string(b.rows.size()) + "x" + std::to_string(b.rows[0].size()) + (b.kind == excel::BlockKind::Formulas ? "f" : b.kind == excel::BlockKind::Clear ? "c" : "") + ";";
+           std::to_string(b.rows.size()) + "x" + std::to_string(b.rows[0].size()) +
+           (b.kind == excel::BlockKind::Formulas ? "f"
+            : b.kind == excel::BlockKind::Clear  ? "c"
+                                                 : "") +
+           ";";
   }
   return out;
 }
@@ -43,12 +47,12 @@ TEST(WriteBuffer, SplitsByKindGapsSpansAndSheets) {
   buffer.Put(1, 2, 1, Num(4));
   buffer.Put(1, 2, 2, Formula("=A2"));
   buffer.Put(1, 2, 3, Num(6));
-  buffer.Put(1, 4, 1, Num(7));          // row 3 missing: a new block
+  buffer.Put(1, 4, 1, Num(7));  // row 3 missing: a new block
   buffer.Put(1, 5, 1, Num(8));
-  buffer.Put(1, 5, 2, Num(9));          // wider than the row above: its own block
+  buffer.Put(1, 5, 2, Num(9));  // wider than the row above: its own block
   buffer.Put(1, 6, 1, Num(10));
-  buffer.Put(1, 6, 2, PendingCell{});   // an empty value is cleared, not written
-  buffer.Put(2, 1, 1, Num(11));         // another sheet
+  buffer.Put(1, 6, 2, PendingCell{});  // an empty value is cleared, not written
+  buffer.Put(2, 1, 1, Num(11));        // another sheet
   EXPECT_EQ(Describe(buffer.TakeBlocks()),
             "1:1,1 2x1;1:1,2 2x1f;1:1,3 2x1;1:4,1 1x1;1:5,1 1x2;1:6,1 1x1;1:6,2 1x1c;2:1,1 1x1;");
 }
@@ -83,7 +87,7 @@ TEST(WriteBuffer, RunsArePaddedToTheBlockAboveWhereTheyMayBeFilled) {
   };
   auto blocks = buffer.TakeBlocks(fill);
   ASSERT_EQ(Describe(blocks), "1:1,1 2x4;1:3,2 1x1;1:5,1 1x4;1:6,3 1x1;1:6,4 1x1f;");
-  EXPECT_EQ(blocks[0].rows[1][0].text, "caption");                 // A2 as the template has it
+  EXPECT_EQ(blocks[0].rows[1][0].text, "caption");  // A2 as the template has it
   EXPECT_EQ(blocks[0].rows[1][1].number, 22);
   EXPECT_EQ(blocks[0].rows[1][2].number, 23);
   EXPECT_EQ(blocks[0].rows[1][3].kind, PendingCell::Kind::Empty);  // D2 known empty

@@ -29,8 +29,7 @@ std::vector<Program> InstalledPrograms() {
   std::vector<Program> out;
   for (std::string line; std::getline(in, line);) {
     const std::size_t tab = line.find('\t'), second = line.find('\t', tab + 1);
-    if (second != std::string::npos)
-      out.push_back({line.substr(0, tab), line.substr(tab + 1, second - tab - 1)});
+    if (second != std::string::npos) out.push_back({line.substr(0, tab), line.substr(tab + 1, second - tab - 1)});
   }
   return out;
 }
@@ -69,8 +68,8 @@ const std::string& OwnFolder() {
 Result RunProgram(const Program& p, const std::string& args) {
   const std::string& dir = OwnFolder();
   const std::string o = dir + "/cli-out", e = dir + "/cli-err";
-  const std::string command = "env -u DISPLAY TALLYSTRAND_PREFIX=" + Quote(dir + "/cli-prefix") + " " +
-                              Quote(p.path) + " " + args + " >" + Quote(o) + " 2>" + Quote(e) + " </dev/null";
+  const std::string command = "env -u DISPLAY TALLYSTRAND_PREFIX=" + Quote(dir + "/cli-prefix") + " " + Quote(p.path) +
+                              " " + args + " >" + Quote(o) + " 2>" + Quote(e) + " </dev/null";
   const int raw = std::system(command.c_str());
   Result r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -103,8 +102,7 @@ TEST(CommandLineConventions, EveryInstalledProgram) {
     const Result wrong = RunProgram(p, "--no-such-option");
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.out, "");
-    EXPECT_TRUE(StartsWith(wrong.err, p.name + ": unknown or ambiguous option '--no-such-option'\n"))
-        << wrong.err;
+    EXPECT_TRUE(StartsWith(wrong.err, p.name + ": unknown or ambiguous option '--no-such-option'\n")) << wrong.err;
     EXPECT_NE(wrong.err.find(shortUsage), std::string::npos) << wrong.err;
     EXPECT_NE(wrong.err.find(tryHelp), std::string::npos) << wrong.err;
 

@@ -15,9 +15,10 @@ namespace {
 const plat::CliProgram kProgram{
     .name = "make-handheld",
     .synopsis = {"DESCRIPTION.json DIR"},
-    .summary = "Writes the handheld folder DIR (one Palm database file per database) from the\n"
-               "readable description DESCRIPTION.json: the user's settings and each expense\n"
-               "report with its expenses, laid out as the handheld application stores them.",
+    .summary =
+        "Writes the handheld folder DIR (one Palm database file per database) from the\n"
+        "readable description DESCRIPTION.json: the user's settings and each expense\n"
+        "report with its expenses, laid out as the handheld application stores them.",
     .minOperands = 2,
     .maxOperands = 2,
 };
@@ -35,9 +36,8 @@ int main(int argc, char** argv) {
     return plat::kExitFailure;
   }
   std::vector<palm::PdbDatabase> databases;
-  if (!palm::DescribeHandheld(
-          std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), databases,
-          error)) {
+  if (!palm::DescribeHandheld(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), databases,
+                              error)) {
     std::fprintf(stderr, "make-handheld: %s: %s\n", description.c_str(), plat::Cp1252ToUtf8(error).c_str());
     return plat::kExitFailure;
   }
@@ -47,9 +47,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%s: %zu databases\n", folder.c_str(), databases.size());
   for (const palm::PdbDatabase& db : databases) {
-    std::printf("  %-31s %s/%s  %zu record%s\n", plat::Cp1252ToUtf8(db.name).c_str(),
-                palm::FourCCText(db.type).c_str(), palm::FourCCText(db.creator).c_str(),
-                db.records.size(), db.records.size() == 1 ? "" : "s");
+    std::printf("  %-31s %s/%s  %zu record%s\n", plat::Cp1252ToUtf8(db.name).c_str(), palm::FourCCText(db.type).c_str(),
+                palm::FourCCText(db.creator).c_str(), db.records.size(), db.records.size() == 1 ? "" : "s");
   }
   return plat::kExitOk;
 }

@@ -29,19 +29,17 @@ int RemoveDeadTemporaryFiles(const std::string& hostFolder, const std::string& s
   return plat::RemoveDeadTemporaries(hostFolder, suffix);
 }
 
-bool ReplaceFileAtomically(const std::string& hostPath,
-                           std::span<const std::uint8_t> content,
-                           std::string& error, int* errnoOut) {
+bool ReplaceFileAtomically(const std::string& hostPath, std::span<const std::uint8_t> content, std::string& error,
+                           int* errnoOut) {
   int err = 0;
   const std::string_view bytes(reinterpret_cast<const char*>(content.data()), content.size());
   if (plat::ReplaceWholeHostFile(hostPath, bytes, &err)) return true;
   return Fail(error, errnoOut, hostPath, err);
 }
 
-PatchResult PatchFileInPlace(const std::string& hostPath, std::uint64_t fileSize,
-                             std::size_t offset, std::span<const std::uint8_t> expected,
-                             std::span<const std::uint8_t> content, std::string& error,
-                             int* errnoOut) {
+PatchResult PatchFileInPlace(const std::string& hostPath, std::uint64_t fileSize, std::size_t offset,
+                             std::span<const std::uint8_t> expected, std::span<const std::uint8_t> content,
+                             std::string& error, int* errnoOut) {
   const int fd = ::open(hostPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     Fail(error, errnoOut, hostPath, errno);
@@ -58,8 +56,7 @@ PatchResult PatchFileInPlace(const std::string& hostPath, std::uint64_t fileSize
     return PatchResult::kChanged;
   }
   int err = 0;
-  if (plat::WriteFully(fd, content.data(), content.size(), err, off_t(offset)))
-    plat::SyncDescriptor(fd, err);
+  if (plat::WriteFully(fd, content.data(), content.size(), err, off_t(offset))) plat::SyncDescriptor(fd, err);
   if (err != 0) {
     // Put the old bytes back as far as the disk lets us: a retry then
     // finds the file it read. Bytes written over in place take no new

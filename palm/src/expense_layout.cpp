@@ -7,18 +7,16 @@
 namespace palm {
 
 const std::array<const char*, 20> kBuiltInCategories = {
-    "Breakfast", "Car Repair", "Car Wash", "Dinner", "Entertainment",
-    "Fares",     "Fuel",       "Grocery",  "Lodging", "Lunch",
-    "Mileage",   "Misc.",      "Parking",  "Phone",   "Rental",
-    "Shipping",  "Snack",      "Supplies", "Taxi",    "Tips"};
+    "Breakfast", "Car Repair", "Car Wash", "Dinner",   "Entertainment", "Fares",   "Fuel",
+    "Grocery",   "Lodging",    "Lunch",    "Mileage",  "Misc.",         "Parking", "Phone",
+    "Rental",    "Shipping",   "Snack",    "Supplies", "Taxi",          "Tips"};
 
 namespace {
 
-bool PutText(std::vector<std::uint8_t>& out, tally::Field f,
-             const std::string& text, const char* what, std::string& error) {
+bool PutText(std::vector<std::uint8_t>& out, tally::Field f, const std::string& text, const char* what,
+             std::string& error) {
   if (text.size() > f.width || text.find('\0') != std::string::npos) {
-    error = std::string(what) + " \"" + text + "\" is longer than " +
-            std::to_string(f.width) + " characters";
+    error = std::string(what) + " \"" + text + "\" is longer than " + std::to_string(f.width) + " characters";
     return false;
   }
   std::memcpy(out.data() + f.offset, text.data(), text.size());
@@ -27,38 +25,31 @@ bool PutText(std::vector<std::uint8_t>& out, tally::Field f,
 
 }  // namespace
 
-bool EncodePreferences(const Preferences& p, std::vector<std::uint8_t>& out,
-                       std::string& error) {
+bool EncodePreferences(const Preferences& p, std::vector<std::uint8_t>& out, std::string& error) {
   std::vector<std::uint8_t> r(prefs::kSize, 0);
   using namespace prefs;
   Put32(r.data() + kMileageRate.offset, p.mileageRate);
-  const bool ok =
-      PutText(r, kName, p.name, "the user name", error) &&
-      PutText(r, kCompany, p.company, "the company", error) &&
-      PutText(r, kDepartment, p.department, "the department", error) &&
-      PutText(r, kAddress, p.address, "the address", error) &&
-      PutText(r, kMailStop, p.mailStop, "the mail stop", error) &&
-      PutText(r, kCity, p.city, "the city", error) &&
-      PutText(r, kRegion, p.region, "the region", error) &&
-      PutText(r, kPostalCode, p.postalCode, "the postal code", error) &&
-      PutText(r, kCompanyPhone, p.companyPhone, "the company phone", error) &&
-      PutText(r, kDirectPhone, p.directPhone, "the direct phone", error) &&
-      PutText(r, kEmployeeId, p.employeeId, "the employee ID", error) &&
-      PutText(r, kHomeCurrencyName, p.homeCurrencyName,
-              "the home currency name", error) &&
-      PutText(r, kHomeCurrencyPrefix, p.homeCurrencyPrefix,
-              "the home currency prefix", error);
+  const bool ok = PutText(r, kName, p.name, "the user name", error) &&
+                  PutText(r, kCompany, p.company, "the company", error) &&
+                  PutText(r, kDepartment, p.department, "the department", error) &&
+                  PutText(r, kAddress, p.address, "the address", error) &&
+                  PutText(r, kMailStop, p.mailStop, "the mail stop", error) &&
+                  PutText(r, kCity, p.city, "the city", error) && PutText(r, kRegion, p.region, "the region", error) &&
+                  PutText(r, kPostalCode, p.postalCode, "the postal code", error) &&
+                  PutText(r, kCompanyPhone, p.companyPhone, "the company phone", error) &&
+                  PutText(r, kDirectPhone, p.directPhone, "the direct phone", error) &&
+                  PutText(r, kEmployeeId, p.employeeId, "the employee ID", error) &&
+                  PutText(r, kHomeCurrencyName, p.homeCurrencyName, "the home currency name", error) &&
+                  PutText(r, kHomeCurrencyPrefix, p.homeCurrencyPrefix, "the home currency prefix", error);
   if (!ok) return false;
   out = std::move(r);
   return true;
 }
 
-bool EncodeReportHeader(const ReportHeader& h, std::vector<std::uint8_t>& out,
-                        std::string& error) {
+bool EncodeReportHeader(const ReportHeader& h, std::vector<std::uint8_t>& out, std::string& error) {
   std::vector<std::uint8_t> r(header::kSize, 0);
   using namespace header;
-  if (!PutText(r, kTitle, h.title, "the title", error) ||
-      !PutText(r, kLocation, h.location, "the location", error) ||
+  if (!PutText(r, kTitle, h.title, "the title", error) || !PutText(r, kLocation, h.location, "the location", error) ||
       !PutText(r, kPurpose, h.purpose, "the purpose", error))
     return false;
   Put32(r.data() + kCashAdvance.offset, h.cashAdvance);
@@ -68,8 +59,7 @@ bool EncodeReportHeader(const ReportHeader& h, std::vector<std::uint8_t>& out,
   return true;
 }
 
-bool EncodeExpense(const Expense& e, std::vector<std::uint8_t>& out,
-                   std::string& error) {
+bool EncodeExpense(const Expense& e, std::vector<std::uint8_t>& out, std::string& error) {
   std::vector<std::uint8_t> r(expense::kFixedSize, 0);
   std::uint8_t* p = r.data();
   using namespace expense;
@@ -101,9 +91,8 @@ bool EncodeExpense(const Expense& e, std::vector<std::uint8_t>& out,
     r.push_back(0);
   }
   if (r.size() > kMaxRecordSize) {
-    error = "the expense record would be " + std::to_string(r.size()) +
-            " bytes, more than the " + std::to_string(kMaxRecordSize) +
-            " a record may hold";
+    error = "the expense record would be " + std::to_string(r.size()) + " bytes, more than the " +
+            std::to_string(kMaxRecordSize) + " a record may hold";
     return false;
   }
   out = std::move(r);

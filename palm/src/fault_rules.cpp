@@ -9,12 +9,10 @@ namespace palm {
 namespace {
 
 constexpr std::array<std::string_view, 9> kOperations = {
-    "register", "unregister", "list",        "open",       "close",
-    "read-appinfo", "count",  "read-record", "reset-flags"};
+    "register", "unregister", "list", "open", "close", "read-appinfo", "count", "read-record", "reset-flags"};
 
 // Splits a line into words; a word in double quotes may hold spaces.
-bool SplitWords(std::string_view line, std::vector<std::string>& words,
-                std::string& error) {
+bool SplitWords(std::string_view line, std::vector<std::string>& words, std::string& error) {
   std::size_t i = 0;
   while (true) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
@@ -42,14 +40,13 @@ bool SplitWords(std::string_view line, std::vector<std::string>& words,
   }
 }
 
-bool ParseNumber(const std::string& word, long long min, long long max,
-                 long long& out) {
+bool ParseNumber(const std::string& word, long long min, long long max, long long& out) {
   if (word.empty() || word[0] == '"') return false;
   // Decimal, or hexadecimal after "0x": a leading zero does not mean octal.
   const bool negative = word[0] == '-';
   const std::size_t digits = negative ? 1 : 0;
-  const bool hex = word.size() > digits + 2 && word[digits] == '0' &&
-                   (word[digits + 1] == 'x' || word[digits + 1] == 'X');
+  const bool hex =
+      word.size() > digits + 2 && word[digits] == '0' && (word[digits + 1] == 'x' || word[digits + 1] == 'X');
   errno = 0;
   char* end = nullptr;
   const long long v = std::strtoll(word.c_str(), &end, hex ? 16 : 10);
@@ -60,8 +57,7 @@ bool ParseNumber(const std::string& word, long long min, long long max,
 
 }  // namespace
 
-bool ParseFaultRules(std::string_view text, std::vector<FaultRule>& rules,
-                     std::string& error) {
+bool ParseFaultRules(std::string_view text, std::vector<FaultRule>& rules, std::string& error) {
   std::vector<FaultRule> parsed;
   int lineNo = 0;
   while (!text.empty()) {
@@ -78,23 +74,20 @@ bool ParseFaultRules(std::string_view text, std::vector<FaultRule>& rules,
       error = "line " + std::to_string(lineNo) + ": " + why;
       return false;
     }
-    
+
     auto fail = [&](const std::string& what) {
       error = "line " + std::to_string(lineNo) + ": " + what;
       return false;
     };
-    if (words.size() < 3 || words.size() > 4)
-      return fail("expected OPERATION DATABASE [INDEX] RESULT");
+    if (words.size() < 3 || words.size() > 4) return fail("expected OPERATION DATABASE [INDEX] RESULT");
     FaultRule rule;
     rule.operation = words[0];
     bool known = false;
     for (std::string_view op : kOperations) known |= op == rule.operation;
     if (!known) return fail("unknown operation \"" + rule.operation + "\"");
-    if (words[1] != "*")
-      rule.database = words[1][0] == '"' ? words[1].substr(1) : words[1];
+    if (words[1] != "*") rule.database = words[1][0] == '"' ? words[1].substr(1) : words[1];
     if (words.size() == 4) {
-      if (rule.operation != "read-record")
-        return fail("only read-record takes a record index");
+      if (rule.operation != "read-record") return fail("only read-record takes a record index");
       long long index = 0;
       if (words[2] != "*") {
         if (!ParseNumber(words[2], 0, 65535, index))
@@ -112,10 +105,8 @@ bool ParseFaultRules(std::string_view text, std::vector<FaultRule>& rules,
   return true;
 }
 
-std::optional<std::int32_t> FindFault(const std::vector<FaultRule>& rules,
-                                      std::string_view operation,
-                                      std::string_view database,
-                                      std::optional<std::uint32_t> index) {
+std::optional<std::int32_t> FindFault(const std::vector<FaultRule>& rules, std::string_view operation,
+                                      std::string_view database, std::optional<std::uint32_t> index) {
   for (const FaultRule& r : rules) {
     if (r.operation != operation) continue;
     if (r.database && *r.database != database) continue;

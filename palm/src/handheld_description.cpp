@@ -26,9 +26,7 @@ struct DescriptionError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what) {
-  throw DescriptionError(path + ": " + what);
-}
+[[noreturn]] void Fail(const std::string& path, const std::string& what) { throw DescriptionError(path + ": " + what); }
 
 // A description text (UTF-8) in Windows-1252; refused when a character has
 // no Windows-1252 form or the text holds a NUL.
@@ -50,17 +48,14 @@ struct Decimal {
 // messages; every key must be known, so that a misspelt field is noticed.
 class Object {
  public:
-  Object(const json& j, std::string path, std::set<std::string> keys)
-      : j_(j), path_(std::move(path)) {
+  Object(const json& j, std::string path, std::set<std::string> keys) : j_(j), path_(std::move(path)) {
     if (!j.is_object()) Fail(path_, "expected an object { ... }");
     keys.insert("comment");
     for (auto it = j.begin(); it != j.end(); ++it)
       if (!keys.count(it.key())) Fail(Path(it.key()), "unknown field");
   }
 
-  std::string Path(const std::string& key) const {
-    return path_.empty() ? key : path_ + "." + key;
-  }
+  std::string Path(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
   bool Has(const std::string& key) const { return j_.contains(key); }
   const json& At(const std::string& key) const { return j_.at(key); }
 
@@ -76,9 +71,7 @@ class Object {
   }
   std::string FixedText(const std::string& key, std::size_t width) const {
     std::string t = Text(key);
-    if (t.size() > width)
-      Fail(Path(key), "\"" + t + "\" is longer than " +
-                          std::to_string(width) + " characters");
+    if (t.size() > width) Fail(Path(key), "\"" + t + "\" is longer than " + std::to_string(width) + " characters");
     return t;
   }
 
@@ -88,22 +81,19 @@ class Object {
     return At(key).get<bool>();
   }
 
-  std::int64_t Integer(const std::string& key, std::int64_t min, std::int64_t max,
-                       std::int64_t fallback) const {
+  std::int64_t Integer(const std::string& key, std::int64_t min, std::int64_t max, std::int64_t fallback) const {
     if (!Has(key)) return fallback;
     const json& v = At(key);
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
     if (!v.is_number_integer()) Fail(Path(key), "expected a whole number");
     const std::int64_t n = v.get<std::int64_t>();
     if (n < min || n > max)
-      Fail(Path(key), std::to_string(n) + " is not between " + std::to_string(min) +
-                          " and " + std::to_string(max));
+      Fail(Path(key), std::to_string(n) + " is not between " + std::to_string(min) + " and " + std::to_string(max));
     return n;
   }
 
   // A decimal in a string ("12.50") or a whole JSON number.
-  std::optional<Decimal> Number(const std::string& key, int maxPlaces,
-                                bool allowNegative) const {
+  std::optional<Decimal> Number(const std::string& key, int maxPlaces, bool allowNegative) const {
     if (!Has(key)) return std::nullopt;
     const json& v = At(key);
     std::string text;
@@ -112,8 +102,9 @@ class Object {
     } else if (v.is_string()) {
       text = v.get<std::string>();
     } else if (v.is_number()) {
-      Fail(Path(key), "write a number with decimals as a text, such as \"12.50\", so "
-                      "that its decimal places are kept");
+      Fail(Path(key),
+           "write a number with decimals as a text, such as \"12.50\", so "
+           "that its decimal places are kept");
     } else {
       Fail(Path(key), "expected a number such as \"12.50\"");
     }
@@ -136,26 +127,22 @@ class Object {
       ++digits;
       if (point) ++d.places;
     }
-    if (digits == 0 || (point && d.places == 0))
-      Fail(Path(key), "\"" + text + "\" is not a number such as \"12.50\"");
+    if (digits == 0 || (point && d.places == 0)) Fail(Path(key), "\"" + text + "\" is not a number such as \"12.50\"");
     if (negative && !allowNegative) Fail(Path(key), "must not be negative");
     if (d.places > maxPlaces)
-      Fail(Path(key), "\"" + text + "\" has more than " + std::to_string(maxPlaces) +
-                          " decimal places");
+      Fail(Path(key), "\"" + text + "\" has more than " + std::to_string(maxPlaces) + " decimal places");
     if (negative) d.mantissa = -d.mantissa;
     return d;
   }
 
   // A decimal in units of 10^-places exactly ("0.5" as thousandths: 500).
-  std::int64_t Scaled(const std::string& key, int places, bool allowNegative,
-                      std::int64_t fallback) const {
+  std::int64_t Scaled(const std::string& key, int places, bool allowNegative, std::int64_t fallback) const {
     std::optional<Decimal> d = Number(key, places, allowNegative);
     if (!d) return fallback;
     std::int64_t v = d->mantissa;
     for (int p = d->places; p < places; ++p) {
       v *= 10;
-      if (v > std::numeric_limits<std::int32_t>::max() ||
-          v < std::numeric_limits<std::int32_t>::min())
+      if (v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min())
         Fail(Path(key), "is too large");
     }
     return v;
@@ -191,8 +178,8 @@ void ReadDate(const Object& o, Expense& e) {
     if (!o.At("time").is_string()) Fail(tpath, "expected a time such as \"19:30\"");
     const std::string time = o.At("time").get<std::string>();
     const int n = std::sscanf(time.c_str(), "%2d:%2d:%2d%c", &hh, &mm, &ss, &tail);
-    if (!((n == 2 && time.size() == 5) || (n == 3 && time.size() == 8)) || hh > 23 ||
-        mm > 59 || ss > 59 || hh < 0 || mm < 0 || ss < 0)
+    if (!((n == 2 && time.size() == 5) || (n == 3 && time.size() == 8)) || hh > 23 || mm > 59 || ss > 59 || hh < 0 ||
+        mm < 0 || ss < 0)
       Fail(tpath, "\"" + time + "\" is not a time such as \"19:30\" or \"19:30:15\"");
   }
   e.year = std::int16_t(y);
@@ -211,35 +198,36 @@ struct Context {
 };
 
 std::uint32_t ExpenseDayTime(const Expense& e) {
-  return PalmTimeFromUnix(plat::DaysFromCivil(e.year, e.month, e.day) * 86400 + e.hour * 3600 +
-                          e.minute * 60 + e.second);
+  return PalmTimeFromUnix(plat::DaysFromCivil(e.year, e.month, e.day) * 86400 + e.hour * 3600 + e.minute * 60 +
+                          e.second);
 }
 
-PdbRecord ReadExpense(const json& j, const std::string& path, const Preferences& user,
-                      std::uint32_t& uniqueId, std::uint32_t& when) {
-  const Object o(j, path,
-                 {"date", "time", "category", "categoryIndex", "type", "amount", "payment",
-                  "folder", "description", "detail", "extra", "text1", "text2", "currency",
-                  "odometer", "mileageRate", "receipt", "selected", "companyPaid", "dirty"});
+PdbRecord ReadExpense(const json& j, const std::string& path, const Preferences& user, std::uint32_t& uniqueId,
+                      std::uint32_t& when) {
+  const Object o(j, path, {"date",     "time",        "category", "categoryIndex", "type",        "amount", "payment",
+                           "folder",   "description", "detail",   "extra",         "text1",       "text2",  "currency",
+                           "odometer", "mileageRate", "receipt",  "selected",      "companyPaid", "dirty"});
   Expense e;
   ReadDate(o, e);
   when = ExpenseDayTime(e);
   using namespace expense;
   e.texts[kCategoryText] = o.RequiredText("category");
   if (e.texts[kCategoryText].empty()) Fail(o.Path("category"), "must not be empty");
-  const auto builtIn = std::find(kBuiltInCategories.begin(), kBuiltInCategories.end(),
-                                 e.texts[kCategoryText]);
-  const std::int64_t defaultIndex =
-      builtIn != kBuiltInCategories.end() ? builtIn - kBuiltInCategories.begin() : 11;
+  const auto builtIn = std::find(kBuiltInCategories.begin(), kBuiltInCategories.end(), e.texts[kCategoryText]);
+  const std::int64_t defaultIndex = builtIn != kBuiltInCategories.end() ? builtIn - kBuiltInCategories.begin() : 11;
   e.categoryIndex = std::int16_t(o.Integer("categoryIndex", 0, 32767, defaultIndex));
 
   if (o.Has("type")) {
     if (!o.At("type").is_string()) Fail(o.Path("type"), "expected \"business\", \"deductible\" or \"personal\"");
     const std::string t = plat::AsciiLower(o.At("type").get<std::string>());
-    if (t == "business") e.expenseType = 0;
-    else if (t == "deductible") e.expenseType = 1;
-    else if (t == "personal") e.expenseType = 2;
-    else Fail(o.Path("type"), "expected \"business\", \"deductible\" or \"personal\"");
+    if (t == "business")
+      e.expenseType = 0;
+    else if (t == "deductible")
+      e.expenseType = 1;
+    else if (t == "personal")
+      e.expenseType = 2;
+    else
+      Fail(o.Path("type"), "expected \"business\", \"deductible\" or \"personal\"");
   }
 
   e.texts[kText1] = o.Text("text1");
@@ -304,10 +292,9 @@ PdbRecord ReadExpense(const json& j, const std::string& path, const Preferences&
   return r;
 }
 
-PdbDatabase ReadReport(const json& j, const std::string& path, const Preferences& user,
-                       Context& ctx) {
-  const Object o(j, path, {"database", "title", "location", "purpose", "cashAdvance",
-                           "submitted", "reimbursed", "expenses"});
+PdbDatabase ReadReport(const json& j, const std::string& path, const Preferences& user, Context& ctx) {
+  const Object o(j, path,
+                 {"database", "title", "location", "purpose", "cashAdvance", "submitted", "reimbursed", "expenses"});
   ReportHeader h;
   if (!o.Has("title")) Fail(o.Path("title"), "missing");
   h.title = o.FixedText("title", header::kTitle.width);
@@ -377,8 +364,7 @@ PdbDatabase ReadOtherDatabase(const json& j, const std::string& path, Context& c
   const Object o(j, path, {"name", "type", "creator", "records"});
   PdbDatabase db;
   db.name = o.RequiredText("name");
-  if (db.name.empty() || db.name.size() >= kNameSize)
-    Fail(o.Path("name"), "a database name has 1 to 31 characters");
+  if (db.name.empty() || db.name.size() >= kNameSize) Fail(o.Path("name"), "a database name has 1 to 31 characters");
   db.type = ReadCode(o, "type");
   db.creator = ReadCode(o, "creator");
   const json& records = ArrayAt(o, "records");
@@ -398,8 +384,7 @@ PdbDatabase ReadOtherDatabase(const json& j, const std::string& path, Context& c
 
 }  // namespace
 
-bool DescribeHandheld(std::string_view jsonText, std::vector<PdbDatabase>& out,
-                      std::string& error) {
+bool DescribeHandheld(std::string_view jsonText, std::vector<PdbDatabase>& out, std::string& error) {
   json j;
   try {
     j = json::parse(jsonText);
@@ -412,11 +397,10 @@ bool DescribeHandheld(std::string_view jsonText, std::vector<PdbDatabase>& out,
     if (!top.Has("user")) Fail("user", "missing");
     if (!top.Has("reports")) Fail("reports", "missing");
     Context ctx;
-    const Preferences user = ReadUser(Object(top.At("user"), "user",
-                                             {"name", "company", "department", "address",
-                                              "mailStop", "city", "region", "postalCode",
-                                              "companyPhone", "directPhone", "employeeId",
-                                              "mileageRate", "homeCurrency"}));
+    const Preferences user =
+        ReadUser(Object(top.At("user"), "user",
+                        {"name", "company", "department", "address", "mailStop", "city", "region", "postalCode",
+                         "companyPhone", "directPhone", "employeeId", "mileageRate", "homeCurrency"}));
     std::vector<PdbDatabase> dbs;
     PdbDatabase prefsDb;
     prefsDb.name = top.Text("preferencesDatabase", "TallystrandPrefs");
@@ -458,8 +442,7 @@ bool DescribeHandheld(std::string_view jsonText, std::vector<PdbDatabase>& out,
   }
 }
 
-bool WriteHandheldFolder(const std::string& hostFolder,
-                         const std::vector<PdbDatabase>& databases, std::string& error) {
+bool WriteHandheldFolder(const std::string& hostFolder, const std::vector<PdbDatabase>& databases, std::string& error) {
   std::error_code ec;
   fs::create_directories(hostFolder, ec);
   if (ec) {
@@ -467,8 +450,7 @@ bool WriteHandheldFolder(const std::string& hostFolder,
     return false;
   }
   for (const fs::directory_entry& e : fs::directory_iterator(hostFolder, ec)) {
-    if (e.is_regular_file() && plat::EqualAsciiNoCase(e.path().extension().string(), ".pdb"))
-      fs::remove(e.path(), ec);
+    if (e.is_regular_file() && plat::EqualAsciiNoCase(e.path().extension().string(), ".pdb")) fs::remove(e.path(), ec);
   }
   for (std::size_t i = 0; i < databases.size(); ++i) {
     char name[32];
@@ -478,8 +460,7 @@ bool WriteHandheldFolder(const std::string& hostFolder,
   return true;
 }
 
-bool ReadHandheldFolder(const std::string& hostFolder, std::vector<PdbDatabase>& databases,
-                        std::string& error) {
+bool ReadHandheldFolder(const std::string& hostFolder, std::vector<PdbDatabase>& databases, std::string& error) {
   std::error_code ec;
   std::vector<fs::path> files;
   for (const fs::directory_entry& e : fs::directory_iterator(hostFolder, ec))

@@ -14,8 +14,7 @@ std::int32_t AppendLine(const std::string& line) {
   const std::string path = plat::PrefixHostPath() + "/HotSync.log";
   std::FILE* f = std::fopen(path.c_str(), "ab");
   if (!f) return -1;
-  const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size() &&
-                  std::fputc('\n', f) != EOF;
+  const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size() && std::fputc('\n', f) != EOF;
   return std::fclose(f) == 0 && ok ? 0 : -1;
 }
 
@@ -40,8 +39,8 @@ int32_t HsLogAddEntry(const char* text, int32_t activity, int32_t timeStamp) {
 int32_t HsLogBeginSync(void) {
   const plat::RegionalSettings settings = plat::LoadRegionalSettings();
   const std::tm now = Now();
-  return AppendLine("HotSync started " + plat::FormatShortDate(now, settings) +
-                    " " + plat::FormatTimeOfDay(now, settings));
+  return AppendLine("HotSync started " + plat::FormatShortDate(now, settings) + " " +
+                    plat::FormatTimeOfDay(now, settings));
 }
 
 }  // extern "C"

@@ -14,11 +14,9 @@ namespace palm {
 namespace {
 
 // Header field offsets.
-constexpr std::size_t kAttributes = 32, kVersion = 34, kCreation = 36,
-                      kModification = 40, kBackup = 44, kModNumber = 48,
-                      kAppInfo = kHeaderAppInfoOffset, kSortInfo = 56,
-                      kType = 60, kCreator = 64, kSeed = 68, kNextList = 72,
-                      kCount = kHeaderRecordCountOffset;
+constexpr std::size_t kAttributes = 32, kVersion = 34, kCreation = 36, kModification = 40, kBackup = 44,
+                      kModNumber = 48, kAppInfo = kHeaderAppInfoOffset, kSortInfo = 56, kType = 60, kCreator = 64,
+                      kSeed = 68, kNextList = 72, kCount = kHeaderRecordCountOffset;
 constexpr std::size_t kPadding = 2;
 
 std::string Num(std::uint64_t v) { return std::to_string(v); }
@@ -34,8 +32,7 @@ std::string FourCCText(std::uint32_t code) {
 std::vector<std::size_t> RecordAttributeOffsets(std::uint16_t recordCount) {
   std::vector<std::size_t> out;
   out.reserve(recordCount);
-  for (std::size_t i = 0; i < recordCount; ++i)
-    out.push_back(kHeaderSize + i * kEntrySize + 4);
+  for (std::size_t i = 0; i < recordCount; ++i) out.push_back(kHeaderSize + i * kEntrySize + 4);
   return out;
 }
 
@@ -49,11 +46,10 @@ namespace {
 // Checks the layout of a file of `size` bytes whose first bytes are `image`
 // (the header and record entries at least, when `withData` is false) and
 // fills `out`; with `withData` the blocks' bytes too.
-bool ParseLayout(std::span<const std::uint8_t> image, std::size_t size, bool withData,
-                 PdbDatabase& out, std::string& error) {
+bool ParseLayout(std::span<const std::uint8_t> image, std::size_t size, bool withData, PdbDatabase& out,
+                 std::string& error) {
   if (size < kHeaderSize || image.size() < kHeaderSize) {
-    error = "the file is " + Num(size) + " bytes long, shorter than the " +
-            Num(kHeaderSize) + "-byte header";
+    error = "the file is " + Num(size) + " bytes long, shorter than the " + Num(kHeaderSize) + "-byte header";
     return false;
   }
   const std::uint8_t* p = image.data();
@@ -69,8 +65,7 @@ bool ParseLayout(std::span<const std::uint8_t> image, std::size_t size, bool wit
   const std::uint16_t count = Get16(p + kCount);
   const std::size_t dataStart = kHeaderSize + std::size_t(count) * kEntrySize;
   if (dataStart > size || dataStart > image.size()) {
-    error = "the file is " + Num(size) + " bytes long, too short for its " +
-            Num(count) + " record entries";
+    error = "the file is " + Num(size) + " bytes long, too short for its " + Num(count) + " record entries";
     return false;
   }
 
@@ -79,8 +74,7 @@ bool ParseLayout(std::span<const std::uint8_t> image, std::size_t size, bool wit
     return false;
   }
   PdbDatabase db;
-  db.name.assign(reinterpret_cast<const char*>(p),
-                 static_cast<const std::uint8_t*>(nul) - p);
+  db.name.assign(reinterpret_cast<const char*>(p), static_cast<const std::uint8_t*>(nul) - p);
   db.attributes = Get16(p + kAttributes);
   db.version = Get16(p + kVersion);
   db.creationTime = Get32(p + kCreation);
@@ -95,7 +89,7 @@ bool ParseLayout(std::span<const std::uint8_t> image, std::size_t size, bool wit
   // a message: a record's name is made when one is needed).
   struct Block {
     std::size_t offset;
-    const char* kind;       // an information block, or nullptr for a record
+    const char* kind;  // an information block, or nullptr for a record
     std::size_t record = 0;
     std::string What() const { return kind != nullptr ? kind : "record " + Num(record); }
   };
@@ -104,25 +98,22 @@ bool ParseLayout(std::span<const std::uint8_t> image, std::size_t size, bool wit
   if (std::uint32_t o = Get32(p + kAppInfo)) blocks.push_back({o, "the application information block"});
   if (std::uint32_t o = Get32(p + kSortInfo)) blocks.push_back({o, "the sort information block"});
   const std::size_t firstRecordBlock = blocks.size();
-  for (std::size_t i = 0; i < count; ++i)
-    blocks.push_back({Get32(p + kHeaderSize + i * kEntrySize), nullptr, i});
+  for (std::size_t i = 0; i < count; ++i) blocks.push_back({Get32(p + kHeaderSize + i * kEntrySize), nullptr, i});
 
   std::size_t previous = dataStart;
   for (const Block& b : blocks) {
     if (b.offset < dataStart) {
       error = b.What() + " starts at offset " + Num(b.offset) +
-              ", inside the header and record entries (which end at " +
-              Num(dataStart) + ")";
+              ", inside the header and record entries (which end at " + Num(dataStart) + ")";
       return false;
     }
     if (b.offset > size) {
-      error = b.What() + " starts at offset " + Num(b.offset) +
-              ", beyond the end of the " + Num(size) + "-byte file";
+      error = b.What() + " starts at offset " + Num(b.offset) + ", beyond the end of the " + Num(size) + "-byte file";
       return false;
     }
     if (b.offset < previous) {
-      error = b.What() + " starts at offset " + Num(b.offset) +
-              ", before the block in front of it (at " + Num(previous) + ")";
+      error = b.What() + " starts at offset " + Num(b.offset) + ", before the block in front of it (at " +
+              Num(previous) + ")";
       return false;
     }
     previous = b.offset;
@@ -149,16 +140,13 @@ bool ParseLayout(std::span<const std::uint8_t> image, std::size_t size, bool wit
 
 }  // namespace
 
-bool ParsePdb(std::span<const std::uint8_t> image, PdbDatabase& out,
-              std::string& error) {
+bool ParsePdb(std::span<const std::uint8_t> image, PdbDatabase& out, std::string& error) {
   return ParseLayout(image, image.size(), true, out, error);
 }
 
-bool SerializePdb(const PdbDatabase& db, std::vector<std::uint8_t>& image,
-                  std::string& error) {
+bool SerializePdb(const PdbDatabase& db, std::vector<std::uint8_t>& image, std::string& error) {
   if (db.name.size() >= kNameSize || db.name.find('\0') != std::string::npos) {
-    error = "the database name \"" + db.name +
-            "\" is longer than 31 characters or holds a NUL";
+    error = "the database name \"" + db.name + "\" is longer than 31 characters or holds a NUL";
     return false;
   }
   if (db.records.size() > std::numeric_limits<std::uint16_t>::max()) {
@@ -180,8 +168,7 @@ bool SerializePdb(const PdbDatabase& db, std::vector<std::uint8_t>& image,
     return false;
   }
 
-  std::vector<std::uint8_t> img(kHeaderSize + db.records.size() * kEntrySize +
-                                kPadding);
+  std::vector<std::uint8_t> img(kHeaderSize + db.records.size() * kEntrySize + kPadding);
   std::uint8_t* p = img.data();
   std::memcpy(p, db.name.data(), db.name.size());
   Put16(p + kAttributes, db.attributes);
@@ -220,8 +207,7 @@ bool SerializePdb(const PdbDatabase& db, std::vector<std::uint8_t>& image,
   return true;
 }
 
-bool ReadWholeFile(const std::string& hostPath, std::vector<std::uint8_t>& out,
-                   std::string& error) {
+bool ReadWholeFile(const std::string& hostPath, std::vector<std::uint8_t>& out, std::string& error) {
   int err = 0;
   if (plat::ReadWholeHostFile(hostPath, out, &err)) return true;
   error = hostPath + ": " + std::strerror(err);
@@ -233,8 +219,8 @@ namespace {
 // The header and record entries of a file (all of it when shorter) and the
 // file's size. The header's record count bounds the size: a larger file is
 // refused here, before anything more is read.
-bool ReadHeaderAndEntries(const std::string& hostPath, std::vector<std::uint8_t>& head,
-                          std::uint64_t& size, std::string& error) {
+bool ReadHeaderAndEntries(const std::string& hostPath, std::vector<std::uint8_t>& head, std::uint64_t& size,
+                          std::string& error) {
   std::FILE* f = std::fopen(hostPath.c_str(), "rb");
   if (!f) {
     error = hostPath + ": " + std::strerror(errno);
@@ -249,8 +235,8 @@ bool ReadHeaderAndEntries(const std::string& hostPath, std::vector<std::uint8_t>
     const std::uint16_t count = Get16(head.data() + kCount);
     if (size > LargestPdbFile(count)) {
       std::fclose(f);
-      error = hostPath + ": the file is " + Num(size) + " bytes long, larger than a database of " +
-              Num(count) + " records can be (" + Num(LargestPdbFile(count)) + " bytes)";
+      error = hostPath + ": the file is " + Num(size) + " bytes long, larger than a database of " + Num(count) +
+              " records can be (" + Num(LargestPdbFile(count)) + " bytes)";
       return false;
     }
     const std::size_t entries = std::size_t(count) * kEntrySize;
@@ -281,8 +267,7 @@ bool ReadPdbHeader(const std::string& hostPath, PdbDatabase& out, std::string& e
   return true;
 }
 
-bool ReadPdbFile(const std::string& hostPath, PdbDatabase& out,
-                 std::string& error) {
+bool ReadPdbFile(const std::string& hostPath, PdbDatabase& out, std::string& error) {
   std::vector<std::uint8_t> head;
   std::uint64_t size = 0;
   if (!ReadHeaderAndEntries(hostPath, head, size, error)) return false;
@@ -295,8 +280,7 @@ bool ReadPdbFile(const std::string& hostPath, PdbDatabase& out,
   return true;
 }
 
-bool WritePdbFile(const std::string& hostPath, const PdbDatabase& db,
-                  std::string& error) {
+bool WritePdbFile(const std::string& hostPath, const PdbDatabase& db, std::string& error) {
   std::vector<std::uint8_t> image;
   if (!SerializePdb(db, image, error)) return false;
   if (!ReplaceFileAtomically(hostPath, image, error)) return false;

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Database {
-  std::string path;  // host path of its file
+  std::string path;          // host path of its file
   palm::PdbDatabase header;  // as read when attached (records dropped)
 };
 
@@ -53,9 +53,7 @@ State& S() {
   return state;
 }
 
-bool HasPdbExtension(const fs::path& p) {
-  return plat::EqualAsciiNoCase(p.extension().string(), ".pdb");
-}
+bool HasPdbExtension(const fs::path& p) { return plat::EqualAsciiNoCase(p.extension().string(), ".pdb"); }
 
 void DetachLocked(State& s) {
   s.attached = false;
@@ -65,8 +63,7 @@ void DetachLocked(State& s) {
   s.open.reset();
 }
 
-std::optional<std::int32_t> Fault(State& s, std::string_view op,
-                                  std::string_view db,
+std::optional<std::int32_t> Fault(State& s, std::string_view op, std::string_view db,
                                   std::optional<std::uint32_t> index = {}) {
   return palm::FindFault(s.faults, op, db, index);
 }
@@ -82,8 +79,8 @@ std::int32_t CheckHandle(State& s, std::uint8_t handle) {
 
 const std::string& OpenName(State& s) { return s.open->db.name; }
 
-std::int32_t CopyOut(const std::vector<std::uint8_t>& bytes, std::uint8_t* buffer,
-                     std::uint32_t bufferSize, std::uint32_t& bytesRead) {
+std::int32_t CopyOut(const std::vector<std::uint8_t>& bytes, std::uint8_t* buffer, std::uint32_t bufferSize,
+                     std::uint32_t& bytesRead) {
   bytesRead = std::uint32_t(bytes.size());
   if (bytes.size() > bufferSize) return SM_ERR_BUFFER_TOO_SMALL;
   if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
@@ -116,16 +113,14 @@ int32_t SmAttachHandheld(const char* hostFolder) {
   std::vector<fs::path> files;
   for (fs::directory_iterator it(hostFolder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeError;
-    if (it->is_regular_file(typeError) && HasPdbExtension(it->path()))
-      files.push_back(it->path());
+    if (it->is_regular_file(typeError) && HasPdbExtension(it->path())) files.push_back(it->path());
   }
   if (ec) {
     s.attachError = std::string(hostFolder) + ": " + ec.message();
     return SM_ERR_REMOTE_SYSTEM;
   }
-  std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
-    return a.filename().string() < b.filename().string();
-  });
+  std::sort(files.begin(), files.end(),
+            [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
 
   std::vector<Database> databases;
   for (const fs::path& file : files) {
@@ -141,8 +136,7 @@ int32_t SmAttachHandheld(const char* hostFolder) {
     d.header.sortInfo.reset();
     for (const Database& other : databases) {
       if (other.header.name == d.header.name) {
-        s.attachError = d.path + ": the database name \"" + d.header.name +
-                        "\" is already used by " + other.path;
+        s.attachError = d.path + ": the database name \"" + d.header.name + "\" is already used by " + other.path;
         return SM_ERR_ALREADY_EXISTS;
       }
     }
@@ -155,9 +149,8 @@ int32_t SmAttachHandheld(const char* hostFolder) {
     std::vector<std::uint8_t> text;
     std::string error;
     if (!palm::ReadWholeFile(faultsFile.string(), text, error) ||
-        !palm::ParseFaultRules(
-            std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-            faults, error)) {
+        !palm::ParseFaultRules(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), faults,
+                               error)) {
       s.attachError = faultsFile.string() + ": " + error;
       return SM_ERR_LOCAL_BAD_ARG;
     }
@@ -204,8 +197,7 @@ int32_t SmUnregisterConduit(uint32_t handle) {
   return SM_OK;
 }
 
-int32_t SmReadDBList(uint8_t card, uint16_t firstIndex, uint8_t ramFlag,
-                     SmDbInfo* entries, uint16_t* count) {
+int32_t SmReadDBList(uint8_t card, uint16_t firstIndex, uint8_t ramFlag, SmDbInfo* entries, uint16_t* count) {
   State& s = S();
   std::lock_guard lock(s.mutex);
   if (!entries || !count || *count == 0) return SM_ERR_LOCAL_BAD_ARG;
@@ -215,8 +207,7 @@ int32_t SmReadDBList(uint8_t card, uint16_t firstIndex, uint8_t ramFlag,
     *count = 0;
     return SM_ERR_NOT_FOUND;
   }
-  const std::size_t n =
-      std::min<std::size_t>(*count, s.databases.size() - firstIndex);
+  const std::size_t n = std::min<std::size_t>(*count, s.databases.size() - firstIndex);
   for (std::size_t i = 0; i < n; ++i) {
     const palm::PdbDatabase& h = s.databases[firstIndex + i].header;
     SmDbInfo& e = entries[i];
@@ -233,24 +224,22 @@ int32_t SmReadDBList(uint8_t card, uint16_t firstIndex, uint8_t ramFlag,
   return SM_OK;
 }
 
-int32_t SmOpenDB(const char* name, uint8_t card, uint8_t* dbHandle,
-                 uint8_t openMode) {
+int32_t SmOpenDB(const char* name, uint8_t card, uint8_t* dbHandle, uint8_t openMode) {
   State& s = S();
   std::lock_guard lock(s.mutex);
   if (!name || !dbHandle) return SM_ERR_LOCAL_BAD_ARG;
   if (!s.attached || s.registrations.empty()) return SM_ERR_NOT_INITIALIZED;
   if (auto f = Fault(s, "open", name)) return *f;
   std::size_t index = 0;
-  while (index < s.databases.size() && s.databases[index].header.name != name)
-    ++index;
+  while (index < s.databases.size() && s.databases[index].header.name != name) ++index;
   if (card != 0 || index == s.databases.size()) return SM_ERR_NOT_FOUND;
   if (s.open) {
     return s.open->index == index ? SM_ERR_ALREADY_OPEN : SM_ERR_TOO_MANY_OPEN;
   }
   OpenDatabase o;
   std::string error;
-  if (!palm::ReadWholeFile(s.databases[index].path, o.image, error) ||
-      !palm::ParsePdb(o.image, o.db, error) || o.db.name != name) {
+  if (!palm::ReadWholeFile(s.databases[index].path, o.image, error) || !palm::ParsePdb(o.image, o.db, error) ||
+      o.db.name != name) {
     return SM_ERR_OPEN_FAILED;
   }
   o.handle = s.nextHandle++;
@@ -318,8 +307,7 @@ int32_t SmResetSyncFlags(uint8_t dbHandle) {
   // byte on its own keeps the database valid: the entries are patched in
   // place in the file (a crash leaves each record's old or new flags). A
   // file replaced since it was opened gets the whole image as read instead.
-  const std::vector<std::size_t> offsets =
-      palm::RecordAttributeOffsets(std::uint16_t(o.db.records.size()));
+  const std::vector<std::size_t> offsets = palm::RecordAttributeOffsets(std::uint16_t(o.db.records.size()));
   if (offsets.empty()) return SM_OK;  // no record, no flag
   const std::size_t first = offsets.front(), end = offsets.back() + 1;
   const std::vector<std::uint8_t> before(o.image.begin() + std::ptrdiff_t(first),
@@ -328,12 +316,11 @@ int32_t SmResetSyncFlags(uint8_t dbHandle) {
   const std::span<const std::uint8_t> after(o.image.data() + first, end - first);
   std::string error;
   int err = 0;
-  palm::PatchResult r = palm::PatchFileInPlace(s.databases[o.index].path, o.image.size(), first,
-                                                before, after, error, &err);
+  palm::PatchResult r =
+      palm::PatchFileInPlace(s.databases[o.index].path, o.image.size(), first, before, after, error, &err);
   if (r == palm::PatchResult::kChanged)
-    r = palm::ReplaceFileAtomically(s.databases[o.index].path, o.image, error, &err)
-            ? palm::PatchResult::kDone
-            : palm::PatchResult::kFailed;
+    r = palm::ReplaceFileAtomically(s.databases[o.index].path, o.image, error, &err) ? palm::PatchResult::kDone
+                                                                                     : palm::PatchResult::kFailed;
   if (r != palm::PatchResult::kDone) {
     std::copy(before.begin(), before.end(), o.image.begin() + std::ptrdiff_t(first));
     return err == ENOSPC || err == EDQUOT ? SM_ERR_REMOTE_MEMORY : SM_ERR_REMOTE_SYSTEM;

@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> image;
     if (!palm::SerializePdb(db, image, error)) std::abort();
     palm::PdbDatabase back;
-    if (!palm::ParsePdb(image, back, error) || back.name != db.name ||
-        back.records.size() != db.records.size())
+    if (!palm::ParsePdb(image, back, error) || back.name != db.name || back.records.size() != db.records.size())
       std::abort();
   }
   return 0;

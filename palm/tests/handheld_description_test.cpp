@@ -21,9 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 std::string Field(const Bytes& b, std::size_t offset, std::size_t width) {
   return std::string(reinterpret_cast<const char*>(&b[offset]), width);
 }
-std::string Text(const Bytes& b, std::size_t offset) {
-  return std::string(reinterpret_cast<const char*>(&b[offset]));
-}
+std::string Text(const Bytes& b, std::size_t offset) { return std::string(reinterpret_cast<const char*>(&b[offset])); }
 
 std::vector<palm::PdbDatabase> Describe(const std::string& json) {
   std::vector<palm::PdbDatabase> dbs;
@@ -89,28 +87,29 @@ TEST(HandheldDescription, LaysOutTheReportHeaderAndExpenseRecords) {
 
   ASSERT_EQ(d.records.size(), 3u);
   const Bytes& e = d.records[0].data;
-  const std::uint16_t fixed[][2] = {{0, 5},  {2, 30}, {4, 19}, {6, 12}, {8, 3}, {10, 2026},
-                                    {12, 4}, {20, 3}, {24, 1}, {74, 2}};
+  const std::uint16_t fixed[][2] = {{0, 5},     {2, 30}, {4, 19}, {6, 12}, {8, 3},
+                                    {10, 2026}, {12, 4}, {20, 3}, {24, 1}, {74, 2}};
   for (auto [offset, value] : fixed) EXPECT_EQ(palm::Get16(&e[offset]), value) << "offset " << offset;
-  EXPECT_EQ(e[30], 1);                      // receipt
-  EXPECT_EQ(e[31], 2);                      // selected as given
-  EXPECT_EQ(e[33], 1);                      // company paid
-  EXPECT_EQ(palm::Get32(&e[34]), 12345u);   // amount
-  EXPECT_EQ(palm::Get32(&e[50]), 0u);       // no odometer: no mileage rate
-  EXPECT_EQ(palm::Get32(&e[64]), 0u);       // home currency: rate not set
+  EXPECT_EQ(e[30], 1);                     // receipt
+  EXPECT_EQ(e[31], 2);                     // selected as given
+  EXPECT_EQ(e[33], 1);                     // company paid
+  EXPECT_EQ(palm::Get32(&e[34]), 12345u);  // amount
+  EXPECT_EQ(palm::Get32(&e[50]), 0u);      // no odometer: no mileage rate
+  EXPECT_EQ(palm::Get32(&e[64]), 0u);      // home currency: rate not set
   // Twelve NUL-terminated texts after the 78-byte fixed part.
   std::string texts(reinterpret_cast<const char*>(&e[78]), e.size() - 78);
   EXPECT_EQ(texts, std::string("t1\0t2\0Dinner\0Cash\0Trips\0Caf\xE9 Brun\0A. Client\0Bouchon\0"
-                               "Talks\0x\0Euro\0\x80\0", 67));
+                               "Talks\0x\0Euro\0\x80\0",
+                               67));
   EXPECT_EQ(d.records[0].attributes, 0x40);  // dirty unless told otherwise
 
   const Bytes& m = d.records[1].data;  // a leap day, a Thursday, a mileage expense
   EXPECT_EQ(palm::Get16(&m[12]), 4);
-  EXPECT_EQ(palm::Get16(&m[20]), 10);           // "Mileage" is built-in index 10
-  EXPECT_EQ(palm::Get32(&m[38]), 980u);         // tenths
+  EXPECT_EQ(palm::Get16(&m[20]), 10);    // "Mileage" is built-in index 10
+  EXPECT_EQ(palm::Get32(&m[38]), 980u);  // tenths
   EXPECT_EQ(palm::Get32(&m[42]), 995u);
-  EXPECT_EQ(palm::Get32(&m[50]), 500u);         // the user's rate
-  EXPECT_EQ(palm::Get32(&m[34]), 75u);          // 1.5 miles at 0.50 = 0.75
+  EXPECT_EQ(palm::Get32(&m[50]), 500u);  // the user's rate
+  EXPECT_EQ(palm::Get32(&m[34]), 75u);   // 1.5 miles at 0.50 = 0.75
   EXPECT_EQ(palm::Get16(&m[74]), 2);
   EXPECT_EQ(m.size(), 78u + 9 + 8 + 5 + 2);  // nine empty texts, "Mileage", the currency
 
@@ -141,32 +140,47 @@ TEST(HandheldDescription, BadDescriptionsNameTheField) {
       {"{" + user + R"(, "reports": [], "colour": 1})", "colour: unknown field"},
       {R"({"user": {"name": "A", "compnay": "x"}, "reports": []})", "user.compnay: unknown field"},
       {R"({"user": {"name": ")" + std::string(31, 'n') + R"("}, "reports": []})", "user.name: \"nnnn"},
-      {R"({"user": {"name": ")" + std::string(30, 'n') + R"(é"}, "reports": []})", "user.name: \"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\xE9\" is longer than 30"},
-      {R"({"user": {"name": "A", "mileageRate": "0.3255"}, "reports": []})", "user.mileageRate: \"0.3255\" has more than 3 decimal places"},
-      {R"({"user": {"name": "日本"}, "reports": []})", "user.name: holds a character that Windows-1252 cannot represent"},
+      {R"({"user": {"name": ")" + std::string(30, 'n') + R"(é"}, "reports": []})",
+       "user.name: \"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\xE9\" is longer than 30"},
+      {R"({"user": {"name": "A", "mileageRate": "0.3255"}, "reports": []})",
+       "user.mileageRate: \"0.3255\" has more than 3 decimal places"},
+      {R"({"user": {"name": "日本"}, "reports": []})",
+       "user.name: holds a character that Windows-1252 cannot represent"},
       {"{" + user + R"(, "reports": [{"location": "x"}]})", "reports[0].title: missing"},
-      {"{" + user + R"(, "reports": [{"title": ")" + std::string(32, 't') + R"("}]})", "reports[0].title: a database name has 1 to 31"},
-      {"{" + user + R"(, "reports": [{"title": "T", "cashAdvance": "-1"}]})", "reports[0].cashAdvance: must not be negative"},
+      {"{" + user + R"(, "reports": [{"title": ")" + std::string(32, 't') + R"("}]})",
+       "reports[0].title: a database name has 1 to 31"},
+      {"{" + user + R"(, "reports": [{"title": "T", "cashAdvance": "-1"}]})",
+       "reports[0].cashAdvance: must not be negative"},
       {"{" + user + R"(, "reports": [{"title": "T"}, {"title": "T"}]})", "reports[1]: a second database named \"T\""},
-      {"{" + user + R"(, "reports": [{"title": "T", "submitted": "yes"}]})", "reports[0].submitted: expected true or false"},
-      {report("{" + ok + R"(, "amount": 12.5})"), "reports[0].expenses[0].amount: write a number with decimals as a text"},
+      {"{" + user + R"(, "reports": [{"title": "T", "submitted": "yes"}]})",
+       "reports[0].submitted: expected true or false"},
+      {report("{" + ok + R"(, "amount": 12.5})"),
+       "reports[0].expenses[0].amount: write a number with decimals as a text"},
       {report("{" + ok + R"(, "amount": "12,50"})"), "expenses[0].amount: \"12,50\" is not a number"},
       {report("{" + ok + R"(, "amount": "99999999999"})"), "expenses[0].amount: \"99999999999\" is too large"},
       {report("{" + ok + "}"), "reports[0].expenses[0].amount: missing"},
-      {report(R"({"date": "2026-02-29", "category": "Lunch", "amount": "1"})"), "expenses[0].date: \"2026-02-29\" is not a calendar date"},
-      {report(R"({"date": "3/1/26", "category": "Lunch", "amount": "1"})"), "expenses[0].date: \"3/1/26\" is not a date"},
+      {report(R"({"date": "2026-02-29", "category": "Lunch", "amount": "1"})"),
+       "expenses[0].date: \"2026-02-29\" is not a calendar date"},
+      {report(R"({"date": "3/1/26", "category": "Lunch", "amount": "1"})"),
+       "expenses[0].date: \"3/1/26\" is not a date"},
       {report("{" + ok + R"(, "amount": "1", "time": "24:00"})"), "expenses[0].time: \"24:00\" is not a time"},
       {report(R"({"date": "2026-01-02", "amount": "1"})"), "expenses[0].category: missing"},
       {report("{" + ok + R"(, "amount": "1", "type": "fun"})"), "expenses[0].type: expected \"business\""},
       {report("{" + ok + R"(, "amount": "1", "detail": {"who": "x"}})"), "expenses[0].detail.who: unknown field"},
       {report("{" + ok + R"(, "amount": "1", "currency": {"prefix": "$"}})"), "expenses[0].currency.name: missing"},
-      {report("{" + ok + R"(, "amount": "1", "currency": {"name": "X", "rate": "0"}})"), "expenses[0].currency.rate: must not be 0"},
+      {report("{" + ok + R"(, "amount": "1", "currency": {"name": "X", "rate": "0"}})"),
+       "expenses[0].currency.rate: must not be 0"},
       {report("{" + ok + R"(, "odometer": {"start": "1"}})"), "expenses[0].odometer: needs both start and end"},
       {report("{" + ok + R"(, "amount": "1", "selected": 300})"), "expenses[0].selected: 300 is not between 0 and 255"},
-      {report("{" + ok + R"(, "amount": "1", "description": ")" + std::string(15000, 'd') + "\"}"), "expenses[0]: the expense record would be"},
-      {"{" + user + R"(, "reports": [], "otherDatabases": [{"name": "M", "type": "DAT", "creator": "memo"}]})", "otherDatabases[0].type: expected a 4-character code"},
-      {"{" + user + R"(, "reports": [], "otherDatabases": [{"name": "M", "type": "DATA", "creator": "memo", "records": ["ok", "日本"]}]})", "otherDatabases[0].records[1]: holds a character that Windows-1252 cannot represent"},
-      {report("{" + ok + R"(, "odometer": {"start": "0", "end": "99999999.9"}, "mileageRate": "999.999"})"), "expenses[0].odometer: the distance times the mileage rate is too large"},
+      {report("{" + ok + R"(, "amount": "1", "description": ")" + std::string(15000, 'd') + "\"}"),
+       "expenses[0]: the expense record would be"},
+      {"{" + user + R"(, "reports": [], "otherDatabases": [{"name": "M", "type": "DAT", "creator": "memo"}]})",
+       "otherDatabases[0].type: expected a 4-character code"},
+      {"{" + user +
+           R"(, "reports": [], "otherDatabases": [{"name": "M", "type": "DATA", "creator": "memo", "records": ["ok", "日本"]}]})",
+       "otherDatabases[0].records[1]: holds a character that Windows-1252 cannot represent"},
+      {report("{" + ok + R"(, "odometer": {"start": "0", "end": "99999999.9"}, "mileageRate": "999.999"})"),
+       "expenses[0].odometer: the distance times the mileage rate is too large"},
   };
   for (const Case& c : cases) {
     std::vector<palm::PdbDatabase> dbs;
@@ -202,8 +216,8 @@ TEST(HandheldDescription, TheSampleRoundTripsThroughAHandheldFolder) {
 TEST(HandheldDescription, TheSampleCoversEveryKindOfExpense) {
   const std::vector<palm::PdbDatabase> dbs = Describe(SampleText());
   std::set<std::string> categories;
-  bool foreign = false, companyPaid = false, personal = false, deductible = false,
-       notSelected = false, odometer = false, withGuests = false;
+  bool foreign = false, companyPaid = false, personal = false, deductible = false, notSelected = false,
+       odometer = false, withGuests = false;
   int submitted = 0;
   std::map<std::string, std::set<std::uint32_t>> rates;  // per foreign currency
   for (const palm::PdbDatabase& db : dbs) {
@@ -225,10 +239,10 @@ TEST(HandheldDescription, TheSampleCoversEveryKindOfExpense) {
       withGuests |= !texts[6].empty();
     }
   }
-  for (const char* c : {"Breakfast", "Lunch", "Dinner", "Entertainment", "Lodging", "Taxi",
-                        "Fares", "Parking", "Mileage", "Tips", "Fuel", "Rental", "Phone",
-                        "Supplies", "Snack", "Misc.", "Trade Show Fees", "Toll", "Tolls", "Miscellaneous",
-                        "Shipping", "Car Wash"})
+  for (const char* c :
+       {"Breakfast",       "Lunch", "Dinner", "Entertainment", "Lodging",  "Taxi",     "Fares", "Parking",
+        "Mileage",         "Tips",  "Fuel",   "Rental",        "Phone",    "Supplies", "Snack", "Misc.",
+        "Trade Show Fees", "Toll",  "Tolls",  "Miscellaneous", "Shipping", "Car Wash"})
     EXPECT_TRUE(categories.count(c)) << c;
   EXPECT_TRUE(foreign && companyPaid && personal && deductible && notSelected && odometer && withGuests);
   // A weekly layout lists each rate a currency was used at.
@@ -240,8 +254,8 @@ TEST(HandheldDescription, TheSampleCoversEveryKindOfExpense) {
 // and not, with trips driven for them.
 TEST(HandheldDescription, TheSampleHasAPersonalReport) {
   const std::vector<palm::PdbDatabase> dbs = Describe(SampleText());
-  const auto db = std::find_if(dbs.begin(), dbs.end(),
-                               [](const palm::PdbDatabase& d) { return d.name == "Personal March 2026"; });
+  const auto db =
+      std::find_if(dbs.begin(), dbs.end(), [](const palm::PdbDatabase& d) { return d.name == "Personal March 2026"; });
   ASSERT_NE(db, dbs.end());
   int deductible = 0, personal = 0, trips = 0;
   for (const palm::PdbRecord& r : db->records) {
@@ -251,7 +265,8 @@ TEST(HandheldDescription, TheSampleHasAPersonalReport) {
     deductible += type == 1;
     personal += type == 2;
     std::vector<std::string> texts;  // the record's texts: the category is the third
-    for (std::size_t at = 78; at < e.size() && texts.size() < 3; at += texts.back().size() + 1) texts.push_back(Text(e, at));
+    for (std::size_t at = 78; at < e.size() && texts.size() < 3; at += texts.back().size() + 1)
+      texts.push_back(Text(e, at));
     ASSERT_EQ(texts.size(), 3u);
     trips += texts[2] == "Mileage" && palm::Get32(&e[42]) > palm::Get32(&e[38]);
   }

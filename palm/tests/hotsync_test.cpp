@@ -53,16 +53,13 @@ class HotSyncTest : public ::testing::Test {
     ::setenv("RECORDING_CONDUIT_LOG", record.c_str(), 1);
     ::unsetenv("RECORDING_CONDUIT_RESULT");
     ::unsetenv("RECORDING_CONDUIT_CHOICE");
-    ASSERT_EQ(Run(Bin("make-handheld") + " " + SourceDir() +
-                  "/palm/sample/sample-handheld.json " + handheld),
-              0)
+    ASSERT_EQ(Run(Bin("make-handheld") + " " + SourceDir() + "/palm/sample/sample-handheld.json " + handheld), 0)
         << err;
     Register(Lib("libpalm_recording_conduit.so"));
   }
 
   void Register(const std::string& hostLibrary) {
-    ASSERT_TRUE(plat::RegSetString(RegRoot::LocalMachine, kKey, "Library",
-                                   plat::PlatformPath(hostLibrary)));
+    ASSERT_TRUE(plat::RegSetString(RegRoot::LocalMachine, kKey, "Library", plat::PlatformPath(hostLibrary)));
   }
 
   int Run(const std::string& command) {
@@ -147,11 +144,14 @@ TEST_F(HotSyncTest, ReportsPlugInsThatCannotBeUsed) {
   } cases[] = {
       {plat::PlatformPath(junk), "hotsync: conduit Recorder: cannot load C:\\Conduits\\Broken.so: "},
       {"C:\\Conduits\\Missing.so", "cannot load C:\\Conduits\\Missing.so: "},
-      {std::nullopt, "no \"Library\" value (REG_SZ) under HKEY_LOCAL_MACHINE\\SOFTWARE\\HotSync Manager\\Conduits\\Recorder"},
+      {std::nullopt,
+       "no \"Library\" value (REG_SZ) under HKEY_LOCAL_MACHINE\\SOFTWARE\\HotSync Manager\\Conduits\\Recorder"},
   };
   for (const Case& c : cases) {
-    if (c.library) plat::RegSetString(RegRoot::LocalMachine, kKey, "Library", *c.library);
-    else plat::RegDeleteValue(RegRoot::LocalMachine, kKey, "Library");
+    if (c.library)
+      plat::RegSetString(RegRoot::LocalMachine, kKey, "Library", *c.library);
+    else
+      plat::RegDeleteValue(RegRoot::LocalMachine, kKey, "Library");
     EXPECT_EQ(Sync(), 2);
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
   }
@@ -272,8 +272,8 @@ TEST_F(HotSyncTest, ConfigureSavesTheChoice) {
     if (line.rfind("CfgConduit", 0) == 0) cfg.push_back(line);
   ASSERT_EQ(cfg.size(), 5u);
   for (auto [i, current] : {std::pair{0, 2}, {1, 6}, {2, 2}, {3, 2}, {4, 6}})
-    EXPECT_EQ(cfg[i], "CfgConduit type=0 size=352 version=1 blockSize=352 current=" +
-                          std::to_string(current) + " user=");
+    EXPECT_EQ(cfg[i],
+              "CfgConduit type=0 size=352 version=1 blockSize=352 current=" + std::to_string(current) + " user=");
   // The third run was cancelled (checked on the registry above); the last
   // made 2 the default for the next HotSync too.
   ASSERT_EQ(Sync(), 0) << err;
@@ -293,14 +293,12 @@ TEST_F(HotSyncTest, ConfigureSavesTheChoice) {
 
 TEST_F(HotSyncTest, InfoPrintsNameVersionAndInformation) {
   ASSERT_EQ(Run(Bin("hotsync") + " --info"), 0) << err;
-  for (const char* line : {"Conduit Recorder\n", "  Name: Recorder (result 0)\n",
-                           "  Version: 1.2 (0x102)\n", "  Information name: Recorder\n",
-                           "  Framework version: 1280 (0x500)\n", "  Default action: 2 (0x2)\n",
-                           "  Next HotSync: handheld overwrites desktop (action 2)\n"})
+  for (const char* line : {"Conduit Recorder\n", "  Name: Recorder (result 0)\n", "  Version: 1.2 (0x102)\n",
+                           "  Information name: Recorder\n", "  Framework version: 1280 (0x500)\n",
+                           "  Default action: 2 (0x2)\n", "  Next HotSync: handheld overwrites desktop (action 2)\n"})
     EXPECT_NE(out.find(line), std::string::npos) << line << out;
   const std::vector<std::string> calls = Calls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "GetConduitInfo type=0 size=256 request=1,80"),
-            calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "GetConduitInfo type=0 size=256 request=1,80"), calls.end());
 }
 
 }  // namespace

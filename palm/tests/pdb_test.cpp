@@ -27,9 +27,7 @@ palm::PdbDatabase SampleDatabase() {
   db.creator = palm::FourCC("Tlys");
   db.uniqueIdSeed = 0x123456;
   db.appInfo = Bytes{1, 2, 3, 4, 5};
-  db.records = {{0x40, 0x000001, {9, 8, 7}},
-                {0x00, 0xABCDEF, {}},
-                {0xC3, 0x000003, Bytes(300, 0x55)}};
+  db.records = {{0x40, 0x000001, {9, 8, 7}}, {0x00, 0xABCDEF, {}}, {0xC3, 0x000003, Bytes(300, 0x55)}};
   return db;
 }
 
@@ -104,11 +102,15 @@ TEST(PdbFormat, RefusesInconsistentFilesWithAReason) {
       {"name without NUL", [](Bytes& b) { std::fill(b.begin(), b.begin() + 32, 'A'); }, "not NUL-terminated"},
       {"entries cut off", [](Bytes& b) { b.resize(90); }, "too short for its 3 record entries"},
       {"huge record count", [](Bytes& b) { palm::Put16(&b[76], 0xFFFF); }, "too short for its 65535"},
-      {"record beyond the end", [](Bytes& b) { palm::Put32(&b[94], 100000); }, "record 2 starts at offset 100000, beyond the end"},
-      {"record inside the header", [](Bytes& b) { palm::Put32(&b[78], 20); }, "record 0 starts at offset 20, inside the header"},
+      {"record beyond the end", [](Bytes& b) { palm::Put32(&b[94], 100000); },
+       "record 2 starts at offset 100000, beyond the end"},
+      {"record inside the header", [](Bytes& b) { palm::Put32(&b[78], 20); },
+       "record 0 starts at offset 20, inside the header"},
       {"offsets backwards", [](Bytes& b) { palm::Put32(&b[94], 110); }, "record 2 starts at offset 110, before"},
-      {"app info beyond the end", [](Bytes& b) { palm::Put32(&b[52], 0xFFFFFFF0); }, "application information block starts at offset"},
-      {"app info after the records", [](Bytes& b) { palm::Put32(&b[52], 200); }, "record 0 starts at offset 109, before"},
+      {"app info beyond the end", [](Bytes& b) { palm::Put32(&b[52], 0xFFFFFFF0); },
+       "application information block starts at offset"},
+      {"app info after the records", [](Bytes& b) { palm::Put32(&b[52], 200); },
+       "record 0 starts at offset 109, before"},
       {"chained record list", [](Bytes& b) { palm::Put32(&b[72], 1); }, "chained record list"},
       {"empty name", [](Bytes& b) { b[0] = 0; }, "the header names no database"},
       {"all-zero header", [](Bytes& b) { std::fill(b.begin(), b.begin() + 78, 0); }, "the header names no database"},
@@ -167,8 +169,7 @@ TEST(AtomicReplace, AnInterruptedWriteLeavesTheOldFileAndNoTemporary) {
     Bytes now;
     ASSERT_TRUE(palm::ReadWholeFile(path, now, error));
     EXPECT_EQ(now, oldContent) << limit;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
   }
   {
     plat::test::FaultPlan plan("space 5000");
@@ -195,8 +196,7 @@ TEST(PdbFile, AWriteFailingAtAnyPointLeavesTheOldDatabase) {
     ASSERT_TRUE(palm::ReadPdbFile(path, back, error)) << rule << ": " << error;
     EXPECT_EQ(back, older) << rule;
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                          std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(AtomicReplace, FailsCleanlyInAMissingFolder) {

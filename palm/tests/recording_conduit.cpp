@@ -29,9 +29,7 @@ void Record(const std::string& line) {
   }
 }
 
-std::string Code(uint32_t c) {
-  return {char(c >> 24), char(c >> 16), char(c >> 8), char(c)};
-}
+std::string Code(uint32_t c) { return {char(c >> 24), char(c >> 16), char(c >> 8), char(c)}; }
 
 std::string N(long long v) { return std::to_string(v); }
 
@@ -48,8 +46,8 @@ void Walk(const SmDbInfo& e) {
   r = SmReadAppInfoBlock(h, &app);
   uint16_t count = 0;
   SyncGetDBRecordCount(h, &count);
-  std::string line = "read " + std::string(e.name) + " appinfo=" +
-                     (r == 0 ? N(app.bytesRead) : "none") + " records=" + N(count) + " sizes=";
+  std::string line = "read " + std::string(e.name) + " appinfo=" + (r == 0 ? N(app.bytesRead) : "none") +
+                     " records=" + N(count) + " sizes=";
   for (uint16_t i = 0; i < count; ++i) {
     SmRecordRequest rec{h, i, buffer, sizeof buffer, 0, 0, 0};
     line += (i ? "," : "") + (SmReadRecordByIndex(&rec) == 0 ? N(rec.bytesRead) : "fail");
@@ -63,9 +61,8 @@ void Walk(const SmDbInfo& e) {
 extern "C" {
 
 CONDUIT_EXPORT int32_t OpenConduit(HsProgressFn progress, HsSyncProperties* props) {
-  Record("OpenConduit syncType=" + N(props ? props->syncType : -1) +
-         " progress=" + (progress ? "yes" : "no") + " user=" + (props ? props->userName : "") +
-         " handheld=" + (props ? props->handheldPath : ""));
+  Record("OpenConduit syncType=" + N(props ? props->syncType : -1) + " progress=" + (progress ? "yes" : "no") +
+         " user=" + (props ? props->userName : "") + " handheld=" + (props ? props->handheldPath : ""));
   if (progress) progress("walking the handheld");
   uint32_t conduit = 0;
   if (int32_t r = SmRegisterConduit(&conduit)) {
@@ -75,8 +72,7 @@ CONDUIT_EXPORT int32_t OpenConduit(HsProgressFn progress, HsSyncProperties* prop
     uint16_t count = 64;
     if (SmReadDBList(0, 0, 1, entries, &count) == 0) {
       for (uint16_t i = 0; i < count; ++i)
-        Record("db " + std::string(entries[i].name) + " " + Code(entries[i].type) + "/" +
-               Code(entries[i].creator));
+        Record("db " + std::string(entries[i].name) + " " + Code(entries[i].type) + "/" + Code(entries[i].creator));
       for (uint16_t i = 0; i < count; ++i)
         if (entries[i].creator == 0x546C7973) Walk(entries[i]);  // "Tlys"
     }
@@ -134,9 +130,8 @@ CONDUIT_EXPORT int32_t GetConduitInfo(int32_t type, void* in, void* out, uint32_
 
 CONDUIT_EXPORT int32_t CfgConduit(int32_t type, void* block, uint32_t* size) {
   const HsConfigBlock* b = static_cast<const HsConfigBlock*>(block);
-  Record("CfgConduit type=" + N(type) + " size=" + N(size ? *size : 0) + " version=" +
-         N(b->version) + " blockSize=" + N(b->size) + " current=" + N(b->currentAction) +
-         " user=" + b->userName);
+  Record("CfgConduit type=" + N(type) + " size=" + N(size ? *size : 0) + " version=" + N(b->version) +
+         " blockSize=" + N(b->size) + " current=" + N(b->currentAction) + " user=" + b->userName);
   HsConfigBlock* w = static_cast<HsConfigBlock*>(block);
   return Choice(w->newAction, w->preference) ? 0 : -1;
 }

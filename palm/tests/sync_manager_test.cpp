@@ -19,8 +19,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-palm::PdbDatabase Db(const std::string& name, const char* type,
-                     std::vector<palm::PdbRecord> records,
+palm::PdbDatabase Db(const std::string& name, const char* type, std::vector<palm::PdbRecord> records,
                      std::optional<Bytes> appInfo = std::nullopt) {
   palm::PdbDatabase db;
   db.name = name;
@@ -38,9 +37,7 @@ void Write(const std::string& path, const palm::PdbDatabase& db) {
   ASSERT_TRUE(palm::WritePdbFile(path, db, error)) << error;
 }
 
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // A handheld with a preferences database, two expense databases and one of
 // another application; file names sort in that order.
@@ -50,8 +47,7 @@ class SyncManagerTest : public ::testing::Test {
     Write(dir / "db000.pdb", Db("TallystrandPrefs", "Tlyp", {{0x40, 1, Bytes(471, 7)}}));
     Write(dir / "db001.pdb",
           Db("Trip to Boston", "Tlyd",
-             {{0x40, 10, {1, 2, 3}}, {0x41, 11, Bytes(100, 9)}, {0x05, 12, {4}},
-              {0xC0, 13, {}}, {0x40, 14, {5, 6}}},
+             {{0x40, 10, {1, 2, 3}}, {0x41, 11, Bytes(100, 9)}, {0x05, 12, {4}}, {0xC0, 13, {}}, {0x40, 14, {5, 6}}},
              Bytes(186, 0x22)));
     Write(dir / "db002.pdb", Db("Q1", "Tlyd", {}, Bytes{1}));
     palm::PdbDatabase memo = Db("MemoDB", "DATA", {{0, 1, {'h', 'i', 0}}});
@@ -113,8 +109,7 @@ TEST_F(SyncManagerTest, ListsTheCardInFileOrderAndInPieces) {
 
   for (auto [card, first, ram] : {std::tuple{0, 4, 1}, {1, 0, 1}, {0, 0, 0}}) {
     count = 10;
-    EXPECT_EQ(SmReadDBList(uint8_t(card), uint16_t(first), uint8_t(ram), entries, &count),
-              SM_ERR_NOT_FOUND);
+    EXPECT_EQ(SmReadDBList(uint8_t(card), uint16_t(first), uint8_t(ram), entries, &count), SM_ERR_NOT_FOUND);
     EXPECT_EQ(count, 0);
   }
   count = 0;
@@ -302,8 +297,7 @@ TEST_F(SyncManagerTest, AttachingRefusesBadFilesWithTheirName) {
   for (const Case& c : cases) {
     WriteText(dir / c.file, c.content);
     EXPECT_EQ(SmAttachHandheld(dir.path().c_str()), c.result) << c.file;
-    EXPECT_NE(std::string(SmAttachError()).find(c.message), std::string::npos)
-        << SmAttachError();
+    EXPECT_NE(std::string(SmAttachError()).find(c.message), std::string::npos) << SmAttachError();
     std::filesystem::remove(dir / c.file);
     EXPECT_EQ(SmRegisterConduit(&conduit), SM_ERR_NOT_INITIALIZED);
   }
@@ -316,7 +310,9 @@ TEST_F(SyncManagerTest, AttachingRefusesBadFilesWithTheirName) {
     bytes.resize(bytes.size() - 200);
     WriteText(dir / "db012.pdb", std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(SmAttachHandheld(dir.path().c_str()), SM_ERR_OPEN_FAILED);
-    EXPECT_NE(std::string(SmAttachError()).find("db012.pdb: record 0 starts at offset 306, beyond the end of the 212-byte file"), std::string::npos)
+    EXPECT_NE(std::string(SmAttachError())
+                  .find("db012.pdb: record 0 starts at offset 306, beyond the end of the 212-byte file"),
+              std::string::npos)
         << SmAttachError();
     std::filesystem::remove(dir / "db012.pdb");
   }
@@ -344,10 +340,10 @@ TEST_F(SyncManagerTest, AttachingRefusesBadFilesWithTheirName) {
 TEST(FaultRules, ParsesRulesAndRefusesMalformedLines) {
   std::vector<palm::FaultRule> rules;
   std::string error;
-  ASSERT_TRUE(palm::ParseFaultRules(
-      "  # comment \"unbalanced\n\nread-record * * 0x4003\r\nopen \"A B\" -1\n"
-      "read-record R 010 0X10004403\n",
-      rules, error))
+  ASSERT_TRUE(
+      palm::ParseFaultRules("  # comment \"unbalanced\n\nread-record * * 0x4003\r\nopen \"A B\" -1\n"
+                            "read-record R 010 0X10004403\n",
+                            rules, error))
       << error;
   ASSERT_EQ(rules.size(), 3u);
   // A leading zero is still decimal: index 10, not 8.
@@ -363,10 +359,8 @@ TEST(FaultRules, ParsesRulesAndRefusesMalformedLines) {
   EXPECT_EQ(palm::FindFault(rules, "open", "other"), std::nullopt);
   EXPECT_EQ(palm::FindFault(rules, "open", "*"), 5);
 
-  for (const char* bad : {"frobnicate * 1", "open * 0", "open * 0x4003 extra words",
-                          "open \"A B 1", "open * 1x", "close * 2 0x4003",
-                          "read-record * 70000 1", "open *", "open * 0x",
-                          "open * 08x"}) {
+  for (const char* bad : {"frobnicate * 1", "open * 0", "open * 0x4003 extra words", "open \"A B 1", "open * 1x",
+                          "close * 2 0x4003", "read-record * 70000 1", "open *", "open * 0x", "open * 08x"}) {
     EXPECT_FALSE(palm::ParseFaultRules(std::string("# ok\n") + bad, rules, error)) << bad;
     EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << bad << ": " << error;
   }
@@ -384,11 +378,8 @@ TEST_F(SyncManagerTest, AttachingRemovesTemporaryFilesOfDeadWritersOnly) {
     bool held;
     bool removed;
   } cases[] = {
-      {"db001.pdb.Ab3xY9", false, true},
-      {"db002.pdb.q1W2e3", true, false},
-      {"db001.pdb.bak", false, false},
-      {"notes.txt.Ab3xY9", false, false},
-      {"db003.pdb.Ab3x-9", false, false},
+      {"db001.pdb.Ab3xY9", false, true},  {"db002.pdb.q1W2e3", true, false},  {"db001.pdb.bak", false, false},
+      {"notes.txt.Ab3xY9", false, false}, {"db003.pdb.Ab3x-9", false, false},
   };
   std::vector<int> holders;
   for (const Case& c : cases) {
@@ -400,8 +391,7 @@ TEST_F(SyncManagerTest, AttachingRemovesTemporaryFilesOfDeadWritersOnly) {
     }
   }
   ASSERT_EQ(SmAttachHandheld(dir.path().c_str()), 0) << SmAttachError();
-  for (const Case& c : cases)
-    EXPECT_EQ(std::filesystem::exists(dir / c.file), !c.removed) << c.file;
+  for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir / c.file), !c.removed) << c.file;
   for (int fd : holders) ::close(fd);
 }
 

@@ -8,8 +8,7 @@
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "palm-test-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "palm-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     path_ = pattern;
   }

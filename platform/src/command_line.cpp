@@ -46,8 +46,8 @@ void CommandLine::Parse(int argc, char** argv) {
   for (std::size_t i = 0; i < program_.options.size(); ++i) {
     const CliOption& o = program_.options[i];
     names.emplace_back(o.name);
-    table.push_back({names.back().c_str(), o.argument.empty() ? no_argument : required_argument,
-                     nullptr, kFirstOptionId + static_cast<int>(i)});
+    table.push_back({names.back().c_str(), o.argument.empty() ? no_argument : required_argument, nullptr,
+                     kFirstOptionId + static_cast<int>(i)});
   }
   table.push_back({"help", no_argument, nullptr, kHelpId});
   table.push_back({"version", no_argument, nullptr, kVersionId});
@@ -94,8 +94,7 @@ void CommandLine::Parse(int argc, char** argv) {
       return;
     }
     const CliOption& o = program_.options[static_cast<std::size_t>(c - kFirstOptionId)];
-    given_.emplace_back(std::string(o.name),
-                        optarg != nullptr ? std::optional<std::string>(optarg) : std::nullopt);
+    given_.emplace_back(std::string(o.name), optarg != nullptr ? std::optional<std::string>(optarg) : std::nullopt);
   }
   for (int i = optind; i < argc; ++i) operands_.emplace_back(argv[i]);
   if (operands_.size() < program_.minOperands)
@@ -125,8 +124,8 @@ std::vector<std::string> CommandLine::Values(std::string_view option) const {
 }
 
 int CommandLine::UsageError(std::string_view reason) const {
-  Print(stderr, std::string(program_.name) + ": " + std::string(reason) + "\n" + Synopsis(program_) +
-                    "Try '" + std::string(program_.name) + " --help' for more information.\n");
+  Print(stderr, std::string(program_.name) + ": " + std::string(reason) + "\n" + Synopsis(program_) + "Try '" +
+                    std::string(program_.name) + " --help' for more information.\n");
   return kExitUsage;
 }
 

@@ -9,11 +9,10 @@ namespace {
 // Code points of bytes 0x80..0x9F; the rest of Windows-1252 equals Latin-1.
 // Undefined bytes map to the C1 control of the same value, so every byte
 // survives a round trip.
-constexpr std::array<char32_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char32_t ByteToCodePoint(unsigned char b) {
   if (b >= 0x80 && b <= 0x9F) return kHigh[b - 0x80];
@@ -102,8 +101,7 @@ std::string Utf8ToCp1252(std::string_view text) {
 std::wstring Cp1252ToWide(std::string_view text) {
   std::wstring out;
   out.reserve(text.size());
-  for (char ch : text)
-    out += static_cast<wchar_t>(ByteToCodePoint(static_cast<unsigned char>(ch)));
+  for (char ch : text) out += static_cast<wchar_t>(ByteToCodePoint(static_cast<unsigned char>(ch)));
   return out;
 }
 

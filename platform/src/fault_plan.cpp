@@ -74,8 +74,10 @@ void ParseRule(std::string_view rule, Plan& plan) {
     const char* name;
     FaultCall call;
     int defaultErr;
-  } kCallNames[] = {{"open", FaultCall::kOpen, EIO},       {"write", FaultCall::kWrite, ENOSPC},
-                    {"sync", FaultCall::kSync, EIO},       {"rename", FaultCall::kRename, EIO},
+  } kCallNames[] = {{"open", FaultCall::kOpen, EIO},
+                    {"write", FaultCall::kWrite, ENOSPC},
+                    {"sync", FaultCall::kSync, EIO},
+                    {"rename", FaultCall::kRename, EIO},
                     {"alloc", FaultCall::kAlloc, ENOMEM}};
   for (const auto& c : kCallNames) {
     if (w[0] != c.name) continue;
@@ -94,9 +96,12 @@ void ParseRule(std::string_view rule, Plan& plan) {
   }
   const auto n = Number(w[1]);
   if (!n) return;
-  if (w[0] == "space") plan.space = *n;
-  else if (w[0] == "free-bytes") plan.freeBytes = *n;
-  else if (w[0] == "start") plan.startError = static_cast<int>(*n);
+  if (w[0] == "space")
+    plan.space = *n;
+  else if (w[0] == "free-bytes")
+    plan.freeBytes = *n;
+  else if (w[0] == "start")
+    plan.startError = static_cast<int>(*n);
 }
 
 // The plan in force, made anew (counts from zero) when the text changed.

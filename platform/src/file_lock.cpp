@@ -40,8 +40,7 @@ FileLock TryLockFile(const std::string& hostPath) {
   const int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return FileLock();
   int rc = 0;
-  while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-  }
+  while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
   if (rc != 0) {
     ::close(fd);
     return FileLock();
@@ -70,8 +69,6 @@ FileLock LockFile(const std::string& hostPath, const LockWait& wait) {
   }
 }
 
-std::string PrefixLockPath(std::string_view name) {
-  return PrefixHostPath() + "/" + std::string(name) + ".lock";
-}
+std::string PrefixLockPath(std::string_view name) { return PrefixHostPath() + "/" + std::string(name) + ".lock"; }
 
 }  // namespace plat

@@ -24,9 +24,7 @@ bool StatHost(const std::string& host, struct stat& st) { return ::stat(host.c_s
 
 std::string WithoutTrailingSeparator(std::string_view folder) {
   std::string f(folder);
-  while (f.size() > 1 && (f.back() == '\\' || f.back() == '/') &&
-         !(f.size() == 3 && f[1] == ':'))
-    f.pop_back();
+  while (f.size() > 1 && (f.back() == '\\' || f.back() == '/') && !(f.size() == 3 && f[1] == ':')) f.pop_back();
   return f;
 }
 
@@ -72,10 +70,8 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
     if (p < pattern.size() && pattern[p] == '*') {
       starP = p++;
       starN = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' ||
-                FoldCp1252(static_cast<unsigned char>(pattern[p])) ==
-                    FoldCp1252(static_cast<unsigned char>(name[n])))) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || FoldCp1252(static_cast<unsigned char>(pattern[p])) ==
+                                                               FoldCp1252(static_cast<unsigned char>(name[n])))) {
       ++p;
       ++n;
     } else if (starP != std::string_view::npos) {
@@ -111,14 +107,11 @@ std::vector<FoundEntry> FindEntries(std::string_view folder, std::string_view pa
     found.push_back(std::move(entry));
   }
   ::closedir(dir);
-  std::sort(found.begin(), found.end(),
-            [](const FoundEntry& a, const FoundEntry& b) { return a.name < b.name; });
+  std::sort(found.begin(), found.end(), [](const FoundEntry& a, const FoundEntry& b) { return a.name < b.name; });
   return found;
 }
 
-std::FILE* OpenFile(std::string_view path, const char* mode) {
-  return std::fopen(HostPath(path).c_str(), mode);
-}
+std::FILE* OpenFile(std::string_view path, const char* mode) { return std::fopen(HostPath(path).c_str(), mode); }
 
 std::string CurrentFolder() {
   char buf[PATH_MAX];

@@ -91,8 +91,7 @@ bool ParseData(std::string_view data, RegValue& value, bool& remove) {
     std::string_view digits = data.substr(6);
     std::uint32_t dw = 0;
     auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), dw, 16);
-    if (ec != std::errc() || ptr != digits.data() + digits.size() || digits.empty() || digits.size() > 8)
-      return false;
+    if (ec != std::errc() || ptr != digits.data() + digits.size() || digits.empty() || digits.size() > 8) return false;
     value = RegValue{REG_DWORD, {}, dw};
     return true;
   }

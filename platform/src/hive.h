@@ -18,8 +18,8 @@ struct HiveEntry {
 };
 
 struct HiveKey {
-  std::string path;  // without root or surrounding backslashes, as first spelled
-  std::vector<HiveEntry> values;  // in hive order
+  std::string path;                                     // without root or surrounding backslashes, as first spelled
+  std::vector<HiveEntry> values;                        // in hive order
   std::unordered_map<std::string, std::size_t> byName;  // folded name -> values
 };
 

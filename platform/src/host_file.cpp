@@ -61,8 +61,7 @@ constexpr std::size_t kRandomLength = 6;  // mkstemp's XXXXXX
 bool IsTemporaryName(std::string_view name, std::string_view nameEnding) {
   if (name.size() < nameEnding.size() + 1 + kRandomLength) return false;
   const std::size_t dot = name.size() - kRandomLength - 1;
-  if (name[dot] != '.' || name.substr(dot - nameEnding.size(), nameEnding.size()) != nameEnding)
-    return false;
+  if (name[dot] != '.' || name.substr(dot - nameEnding.size(), nameEnding.size()) != nameEnding) return false;
   for (std::size_t i = dot + 1; i < name.size(); ++i) {
     const char c = name[i];
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
@@ -95,8 +94,7 @@ int CreateLockedTemporary(const std::string& hostTarget, std::string& temp) {
 namespace {
 
 // The bytes that reached the file: all of them, or fewer with `err` set.
-std::size_t WriteCounted(int fd, const void* data, std::size_t size, int& err,
-                         std::optional<off_t> offset) {
+std::size_t WriteCounted(int fd, const void* data, std::size_t size, int& err, std::optional<off_t> offset) {
   const auto* bytes = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < size) {
@@ -106,8 +104,8 @@ std::size_t WriteCounted(int fd, const void* data, std::size_t size, int& err,
       err = planned != 0 ? planned : ENOSPC;
       break;
     }
-    const ssize_t n = offset ? ::pwrite(fd, bytes + done, allowed, *offset + off_t(done))
-                             : ::write(fd, bytes + done, allowed);
+    const ssize_t n =
+        offset ? ::pwrite(fd, bytes + done, allowed, *offset + off_t(done)) : ::write(fd, bytes + done, allowed);
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
@@ -156,8 +154,7 @@ bool ReadWhole(const std::string& hostPath, Bytes& bytes, int* err) {
   if (fd < 0) return Report(err, errno);
   struct stat st {};
   std::size_t size = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    size = static_cast<std::size_t>(st.st_size);
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) size = static_cast<std::size_t>(st.st_size);
   bytes.resize(size + 1);  // one more, to see the end in the same call
   std::size_t got = 0;
   for (;;) {
@@ -280,8 +277,7 @@ namespace {
 
 // A dead writer's temporaries of `target` removed, then a new one made,
 // locked and given its permissions; -1 with errno on failure.
-int OpenTemporaryBeside(const std::string& target, const FilePermissions& permissions,
-                        std::string& temporary) {
+int OpenTemporaryBeside(const std::string& target, const FilePermissions& permissions, std::string& temporary) {
   RemoveDeadTemporaries(ParentFolder(target), BaseName(target));
   const int fd = CreateLockedTemporary(target, temporary);
   if (fd < 0) {
@@ -304,8 +300,7 @@ int OpenTemporaryBeside(const std::string& target, const FilePermissions& permis
 
 // --- HostFile ---
 
-HostFile* HostFile::CreateTemporary(const std::string& hostTarget, std::string& temporaryPath,
-                                    int* err) {
+HostFile* HostFile::CreateTemporary(const std::string& hostTarget, std::string& temporaryPath, int* err) {
   const int fd = OpenTemporaryBeside(hostTarget, {}, temporaryPath);
   if (fd < 0) {
     Report(err, errno);
@@ -317,15 +312,25 @@ HostFile* HostFile::CreateTemporary(const std::string& hostTarget, std::string& 
 HostFile* HostFile::Open(const std::string& hostPath, std::string_view mode, int* err) {
   int flags = 0;
   switch (mode.empty() ? '\0' : mode[0]) {
-    case 'r': flags = O_RDONLY; break;
-    case 'w': flags = O_WRONLY | O_CREAT | O_TRUNC; break;
-    case 'a': flags = O_WRONLY | O_CREAT | O_APPEND; break;
-    default: Report(err, EINVAL); return nullptr;
+    case 'r':
+      flags = O_RDONLY;
+      break;
+    case 'w':
+      flags = O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      flags = O_WRONLY | O_CREAT | O_APPEND;
+      break;
+    default:
+      Report(err, EINVAL);
+      return nullptr;
   }
   for (const char c : mode.substr(1)) {
     if (c == ',') break;  // fopen's ",ccs=" part
-    if (c == '+') flags = (flags & ~(O_RDONLY | O_WRONLY)) | O_RDWR;
-    else if (c == 'x') flags |= O_EXCL;
+    if (c == '+')
+      flags = (flags & ~(O_RDONLY | O_WRONLY)) | O_RDWR;
+    else if (c == 'x')
+      flags |= O_EXCL;
   }
   const int fd = OpenHost(hostPath.c_str(), flags, 0666);
   if (fd < 0) {
@@ -370,8 +375,7 @@ bool HostFile::Seek(off_t offset, int whence) {
 
 // --- FileReplacement ---
 
-FileReplacement::FileReplacement(std::string hostTarget, FilePermissions permissions,
-                                 std::size_t bufferSize)
+FileReplacement::FileReplacement(std::string hostTarget, FilePermissions permissions, std::size_t bufferSize)
     : target_(std::move(hostTarget)), permissions_(permissions), writer_(bufferSize) {}
 
 FileReplacement::~FileReplacement() { Abandon(); }
@@ -422,8 +426,7 @@ void FileReplacement::Abandon() {
   temporary_.clear();
 }
 
-bool ReplaceWholeHostFile(const std::string& hostPath, std::string_view bytes, int* err,
-                          FilePermissions permissions) {
+bool ReplaceWholeHostFile(const std::string& hostPath, std::string_view bytes, int* err, FilePermissions permissions) {
   // Written in one call, however large: a whole image needs no buffer.
   FileReplacement replacement(hostPath, permissions, 1);
   if (replacement.Begin() && replacement.Write(bytes) && replacement.Commit()) return true;

@@ -29,9 +29,7 @@ std::string LocaleNameFor(const char* categoryVariable) {
   return "C";
 }
 
-bool IsPlainCLocale(const std::string& name) {
-  return name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
-}
+bool IsPlainCLocale(const std::string& name) { return name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0; }
 
 // A locale text as Windows-1252, or nothing when it has characters that
 // code page cannot hold. The narrow no-break spaces some locales group
@@ -77,40 +75,94 @@ std::optional<std::string> PictureFromFormat(std::string_view format, locale_t l
     flushQuoted();
     if (++i >= format.size()) return std::nullopt;
     bool unpadded = false;
-    while (i < format.size() && (format[i] == '-' || format[i] == '_' || format[i] == '0' || format[i] == 'E' ||
-                                 format[i] == 'O')) {
+    while (i < format.size() &&
+           (format[i] == '-' || format[i] == '_' || format[i] == '0' || format[i] == 'E' || format[i] == 'O')) {
       unpadded = unpadded || format[i] == '-';
       ++i;
     }
     if (i >= format.size()) return std::nullopt;
     std::optional<std::string> part;
     switch (format[i]) {
-      case 'd': part = unpadded ? "d" : "dd"; break;
-      case 'e': part = "d"; break;
-      case 'm': part = unpadded ? "M" : "MM"; break;
-      case 'y': part = "yy"; break;
-      case 'Y': part = "yyyy"; break;
-      case 'b': case 'h': part = "MMM"; break;
-      case 'B': part = "MMMM"; break;
-      case 'a': part = "ddd"; break;
-      case 'A': part = "dddd"; break;
-      case 'H': part = unpadded ? "H" : "HH"; break;
-      case 'k': part = "H"; break;
-      case 'I': part = unpadded ? "h" : "hh"; break;
-      case 'l': part = "h"; break;
-      case 'M': part = "mm"; break;
-      case 'S': part = "ss"; break;
-      case 'p': case 'P': part = "tt"; break;
-      case 'D': part = "MM/dd/yy"; break;
-      case 'F': part = "yyyy-MM-dd"; break;
-      case 'T': part = "HH:mm:ss"; break;
-      case 'R': part = "HH:mm"; break;
-      case 'x': part = PictureFromFormat(nl_langinfo_l(D_FMT, locale), locale, depth + 1); break;
-      case 'X': part = PictureFromFormat(nl_langinfo_l(T_FMT, locale), locale, depth + 1); break;
-      case 'r': part = PictureFromFormat(nl_langinfo_l(T_FMT_AMPM, locale), locale, depth + 1); break;
-      case 'n': case 't': part = " "; break;
-      case '%': part = "%"; break;
-      default: return std::nullopt;
+      case 'd':
+        part = unpadded ? "d" : "dd";
+        break;
+      case 'e':
+        part = "d";
+        break;
+      case 'm':
+        part = unpadded ? "M" : "MM";
+        break;
+      case 'y':
+        part = "yy";
+        break;
+      case 'Y':
+        part = "yyyy";
+        break;
+      case 'b':
+      case 'h':
+        part = "MMM";
+        break;
+      case 'B':
+        part = "MMMM";
+        break;
+      case 'a':
+        part = "ddd";
+        break;
+      case 'A':
+        part = "dddd";
+        break;
+      case 'H':
+        part = unpadded ? "H" : "HH";
+        break;
+      case 'k':
+        part = "H";
+        break;
+      case 'I':
+        part = unpadded ? "h" : "hh";
+        break;
+      case 'l':
+        part = "h";
+        break;
+      case 'M':
+        part = "mm";
+        break;
+      case 'S':
+        part = "ss";
+        break;
+      case 'p':
+      case 'P':
+        part = "tt";
+        break;
+      case 'D':
+        part = "MM/dd/yy";
+        break;
+      case 'F':
+        part = "yyyy-MM-dd";
+        break;
+      case 'T':
+        part = "HH:mm:ss";
+        break;
+      case 'R':
+        part = "HH:mm";
+        break;
+      case 'x':
+        part = PictureFromFormat(nl_langinfo_l(D_FMT, locale), locale, depth + 1);
+        break;
+      case 'X':
+        part = PictureFromFormat(nl_langinfo_l(T_FMT, locale), locale, depth + 1);
+        break;
+      case 'r':
+        part = PictureFromFormat(nl_langinfo_l(T_FMT_AMPM, locale), locale, depth + 1);
+        break;
+      case 'n':
+      case 't':
+        part = " ";
+        break;
+      case '%':
+        part = "%";
+        break;
+      default:
+        return std::nullopt;
     }
     if (!part) return std::nullopt;
     picture += *part;

@@ -25,9 +25,12 @@ std::string programName;
 
 const char* IconName(MbIcon icon) {
   switch (icon) {
-    case MbIcon::Information: return "information";
-    case MbIcon::Warning: return "warning";
-    case MbIcon::Error: return "error";
+    case MbIcon::Information:
+      return "information";
+    case MbIcon::Warning:
+      return "warning";
+    case MbIcon::Error:
+      return "error";
   }
   return "information";
 }
@@ -103,8 +106,7 @@ int ShowMessageBox(void* owner, std::string_view text, std::string_view caption,
     detail::WriteLogLine("message", caption, IconName(icon), text, true);
     return IDOK;
   }
-  detail::Toolkit()->showBox(owner, Cp1252ToUtf8(text).c_str(), Cp1252ToUtf8(caption).c_str(),
-                            static_cast<int>(icon));
+  detail::Toolkit()->showBox(owner, Cp1252ToUtf8(text).c_str(), Cp1252ToUtf8(caption).c_str(), static_cast<int>(icon));
   return IDOK;
 }
 
@@ -121,8 +123,7 @@ void ShowHelp(std::string_view helpFile, std::uint32_t context) {
   detail::WriteLogLine("help", helpFile, "", std::to_string(context), IsUnattended());
   // A browser, not the file's default application: only an address keeps
   // the topic's anchor.
-  if (Interactive() && FileExists(helpFile))
-    detail::Toolkit()->openAddress(HelpTopicUrl(helpFile, context).c_str());
+  if (Interactive() && FileExists(helpFile)) detail::Toolkit()->openAddress(HelpTopicUrl(helpFile, context).c_str());
 }
 
 std::vector<int> DialogClicks() {

@@ -52,11 +52,20 @@ std::string EscapeLogField(std::string_view utf8) {
   out.reserve(utf8.size());
   for (char c : utf8) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -87,8 +96,8 @@ std::string Now() {
 
 }  // namespace
 
-void WriteLogLine(std::string_view kind, std::string_view caption, std::string_view icon,
-                  std::string_view text, bool toStderr) {
+void WriteLogLine(std::string_view kind, std::string_view caption, std::string_view icon, std::string_view text,
+                  bool toStderr) {
   std::string line = Now();
   const std::string program = ProgramName();
   for (std::string_view field : {std::string_view(program), kind, caption, icon, text}) {

@@ -68,8 +68,6 @@ void* LoadModule(std::string_view fileName, const void* addressInCaller, std::st
   return nullptr;
 }
 
-void* ModuleSymbol(void* module, const char* name) {
-  return module != nullptr ? ::dlsym(module, name) : nullptr;
-}
+void* ModuleSymbol(void* module, const char* name) { return module != nullptr ? ::dlsym(module, name) : nullptr; }
 
 }  // namespace plat

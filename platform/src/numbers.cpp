@@ -118,9 +118,12 @@ std::string FormatGeneralNumber(double value, const RegionalSettings& settings) 
   if (out == "-0") out = "0";
   std::string result;
   for (char c : out) {
-    if (c == '.') result += settings.decimal;
-    else if (c == 'e') result += 'E';
-    else result += c;
+    if (c == '.')
+      result += settings.decimal;
+    else if (c == 'e')
+      result += 'E';
+    else
+      result += c;
   }
   return result;
 }

@@ -143,8 +143,7 @@ std::string PlatformPath(std::string_view hostPath) {
 }
 
 std::string WindowsFolder() {
-  auto root = RegGetString(RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
-                           "SystemRoot");
+  auto root = RegGetString(RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot");
   std::string folder = root && !root->empty() ? *root : std::string("C:\\WINDOWS");
   while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
   return folder.empty() ? std::string("C:\\WINDOWS") : folder;

@@ -49,17 +49,23 @@ std::string HostParent(const std::string& host) {
 
 int PlatformCode(int err, const std::string& hostProgram) {
   switch (err) {
-    case ENOENT: return IsHostFolder(HostParent(hostProgram)) ? kErrorFileNotFound : kErrorPathNotFound;
-    case ENOTDIR: return kErrorPathNotFound;
+    case ENOENT:
+      return IsHostFolder(HostParent(hostProgram)) ? kErrorFileNotFound : kErrorPathNotFound;
+    case ENOTDIR:
+      return kErrorPathNotFound;
     case EACCES:
     case EPERM:
-    case EISDIR: return kErrorAccessDenied;
+    case EISDIR:
+      return kErrorAccessDenied;
     case ENOMEM:
     case E2BIG:
-    case EAGAIN: return kErrorNotEnoughMemory;
+    case EAGAIN:
+      return kErrorNotEnoughMemory;
     case ENOEXEC:
-    case ELIBBAD: return kErrorBadFormat;
-    default: return kErrorGenFailure;
+    case ELIBBAD:
+      return kErrorBadFormat;
+    default:
+      return kErrorGenFailure;
   }
 }
 
@@ -70,8 +76,7 @@ void ReapInBackground(pid_t pid, std::shared_ptr<StartedProgram::EndState> end) 
   try {
     std::thread([pid, end = std::move(end)] {
       int status = 0;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
       if (!end) return;
       {
         std::lock_guard<std::mutex> hold(end->mutex);
@@ -229,8 +234,8 @@ bool StartedProgram::WaitForEnd(double seconds) const {
   return end_->changed.wait_for(hold, std::chrono::duration<double>(seconds), [&] { return end_->ended; });
 }
 
-int StartProgram(std::string_view program, const std::vector<std::string>& args,
-                 std::string_view workingFolder, StartedProgram* started) {
+int StartProgram(std::string_view program, const std::vector<std::string>& args, std::string_view workingFolder,
+                 StartedProgram* started) {
   PreparedStart start;
   if (const int code = PrepareStart(start, program, args, workingFolder); code != 0) return code;
   pid_t pid = 0;
@@ -244,8 +249,8 @@ int StartProgram(std::string_view program, const std::vector<std::string>& args,
   return 0;
 }
 
-ProgramRun RunProgram(std::string_view program, const std::vector<std::string>& args,
-                      std::string_view workingFolder, double timeoutSeconds) {
+ProgramRun RunProgram(std::string_view program, const std::vector<std::string>& args, std::string_view workingFolder,
+                      double timeoutSeconds) {
   ProgramRun run;
   PreparedStart start;
   if ((run.startCode = PrepareStart(start, program, args, workingFolder)) != 0) return run;

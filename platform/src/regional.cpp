@@ -24,7 +24,8 @@ void Load(const char* name, std::string& field) {
 // The number with at least minDigits digits (zeros in front), after its sign.
 void AppendNumber(std::string& out, int value, int minDigits) {
   char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value < 0 ? -static_cast<long long>(value) : value).ptr;
+  const auto end =
+      std::to_chars(digits, digits + sizeof digits, value < 0 ? -static_cast<long long>(value) : value).ptr;
   const int count = static_cast<int>(end - digits);
   if (value < 0) out += '-';
   if (count < minDigits) out.append(static_cast<std::size_t>(minDigits - count), '0');
@@ -98,8 +99,8 @@ const std::optional<SteadyZone>& ZoneOverDay(unsigned zone, std::int64_t day) {
     const std::time_t first = static_cast<std::time_t>(day * kDay - kWindow);
     const std::time_t last = static_cast<std::time_t>((day + 1) * kDay + kWindow);
     std::tm a{}, b{};
-    if (::localtime_r(&first, &a) != nullptr && ::localtime_r(&last, &b) != nullptr &&
-        a.tm_gmtoff == b.tm_gmtoff && a.tm_isdst == b.tm_isdst && a.tm_zone == b.tm_zone)
+    if (::localtime_r(&first, &a) != nullptr && ::localtime_r(&last, &b) != nullptr && a.tm_gmtoff == b.tm_gmtoff &&
+        a.tm_isdst == b.tm_isdst && a.tm_zone == b.tm_zone)
       it->second = SteadyZone{a.tm_gmtoff, a.tm_isdst, a.tm_zone};
   }
   return it->second;
@@ -116,7 +117,8 @@ RegionalSettings LoadRegionalSettings() {
   Load("s2359", s.pm);
   Load("sDecimal", s.decimal);
   Load("sThousand", s.thousand);
-  if (auto v = RegGetString(RegRoot::CurrentUser, kInternational, "iPaperSize"); v && *v == "9") s.paper = PaperSize::A4;
+  if (auto v = RegGetString(RegRoot::CurrentUser, kInternational, "iPaperSize"); v && *v == "9")
+    s.paper = PaperSize::A4;
   return s;
 }
 
@@ -125,8 +127,7 @@ DateOrder ShortDateOrder(const RegionalSettings& settings) {
   if (year != std::string::npos && (day == std::string::npos || year < day) &&
       (month == std::string::npos || year < month))
     return DateOrder::YearMonthDay;
-  if (day != std::string::npos && (month == std::string::npos || day < month))
-    return DateOrder::DayMonthYear;
+  if (day != std::string::npos && (month == std::string::npos || day < month)) return DateOrder::DayMonthYear;
   return DateOrder::MonthDayYear;
 }
 
@@ -182,9 +183,7 @@ std::int64_t MakeLocalTime(const std::tm& local) { return MakeLocalTimeIn(ApplyT
 
 LocalZone::LocalZone() : m_Zone(ApplyTimeZone()) {}
 
-std::tm LocalZone::LocalTime(std::int64_t secondsSince1970) const {
-  return LocalTimeIn(m_Zone, secondsSince1970);
-}
+std::tm LocalZone::LocalTime(std::int64_t secondsSince1970) const { return LocalTimeIn(m_Zone, secondsSince1970); }
 
 std::int64_t LocalZone::MakeLocalTime(const std::tm& local) const { return MakeLocalTimeIn(m_Zone, local); }
 
@@ -194,8 +193,7 @@ std::string FormatDatePicture(const std::tm& t, std::string_view picture, const 
   return out;
 }
 
-void AppendDatePicture(std::string& out, const std::tm& t, std::string_view picture,
-                       const RegionalSettings& settings) {
+void AppendDatePicture(std::string& out, const std::tm& t, std::string_view picture, const RegionalSettings& settings) {
   const int year = t.tm_year + 1900;
   const int month = t.tm_mon + 1;
   const int day = t.tm_mday;
@@ -238,10 +236,14 @@ void AppendDatePicture(std::string& out, const std::tm& t, std::string_view pict
     i += run;
     switch (c) {
       case 'd':
-        if (run == 1) AppendNumber(out, day, 1);
-        else if (run == 2) AppendNumber(out, day, 2);
-        else if (run == 3) out += std::string(detail::kDayNames[wday]).substr(0, 3);
-        else out += detail::kDayNames[wday];
+        if (run == 1)
+          AppendNumber(out, day, 1);
+        else if (run == 2)
+          AppendNumber(out, day, 2);
+        else if (run == 3)
+          out += std::string(detail::kDayNames[wday]).substr(0, 3);
+        else
+          out += detail::kDayNames[wday];
         break;
       case 'M':
         if (run <= 2) {
@@ -251,16 +253,28 @@ void AppendDatePicture(std::string& out, const std::tm& t, std::string_view pict
         }
         break;
       case 'y':
-        if (run <= 2) AppendNumber(out, ((year % 100) + 100) % 100, static_cast<int>(run));
-        else AppendNumber(out, year, 4);
+        if (run <= 2)
+          AppendNumber(out, ((year % 100) + 100) % 100, static_cast<int>(run));
+        else
+          AppendNumber(out, year, 4);
         break;
-      case 'h': AppendNumber(out, hour12, run >= 2 ? 2 : 1); break;
-      case 'H': AppendNumber(out, t.tm_hour, run >= 2 ? 2 : 1); break;
-      case 'm': AppendNumber(out, t.tm_min, run >= 2 ? 2 : 1); break;
-      case 's': AppendNumber(out, t.tm_sec, run >= 2 ? 2 : 1); break;
+      case 'h':
+        AppendNumber(out, hour12, run >= 2 ? 2 : 1);
+        break;
+      case 'H':
+        AppendNumber(out, t.tm_hour, run >= 2 ? 2 : 1);
+        break;
+      case 'm':
+        AppendNumber(out, t.tm_min, run >= 2 ? 2 : 1);
+        break;
+      case 's':
+        AppendNumber(out, t.tm_sec, run >= 2 ? 2 : 1);
+        break;
       case 't':
-        if (run == 1) out += designator.substr(0, 1);
-        else out += designator;
+        if (run == 1)
+          out += designator.substr(0, 1);
+        else
+          out += designator;
         break;
     }
   }

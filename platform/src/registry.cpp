@@ -22,9 +22,7 @@ namespace {
 using detail::Hive;
 using detail::HiveKey;
 
-const char* RootName(RegRoot root) {
-  return root == RegRoot::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
-}
+const char* RootName(RegRoot root) { return root == RegRoot::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE"; }
 
 // One warning per broken file version, not one per read.
 void WarnUnparseable(const std::string& path, const std::string& error) {
@@ -33,8 +31,8 @@ void WarnUnparseable(const std::string& path, const std::string& error) {
   struct stat st {};
   std::string id = path;
   if (::stat(path.c_str(), &st) == 0) {
-    for (auto part : {std::to_string(st.st_ino), std::to_string(st.st_mtim.tv_sec),
-                      std::to_string(st.st_mtim.tv_nsec), std::to_string(st.st_size)}) {
+    for (auto part : {std::to_string(st.st_ino), std::to_string(st.st_mtim.tv_sec), std::to_string(st.st_mtim.tv_nsec),
+                      std::to_string(st.st_size)}) {
       id += ':';
       id += part;
     }

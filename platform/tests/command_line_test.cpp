@@ -92,7 +92,7 @@ TEST(CommandLine, WrongCommandLinesGiveAShortUsageOnStandardError) {
 TEST(CommandLine, OptionsAndOperandsAsGiven) {
   Outcome o = Parse({"name", "--in=first", "--quiet", "--in", "second"});
   EXPECT_EQ(o.finished, std::nullopt) << o.err;
-  EXPECT_EQ(o.in, "second");  // the last one counts
+  EXPECT_EQ(o.in, "second");                                        // the last one counts
   EXPECT_EQ(o.ins, (std::vector<std::string>{"first", "second"}));  // or every one
   EXPECT_TRUE(o.quiet);
   EXPECT_EQ(o.operands, std::vector<std::string>{"name"});
@@ -121,8 +121,9 @@ TEST(CommandLine, TooFewOperandsAndTheProgramsOwnChecks) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(cli.UsageError("--in takes a folder"), plat::kExitUsage);
   err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "demo: --in takes a folder\nusage: demo --in DIR [--quiet] [NAME]\n"
-                 "Try 'demo --help' for more information.\n");
+  EXPECT_EQ(err,
+            "demo: --in takes a folder\nusage: demo --in DIR [--quiet] [NAME]\n"
+            "Try 'demo --help' for more information.\n");
 }
 
 }  // namespace

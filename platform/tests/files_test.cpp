@@ -18,14 +18,22 @@ TEST(Files, PatternMatching) {
     const char* pattern;
     bool match;
   } cases[] = {
-      {"Monthly.exe", "*.exe", true},   {"MONTHLY.EXE", "*.exe", true},
-      {"Monthly.exe", "*.EXE", true},   {"Monthly.exe.bak", "*.exe", false},
-      {"Monthly.dat", "*.exe", false},  {"a", "*", true},
-      {"", "*", true},                  {"noext", "*.*", true},
-      {"ab.txt", "?b.txt", true},       {"b.txt", "?b.txt", false},
-      {"abc", "a*c", true},             {"abcbc", "a*bc", true},
-      {"ab", "a*c", false},             {"\xC9T\xC9.txt", "\xE9t\xE9*", true},  // ÉTÉ / été
-      {"x.exe", "x.ex?", true},         {"x.ex", "x.ex?", false},
+      {"Monthly.exe", "*.exe", true},
+      {"MONTHLY.EXE", "*.exe", true},
+      {"Monthly.exe", "*.EXE", true},
+      {"Monthly.exe.bak", "*.exe", false},
+      {"Monthly.dat", "*.exe", false},
+      {"a", "*", true},
+      {"", "*", true},
+      {"noext", "*.*", true},
+      {"ab.txt", "?b.txt", true},
+      {"b.txt", "?b.txt", false},
+      {"abc", "a*c", true},
+      {"abcbc", "a*bc", true},
+      {"ab", "a*c", false},
+      {"\xC9T\xC9.txt", "\xE9t\xE9*", true},  // ÉTÉ / été
+      {"x.exe", "x.ex?", true},
+      {"x.ex", "x.ex?", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(plat::MatchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
@@ -60,7 +68,7 @@ TEST(Files, FindEntriesSortedByNameWithTypesAndSizes) {
 TEST(Files, FolderAndFileOperations) {
   plat::test::TestPrefix prefix;
   EXPECT_TRUE(plat::CreateFolder("C:\\One"));
-  EXPECT_FALSE(plat::CreateFolder("C:\\One"));  // already there
+  EXPECT_FALSE(plat::CreateFolder("C:\\One"));         // already there
   EXPECT_FALSE(plat::CreateFolder("C:\\Two\\Three"));  // one level only
   EXPECT_TRUE(plat::CreateFolderPath("C:\\Two\\Three"));
   EXPECT_TRUE(plat::FolderExists("C:\\Two\\Three"));

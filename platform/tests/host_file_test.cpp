@@ -77,10 +77,10 @@ TEST_F(HostFile, AReplacementFailingAtAnyPointLeavesTheOldFile) {
     std::string plan;
     int err;
   };
-  std::vector<Case> cases = {{"open 1", EIO},   {"write 1", ENOSPC}, {"write 2", ENOSPC},
-                             {"write 3 EDQUOT", EDQUOT}, {"sync 1", EIO}, {"rename 1 EXDEV", EXDEV}};
-  for (std::size_t space : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
-                            std::size_t{131073}, newBytes.size() - 1})
+  std::vector<Case> cases = {{"open 1", EIO}, {"write 1", ENOSPC},      {"write 2", ENOSPC}, {"write 3 EDQUOT", EDQUOT},
+                             {"sync 1", EIO}, {"rename 1 EXDEV", EXDEV}};
+  for (std::size_t space : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536}, std::size_t{131073},
+                            newBytes.size() - 1})
     cases.push_back({"space " + std::to_string(space), ENOSPC});
   for (const Case& c : cases) {
     for (std::size_t buffer : {std::size_t{1}, plat::FileWriter::kDefaultBuffer}) {
@@ -104,8 +104,8 @@ TEST_F(HostFile, AReplacementFailingAtAnyPointLeavesTheOldFile) {
 
 TEST_F(HostFile, ADeadWritersTemporaryGoesALivingOnesStays) {
   plat::test::WriteHostFile(target_, "old");
-  const std::string dead = target_ + ".a1B2c3", living = target_ + ".Zz9Yy8",
-                    other = folder_ + "/other.bin.q1w2e3", notOurs = target_ + ".toolong7";
+  const std::string dead = target_ + ".a1B2c3", living = target_ + ".Zz9Yy8", other = folder_ + "/other.bin.q1w2e3",
+                    notOurs = target_ + ".toolong7";
   for (const std::string& p : {dead, living, other, notOurs}) plat::test::WriteHostFile(p, "x");
   const int held = ::open(living.c_str(), O_RDONLY);
   ASSERT_GE(held, 0);

@@ -100,12 +100,8 @@ TEST(MessageBox, DialogClicksFromTheEnvironment) {
     const char* env;
     std::vector<int> clicks;
   } cases[] = {
-      {nullptr, {plat::IDCANCEL}},
-      {"", {plat::IDCANCEL}},
-      {"1", {1}},
-      {"1001, 1002,1", {1001, 1002, 1}},
-      {"1001,,1", {plat::IDCANCEL}},
-      {"x", {plat::IDCANCEL}},
+      {nullptr, {plat::IDCANCEL}},       {"", {plat::IDCANCEL}},        {"1", {1}},
+      {"1001, 1002,1", {1001, 1002, 1}}, {"1001,,1", {plat::IDCANCEL}}, {"x", {plat::IDCANCEL}},
   };
   for (const auto& c : cases) {
     plat::SetEnv("TALLYSTRAND_DIALOG_CLICKS", c.env ? std::optional<std::string>(c.env) : std::nullopt);

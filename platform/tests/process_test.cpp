@@ -70,9 +70,9 @@ TEST(Process, StartedProgramGetsFolderEnvironmentStreamsAndNothingElse) {
   const int sink = ::open(streams.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ::dup2(sink, 1);
   ::dup2(sink, 2);
-  const int rc = plat::StartProgram("C:\\Program Files\\Tallystrand\\Scripts\\Probe.exe",
-                                    {report, "My Trip \xE9t\xE9", "two words"},
-                                    "C:\\Program Files\\Tallystrand\\Scripts");
+  const int rc =
+      plat::StartProgram("C:\\Program Files\\Tallystrand\\Scripts\\Probe.exe",
+                         {report, "My Trip \xE9t\xE9", "two words"}, "C:\\Program Files\\Tallystrand\\Scripts");
   ::dup2(savedOut, 1);
   ::dup2(savedErr, 2);
   ::close(savedOut);
@@ -149,7 +149,9 @@ TEST(Process, FailuresGiveThePlatformCodes) {
   plat::test::TestPrefix prefix;
   plat::test::WriteHostFile(prefix.Host("drive_c/Scripts/NotAProgram.exe"), "just text\n");
   ::chmod(prefix.Host("drive_c/Scripts/NotAProgram.exe").c_str(), 0644);
-  plat::test::WriteHostFile(prefix.Host("drive_c/Scripts/Garbage.exe"), std::string("\x7f" "ELF\x01junk", 9));
+  plat::test::WriteHostFile(prefix.Host("drive_c/Scripts/Garbage.exe"), std::string("\x7f"
+                                                                                    "ELF\x01junk",
+                                                                                    9));
   ::chmod(prefix.Host("drive_c/Scripts/Garbage.exe").c_str(), 0755);
   const struct {
     const char* program;

@@ -145,9 +145,19 @@ TEST(Regional, ParseShortAndLongDates) {
     EXPECT_EQ(t.tm_sec, c.second) << c.text;
     EXPECT_EQ(t.tm_isdst, -1) << c.text;
   }
-  const char* bad[] = {"",          "7/11",        "2/30/01",         "2/29/1900", "13/1/00",
-                       "7/11/00 25:00", "7/11/00 1:60", "7/11/00 13:00 PM", "7/11/00 x",
-                       "Blurch 11, 2000", "7/11/00 AM", "7/11/00 1:2:3:4", "1/1/123456"};
+  const char* bad[] = {"",
+                       "7/11",
+                       "2/30/01",
+                       "2/29/1900",
+                       "13/1/00",
+                       "7/11/00 25:00",
+                       "7/11/00 1:60",
+                       "7/11/00 13:00 PM",
+                       "7/11/00 x",
+                       "Blurch 11, 2000",
+                       "7/11/00 AM",
+                       "7/11/00 1:2:3:4",
+                       "1/1/123456"};
   for (const char* text : bad) {
     std::tm t{};
     EXPECT_FALSE(plat::ParseDate(text, mdy, t)) << text;
@@ -180,8 +190,10 @@ class TzGuard {
     ::setenv("TZ", tz, 1);
   }
   ~TzGuard() {
-    if (old_) ::setenv("TZ", old_->c_str(), 1);
-    else ::unsetenv("TZ");
+    if (old_)
+      ::setenv("TZ", old_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
     ::tzset();
   }
 
@@ -217,8 +229,12 @@ namespace {
 // Every half hour of two years, the skipped and repeated hours included:
 // the same instant as the standard library's mktime finds.
 TEST(Regional, MakeLocalTimeAgreesWithTheLibraryInAndOutOfDaylightSaving) {
-  const char* zones[] = {"EST5EDT,M3.2.0,M11.1.0", "CET-1CEST,M3.5.0,M10.5.0/3",
-                         "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", "UTC0", "America/New_York", nullptr};
+  const char* zones[] = {"EST5EDT,M3.2.0,M11.1.0",
+                         "CET-1CEST,M3.5.0,M10.5.0/3",
+                         "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0",
+                         "UTC0",
+                         "America/New_York",
+                         nullptr};
   for (const char* zone : zones) {
     TzGuard tz(zone == nullptr ? "" : zone);
     if (zone == nullptr) ::unsetenv("TZ");  // the host's own zone
@@ -244,8 +260,12 @@ TEST(Regional, MakeLocalTimeAgreesWithTheLibraryInAndOutOfDaylightSaving) {
 // Every 20 minutes of two years (and of a year before 1970), across the
 // changes: the same fields as the standard library's localtime_r.
 TEST(Regional, LocalTimeAgreesWithTheLibraryInAndOutOfDaylightSaving) {
-  const char* zones[] = {"EST5EDT,M3.2.0,M11.1.0", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", "UTC0",
-                         "America/New_York", "Australia/Lord_Howe", nullptr};
+  const char* zones[] = {"EST5EDT,M3.2.0,M11.1.0",
+                         "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0",
+                         "UTC0",
+                         "America/New_York",
+                         "Australia/Lord_Howe",
+                         nullptr};
   for (const char* zone : zones) {
     TzGuard tz(zone == nullptr ? "" : zone);
     if (zone == nullptr) ::unsetenv("TZ");  // the host's own zone
@@ -257,11 +277,10 @@ TEST(Regional, LocalTimeAgreesWithTheLibraryInAndOutOfDaylightSaving) {
         const std::time_t host = static_cast<std::time_t>(t);
         std::tm want{};
         ::localtime_r(&host, &want);
-        const bool same = got.tm_year == want.tm_year && got.tm_mon == want.tm_mon &&
-                          got.tm_mday == want.tm_mday && got.tm_hour == want.tm_hour &&
-                          got.tm_min == want.tm_min && got.tm_sec == want.tm_sec &&
-                          got.tm_wday == want.tm_wday && got.tm_yday == want.tm_yday &&
-                          got.tm_isdst == want.tm_isdst && got.tm_gmtoff == want.tm_gmtoff &&
+        const bool same = got.tm_year == want.tm_year && got.tm_mon == want.tm_mon && got.tm_mday == want.tm_mday &&
+                          got.tm_hour == want.tm_hour && got.tm_min == want.tm_min && got.tm_sec == want.tm_sec &&
+                          got.tm_wday == want.tm_wday && got.tm_yday == want.tm_yday && got.tm_isdst == want.tm_isdst &&
+                          got.tm_gmtoff == want.tm_gmtoff &&
                           std::string(got.tm_zone ? got.tm_zone : "") == (want.tm_zone ? want.tm_zone : "");
         if (!same && ++differences < 4) ADD_FAILURE() << (zone ? zone : "host zone") << ", at " << t;
       }

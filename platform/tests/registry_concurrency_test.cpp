@@ -26,8 +26,7 @@ pid_t ForkWriter(const std::string& tag, int count) {
   if (pid == 0) {
     int failures = 0;
     for (int i = 0; count < 0 || i < count; ++i)
-      if (!plat::RegSetDword(RegRoot::CurrentUser, "Load", Named(tag, i), static_cast<std::uint32_t>(i)))
-        ++failures;
+      if (!plat::RegSetDword(RegRoot::CurrentUser, "Load", Named(tag, i), static_cast<std::uint32_t>(i))) ++failures;
     _exit(failures == 0 ? 0 : 1);
   }
   return pid;
@@ -35,8 +34,7 @@ pid_t ForkWriter(const std::string& tag, int count) {
 
 int WaitExit(pid_t pid) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
+  while (waitpid(pid, &status, 0) < 0) {}
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

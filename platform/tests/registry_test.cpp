@@ -37,14 +37,12 @@ TEST(Registry, ValuesKeepTheirType) {
 TEST(Registry, NamesMatchWithoutRegardToCase) {
   plat::test::TestPrefix prefix;
   ASSERT_TRUE(plat::RegSetDword(RegRoot::CurrentUser, kKey, "ExitReceiverUponCompletion", 1));
-  EXPECT_EQ(plat::RegGetDword(RegRoot::CurrentUser, "software\\BRIGHTFOLD\\tallystrand",
-                              "EXITRECEIVERUPONCOMPLETION"),
+  EXPECT_EQ(plat::RegGetDword(RegRoot::CurrentUser, "software\\BRIGHTFOLD\\tallystrand", "EXITRECEIVERUPONCOMPLETION"),
             1u);
   // Setting through another spelling replaces, keeping the first spelling.
-  ASSERT_TRUE(plat::RegSetDword(RegRoot::CurrentUser, "Software\\brightfold\\TALLYSTRAND",
-                                "exitreceiveruponcompletion", 0));
-  EXPECT_EQ(plat::RegValueNames(RegRoot::CurrentUser, kKey),
-            std::vector<std::string>{"ExitReceiverUponCompletion"});
+  ASSERT_TRUE(
+      plat::RegSetDword(RegRoot::CurrentUser, "Software\\brightfold\\TALLYSTRAND", "exitreceiveruponcompletion", 0));
+  EXPECT_EQ(plat::RegValueNames(RegRoot::CurrentUser, kKey), std::vector<std::string>{"ExitReceiverUponCompletion"});
   EXPECT_EQ(plat::RegGetDword(RegRoot::CurrentUser, kKey, "ExitReceiverUponCompletion"), 0u);
   // Windows-1252 letters fold too.
   ASSERT_TRUE(plat::RegSetString(RegRoot::CurrentUser, kKey, "\xC9t\xE9", "x"));  // Été
@@ -129,8 +127,7 @@ TEST(Registry, DeletingValuesAndKeys) {
 
 TEST(Registry, UnparseableHiveIsNeverOverwritten) {
   plat::test::TestPrefix prefix;
-  const std::string broken =
-      "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n\"A\"=dword:00000001\n\"B\"=dword:zz\n";
+  const std::string broken = "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n\"A\"=dword:00000001\n\"B\"=dword:zz\n";
   const struct {
     const char* what;
     std::string text;

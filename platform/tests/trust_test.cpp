@@ -21,12 +21,10 @@ constexpr uid_t kStranger = 12345;
 
 // Sets `path`'s mode and, when given and the test may, its owner; false when
 // the owner cannot be changed here (not root).
-bool Make(const std::string& path, mode_t mode, std::optional<uid_t> owner = {},
-          std::optional<gid_t> group = {}) {
+bool Make(const std::string& path, mode_t mode, std::optional<uid_t> owner = {}, std::optional<gid_t> group = {}) {
   if ((owner || group) && ::geteuid() != 0) return false;
   if (owner || group) {
-    EXPECT_EQ(::chown(path.c_str(), owner.value_or(static_cast<uid_t>(-1)), group.value_or(static_cast<gid_t>(-1))),
-              0);
+    EXPECT_EQ(::chown(path.c_str(), owner.value_or(static_cast<uid_t>(-1)), group.value_or(static_cast<gid_t>(-1))), 0);
   }
   EXPECT_EQ(::chmod(path.c_str(), mode), 0);
   return true;

@@ -15,16 +15,19 @@ namespace {
 
 long IconStyle(int icon) {
   switch (static_cast<plat::MbIcon>(icon)) {
-    case plat::MbIcon::Information: return wxICON_INFORMATION;
-    case plat::MbIcon::Warning: return wxICON_WARNING;
-    case plat::MbIcon::Error: return wxICON_ERROR;
+    case plat::MbIcon::Information:
+      return wxICON_INFORMATION;
+    case plat::MbIcon::Warning:
+      return wxICON_WARNING;
+    case plat::MbIcon::Error:
+      return wxICON_ERROR;
   }
   return wxICON_INFORMATION;
 }
 
 bool Start() {
   if (wxTheApp != nullptr) return true;  // the program's own application
-  static int state = 0;  // 0 not tried, 1 running, -1 failed
+  static int state = 0;                  // 0 not tried, 1 running, -1 failed
   if (state != 0) return state > 0;
   // Started once and never cleaned up: a plug-in's toolkit lives as long as
   // its host process, and the module holding it is never unloaded.

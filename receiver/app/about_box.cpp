@@ -17,8 +17,7 @@ AboutBox::AboutBox(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, ToWx(kAboutCaption), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
   // Laid out in dialog units, 192 x 82, in an 8-point sans-serif face.
-  SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                 "MS Sans Serif"));
+  SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "MS Sans Serif"));
   const wxColour grey(192, 192, 192), black(0, 0, 0);
   SetBackgroundColour(grey);
   SetForegroundColour(black);

@@ -23,16 +23,18 @@ const plat::CliProgram& ReceiverCommandLine() {
   static const plat::CliProgram program{
       .name = kProgramName,
       .synopsis = {"", "--report TITLE [--script NAME]"},
-      .summary = "Imports the transfer files a HotSync left in the drop folder into expense\n"
-                 "report files, runs the selected report script on each, and shows its small\n"
-                 "window. Started by the conduit after a HotSync, or by hand from its\n"
-                 "installation folder; it needs a display (xvfb-run gives a virtual one).\n"
-                 "With --report it imports nothing: it runs a report script on a report file\n"
-                 "already in Expense Reports, as after a HotSync, and closes.",
+      .summary =
+          "Imports the transfer files a HotSync left in the drop folder into expense\n"
+          "report files, runs the selected report script on each, and shows its small\n"
+          "window. Started by the conduit after a HotSync, or by hand from its\n"
+          "installation folder; it needs a display (xvfb-run gives a virtual one).\n"
+          "With --report it imports nothing: it runs a report script on a report file\n"
+          "already in Expense Reports, as after a HotSync, and closes.",
       .options = {{"report", "TITLE", "run a script on the report file TITLE (.txt may be left out)"},
                   {"script", "NAME", "the script to run (default: the one selected in the Scripts menu)"}},
-      .exitStatus = "0 done; 1 no such report file or script, or the script did not start;\n"
-                    "2 a wrong command line",
+      .exitStatus =
+          "0 done; 1 no such report file or script, or the script did not start;\n"
+          "2 a wrong command line",
   };
   return program;
 }

@@ -21,40 +21,37 @@
 
 using namespace rcvr;
 
-wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
-  EVT_MENU_OPEN(CMainFrame::OnMenuOpen)
-  EVT_MENU_RANGE(ToolkitId(kIdFirstScript), ToolkitId(kIdLastScript), CMainFrame::OnScriptCommand)
-  EVT_MENU(ToolkitId(kIdAppExit), CMainFrame::OnExit)
-  EVT_MENU(ToolkitId(kIdRunScriptOnReport), CMainFrame::OnRunScriptOnReport)
-  EVT_UPDATE_UI(ToolkitId(kIdRunScriptOnReport), CMainFrame::OnUpdateRunScriptOnReport)
-  EVT_CLOSE(CMainFrame::OnClose)
-  EVT_MENU_RANGE(ToolkitId(kIdNextPane), ToolkitId(kIdPrevPane), CMainFrame::OnPaneCommand)
-  EVT_IDLE(CMainFrame::OnIdle)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame) EVT_MENU_OPEN(CMainFrame::OnMenuOpen)
+    EVT_MENU_RANGE(ToolkitId(kIdFirstScript), ToolkitId(kIdLastScript), CMainFrame::OnScriptCommand)
+        EVT_MENU(ToolkitId(kIdAppExit), CMainFrame::OnExit)
+            EVT_MENU(ToolkitId(kIdRunScriptOnReport), CMainFrame::OnRunScriptOnReport)
+                EVT_UPDATE_UI(ToolkitId(kIdRunScriptOnReport), CMainFrame::OnUpdateRunScriptOnReport)
+                    EVT_CLOSE(CMainFrame::OnClose)
+                        EVT_MENU_RANGE(ToolkitId(kIdNextPane), ToolkitId(kIdPrevPane), CMainFrame::OnPaneCommand)
+                            EVT_IDLE(CMainFrame::OnIdle) wxEND_EVENT_TABLE()
 
-namespace {
+                                namespace {
+  // Status bar panes: the message pane, then Caps Lock, Num Lock, Scroll Lock.
+  constexpr int kPaneCount = 4;
+  const char* const kIndicatorTexts[] = {"CAP", "NUM", "SCRL"};
+  // The status bar insets a pane's text on both sides and draws a separator.
+  constexpr int kIndicatorMargin = 16;
 
-// Status bar panes: the message pane, then Caps Lock, Num Lock, Scroll Lock.
-constexpr int kPaneCount = 4;
-const char* const kIndicatorTexts[] = {"CAP", "NUM", "SCRL"};
-// The status bar insets a pane's text on both sides and draws a separator.
-constexpr int kIndicatorMargin = 16;
-
-wxMenuBar* MakeMenuBar() {
-  auto* file = new wxMenu;
-  file->Append(ToolkitId(kIdRunScriptOnReport), ToWx(kRunScriptLabel), ToWx(kRunScriptPrompt));
-  file->AppendSeparator();
-  file->Append(ToolkitId(kIdAppExit), ToWx("E&xit"), ToWx(kExitPrompt));
-  auto* scripts = new wxMenu;
-  scripts->Append(ToolkitId(kIdScriptsPlaceholder), ToWx("(no scripts)"));
-  auto* help = new wxMenu;
-  help->Append(ToolkitId(kIdAppAbout), ToWx("&About Tallystrand Receiver..."), ToWx(kAboutPrompt));
-  auto* bar = new wxMenuBar;
-  bar->Append(file, ToWx("&File"));
-  bar->Append(scripts, ToWx("&Scripts"));
-  bar->Append(help, ToWx("&Help"));
-  return bar;
-}
+  wxMenuBar* MakeMenuBar() {
+    auto* file = new wxMenu;
+    file->Append(ToolkitId(kIdRunScriptOnReport), ToWx(kRunScriptLabel), ToWx(kRunScriptPrompt));
+    file->AppendSeparator();
+    file->Append(ToolkitId(kIdAppExit), ToWx("E&xit"), ToWx(kExitPrompt));
+    auto* scripts = new wxMenu;
+    scripts->Append(ToolkitId(kIdScriptsPlaceholder), ToWx("(no scripts)"));
+    auto* help = new wxMenu;
+    help->Append(ToolkitId(kIdAppAbout), ToWx("&About Tallystrand Receiver..."), ToWx(kAboutPrompt));
+    auto* bar = new wxMenuBar;
+    bar->Append(file, ToWx("&File"));
+    bar->Append(scripts, ToWx("&Scripts"));
+    bar->Append(help, ToWx("&Help"));
+    return bar;
+  }
 
 }  // namespace
 
@@ -91,8 +88,8 @@ bool CMainFrame::CreateMainWindow(wxDocManager* manager) {
 
   // A long text (a pause's) loses its middle, so the script and the seconds
   // stay in sight.
-  wxStatusBar* status = CreateStatusBar(kPaneCount, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_MIDDLE |
-                                                        wxFULL_REPAINT_ON_RESIZE);
+  wxStatusBar* status =
+      CreateStatusBar(kPaneCount, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_MIDDLE | wxFULL_REPAINT_ON_RESIZE);
   if (!status) return false;
   SetIndicatorPanes();
   SetStatusText(ToWx(kReadyPrompt), 0);
@@ -123,8 +120,7 @@ void CMainFrame::SetIndicatorPanes() {
   wxStatusBar* status = GetStatusBar();
   // Each indicator pane is as wide as its text needs with the pane's margins.
   int widths[kPaneCount] = {-1, 0, 0, 0};
-  for (int i = 1; i < kPaneCount; ++i)
-    widths[i] = status->GetTextExtent(kIndicatorTexts[i - 1]).x + kIndicatorMargin;
+  for (int i = 1; i < kPaneCount; ++i) widths[i] = status->GetTextExtent(kIndicatorTexts[i - 1]).x + kIndicatorMargin;
   status->SetFieldsCount(kPaneCount, widths);
 }
 
@@ -270,9 +266,8 @@ std::vector<std::string> CMainFrame::DescribeForTest() const {
   std::vector<std::string> lines;
   lines.push_back("window title=" + FromWx(GetTitle()) + " shown=" + (IsShown() ? "1" : "0"));
   const wxRect r = GetRect();
-  lines.push_back("window rect=" + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
-                  std::to_string(r.width) + "x" + std::to_string(r.height) +
-                  " resizable=" + (HasFlag(wxRESIZE_BORDER) ? "1" : "0") +
+  lines.push_back("window rect=" + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) +
+                  "x" + std::to_string(r.height) + " resizable=" + (HasFlag(wxRESIZE_BORDER) ? "1" : "0") +
                   " maximize=" + (HasFlag(wxMAXIMIZE_BOX) ? "1" : "0") +
                   " minimize=" + (HasFlag(wxMINIMIZE_BOX) ? "1" : "0"));
   if (const wxMenuBar* bar = GetMenuBar()) {
@@ -283,8 +278,8 @@ std::vector<std::string> CMainFrame::DescribeForTest() const {
           lines.push_back("  separator");
           continue;
         }
-        std::string line = "  item " + std::to_string(CommandNumber(item->GetId())) + " \"" +
-                           FromWx(item->GetItemLabel()) + "\"";
+        std::string line =
+            "  item " + std::to_string(CommandNumber(item->GetId())) + " \"" + FromWx(item->GetItemLabel()) + "\"";
         const int command = CommandNumber(item->GetId());
         if (m_MenuBuilt && command >= kIdFirstScript && command <= kIdLastScript)
           line += HasScriptMark(item) ? " checked" : " unchecked";
@@ -298,11 +293,11 @@ std::vector<std::string> CMainFrame::DescribeForTest() const {
   // checked against the pictures.
   if (const wxWindow* logo = FindWindow("logo")) {
     const wxRect v = logo->GetScreenRect();
-    lines.push_back("view rect=" + std::to_string(v.x) + "," + std::to_string(v.y) + "," +
-                    std::to_string(v.width) + "x" + std::to_string(v.height));
+    lines.push_back("view rect=" + std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.width) +
+                    "x" + std::to_string(v.height));
   }
-  lines.push_back("display depth=" + std::to_string(wxDisplayDepth()) + " logo=" +
-                  (wxDisplayDepth() <= 8 ? "small" : "large"));
+  lines.push_back("display depth=" + std::to_string(wxDisplayDepth()) +
+                  " logo=" + (wxDisplayDepth() <= 8 ? "small" : "large"));
   if (const wxStatusBar* status = GetStatusBar()) {
     std::string line = "status panes=" + std::to_string(status->GetFieldsCount());
     line += " text=\"" + FromWx(status->GetStatusText(0)) + "\"";

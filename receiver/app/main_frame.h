@@ -80,7 +80,7 @@ class CMainFrame : public wxDocParentFrame {
   void UpdateLockIndicators();
   void KeepWholeWindowSize();
 
-  wxSize m_RefittedFrom;  // the outer size last set back to the fixed one
+  wxSize m_RefittedFrom;   // the outer size last set back to the fixed one
   bool m_Created = false;  // settings are saved only for a window that was made
   bool m_InPause = false;
   wxTimer m_HandOverWatch;

@@ -35,8 +35,7 @@ std::optional<std::string_view> KeyName(std::string_view line) {
   return Trim(line.substr(0, eq));
 }
 
-std::optional<std::string> Lookup(const std::string& path, std::string_view section,
-                                  std::string_view key) {
+std::optional<std::string> Lookup(const std::string& path, std::string_view section, std::string_view key) {
   std::optional<std::string> bytes = plat::ReadWholeFile(path);
   if (!bytes) return std::nullopt;
   bool inSection = false;
@@ -49,8 +48,7 @@ std::optional<std::string> Lookup(const std::string& path, std::string_view sect
     auto k = KeyName(line);
     if (!k || !EqualAsciiNoCase(*k, key)) continue;
     std::string_view value = Trim(std::string_view(line).substr(line.find('=') + 1));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-      value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     return std::string(value);
   }
   return std::nullopt;
@@ -64,8 +62,7 @@ std::string ProfileFile::GetString(std::string_view section, std::string_view ke
   return value ? *value : std::string(defaultValue);
 }
 
-std::int32_t ProfileFile::GetInt(std::string_view section, std::string_view key,
-                                 std::int32_t defaultValue) const {
+std::int32_t ProfileFile::GetInt(std::string_view section, std::string_view key, std::int32_t defaultValue) const {
   std::optional<std::string> value = Lookup(path_, section, key);
   if (!value) return defaultValue;
   std::size_t i = 0;
@@ -81,8 +78,7 @@ std::int32_t ProfileFile::GetInt(std::string_view section, std::string_view key,
   return static_cast<std::int32_t>(number);
 }
 
-bool ProfileFile::WriteString(std::string_view section, std::string_view key,
-                              std::string_view value) const {
+bool ProfileFile::WriteString(std::string_view section, std::string_view key, std::string_view value) const {
   // A line break would end the line early and turn the rest into lines of
   // their own (a host file name may hold one), so such a value is refused.
   for (std::string_view text : {section, key, value})
@@ -92,8 +88,10 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key,
   std::vector<std::string> lines;
   std::string bytes;
   int err = 0;
-  if (plat::ReadWholeFile(path_, bytes, &err)) lines = SplitLines(bytes);
-  else if (err != ENOENT) return false;
+  if (plat::ReadWholeFile(path_, bytes, &err))
+    lines = SplitLines(bytes);
+  else if (err != ENOENT)
+    return false;
 
   std::string newLine = std::string(key) + "=" + std::string(value);
   std::optional<std::size_t> sectionAt;  // line index of the section header
@@ -130,8 +128,7 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key,
   return plat::ReplaceWholeFile(path_, text);
 }
 
-bool ProfileFile::WriteInt(std::string_view section, std::string_view key,
-                           std::int32_t value) const {
+bool ProfileFile::WriteInt(std::string_view section, std::string_view key, std::int32_t value) const {
   return WriteString(section, key, std::to_string(value));
 }
 

@@ -25,17 +25,13 @@ class ProfileFile {
 
   const std::string& Path() const { return path_; }
 
-  std::string GetString(std::string_view section, std::string_view key,
-                        std::string_view defaultValue) const;
-  std::int32_t GetInt(std::string_view section, std::string_view key,
-                      std::int32_t defaultValue) const;
+  std::string GetString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+  std::int32_t GetInt(std::string_view section, std::string_view key, std::int32_t defaultValue) const;
 
   // False when the file cannot be written, or a name or the value holds a
   // line break (nothing is written then); callers may ignore that.
-  bool WriteString(std::string_view section, std::string_view key,
-                   std::string_view value) const;
-  bool WriteInt(std::string_view section, std::string_view key,
-                std::int32_t value) const;
+  bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
+  bool WriteInt(std::string_view section, std::string_view key, std::int32_t value) const;
 
  private:
   std::string path_;

@@ -4,9 +4,7 @@
 
 namespace rcvr {
 
-std::string ReceiverProfilePath() {
-  return plat::WindowsFolder() + "\\" + std::string(kProfileFileName);
-}
+std::string ReceiverProfilePath() { return plat::WindowsFolder() + "\\" + std::string(kProfileFileName); }
 
 ProfileFile ReceiverProfile() { return ProfileFile(ReceiverProfilePath()); }
 

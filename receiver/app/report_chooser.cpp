@@ -86,15 +86,14 @@ class ReportChooser : public wxDialog {
 }  // namespace
 
 std::optional<ReportChoice> ChooseReport(wxWindow* parent, const std::vector<std::string>& titles,
-                                         const std::vector<std::string>& scripts,
-                                         const std::string& selectedScript) {
+                                         const std::vector<std::string>& scripts, const std::string& selectedScript) {
   if (titles.empty() || scripts.empty()) return std::nullopt;
   ReportChooser chooser(parent, titles, scripts, selectedScript);
   wxTimer picker;
   if (plat::IsUnattended()) {
     const ReportChoice first = chooser.Choice();
-    plat::LogActivity("chooser reports=" + Joined(titles) + " scripts=" + Joined(scripts) + " selected=" +
-                      first.title + "|" + first.script);
+    plat::LogActivity("chooser reports=" + Joined(titles) + " scripts=" + Joined(scripts) + " selected=" + first.title +
+                      "|" + first.script);
     const TestPick pick = g_pick.value_or(TestPick{});
     g_pick.reset();
     picker.Bind(wxEVT_TIMER, [&chooser, pick](wxTimerEvent&) { chooser.Pick(pick); });

@@ -19,8 +19,7 @@ struct ReportChoice {
 // nullopt when the user cancels. `scripts` are the script names without
 // "- NONE - "; `selectedScript` is preselected when it is one of them.
 std::optional<ReportChoice> ChooseReport(wxWindow* parent, const std::vector<std::string>& titles,
-                                         const std::vector<std::string>& scripts,
-                                         const std::string& selectedScript);
+                                         const std::vector<std::string>& scripts, const std::string& selectedScript);
 
 // Test runs: the next chooser picks `title` and `script` in its controls
 // after `holdMilliseconds` and presses Run (an empty title: Cancel).

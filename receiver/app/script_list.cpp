@@ -10,14 +10,11 @@ namespace rcvr {
 std::vector<std::string> ListReportScripts() {
   static constexpr std::string_view kWhere = "CMainFrame::BuildScriptList(void)";
   WorkingFolderChange change;
-  if (!change.Enter(kScriptsFolder))
-    throw CAppException(kWhere, std::string_view("Scripts directory not found."));
+  if (!change.Enter(kScriptsFolder)) throw CAppException(kWhere, std::string_view("Scripts directory not found."));
 
   std::vector<std::string> names{std::string(kNoScript)};
-  const std::vector<plat::FoundEntry> found =
-      plat::FindEntries(plat::CurrentFolder(), "*.exe");
-  if (found.empty())
-    throw CAppException(kWhere, std::string_view("No valid scripts found"));
+  const std::vector<plat::FoundEntry> found = plat::FindEntries(plat::CurrentFolder(), "*.exe");
+  if (found.empty()) throw CAppException(kWhere, std::string_view("No valid scripts found"));
   for (const plat::FoundEntry& entry : found) {
     if (names.size() >= kMaxScriptEntries) break;
     const std::string& n = entry.name;
@@ -26,8 +23,7 @@ std::vector<std::string> ListReportScripts() {
   return names;
 }
 
-std::int32_t SelectSavedScript(const std::vector<std::string>& names,
-                               std::string_view savedName) {
+std::int32_t SelectSavedScript(const std::vector<std::string>& names, std::string_view savedName) {
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i] == savedName) return static_cast<std::int32_t>(i);
   return savedName == kScriptNameNotFound ? 1 : 0;

@@ -24,7 +24,6 @@ std::vector<std::string> ListReportScripts();
 
 // Index of the saved script name in the list (exact bytes); when none is
 // equal, 1 for the first start (the name is "Not Found") and 0 otherwise.
-std::int32_t SelectSavedScript(const std::vector<std::string>& names,
-                               std::string_view savedName);
+std::int32_t SelectSavedScript(const std::vector<std::string>& names, std::string_view savedName);
 
 }  // namespace rcvr

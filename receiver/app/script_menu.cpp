@@ -50,8 +50,7 @@ void AppendScriptEntries(wxMenu* menu, const std::vector<std::string>& names, st
     InsertEntry(menu, first + i, names[i], static_cast<std::int32_t>(i) == marked);
 }
 
-void MoveScriptMark(wxMenu* menu, const std::vector<std::string>& names, std::int32_t from,
-                    std::int32_t to) {
+void MoveScriptMark(wxMenu* menu, const std::vector<std::string>& names, std::int32_t from, std::int32_t to) {
   if (from == to) return;
   for (const std::int32_t index : {from, to}) {
     if (index < 0 || static_cast<std::size_t>(index) >= names.size()) continue;

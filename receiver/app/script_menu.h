@@ -16,8 +16,7 @@ namespace rcvr {
 // entry `marked` gets the mark.
 void AppendScriptEntries(wxMenu* menu, const std::vector<std::string>& names, std::int32_t marked);
 // Moves the mark from entry `from` to entry `to` (indexes into the names).
-void MoveScriptMark(wxMenu* menu, const std::vector<std::string>& names, std::int32_t from,
-                    std::int32_t to);
+void MoveScriptMark(wxMenu* menu, const std::vector<std::string>& names, std::int32_t from, std::int32_t to);
 // Whether the entry shows the mark.
 bool HasScriptMark(const wxMenuItem* item);
 

@@ -16,9 +16,12 @@ constexpr std::string_view kWhere = "void CTsRcvrDoc::DisplayTransmission(void)"
 // the reason is the C library's text for the error that code stands for.
 std::string StartFailureReason(int code, int errnoAfterStart) {
   switch (code) {
-    case plat::kErrorAccessDenied: return plat::SystemErrorText(EACCES);
-    case plat::kErrorBadFormat: return plat::SystemErrorText(ENOEXEC);
-    default: return plat::SystemErrorText(errnoAfterStart != 0 ? errnoAfterStart : EIO);
+    case plat::kErrorAccessDenied:
+      return plat::SystemErrorText(EACCES);
+    case plat::kErrorBadFormat:
+      return plat::SystemErrorText(ENOEXEC);
+    default:
+      return plat::SystemErrorText(errnoAfterStart != 0 ? errnoAfterStart : EIO);
   }
 }
 
@@ -31,8 +34,7 @@ std::string ScriptArgument(std::string_view title) {
   return argument;
 }
 
-ScriptCommand ComposeScriptCommand(std::string_view scriptsFolder,
-                                   std::string_view scriptName,
+ScriptCommand ComposeScriptCommand(std::string_view scriptsFolder, std::string_view scriptName,
                                    std::string_view title) {
   ScriptCommand command;
   if (!scriptsFolder.empty() && scriptsFolder.size() <= kMaxFolderPath) {
@@ -41,16 +43,14 @@ ScriptCommand ComposeScriptCommand(std::string_view scriptsFolder,
   }
   command.program += std::string(scriptName) + ".exe";
   command.commandLine = command.program + " " + ScriptArgument(title);
-  if (command.commandLine.size() > kMaxCommandLine)
-    command.commandLine.resize(kMaxCommandLine);
+  if (command.commandLine.size() > kMaxCommandLine) command.commandLine.resize(kMaxCommandLine);
   // What is left of the line after the program and its space.
   if (command.commandLine.size() > command.program.size() + 1)
     command.argument = command.commandLine.substr(command.program.size() + 1);
   return command;
 }
 
-std::string ProgramOnDisk(const std::string& scriptsFolder, std::string_view scriptName,
-                          std::string program) {
+std::string ProgramOnDisk(const std::string& scriptsFolder, std::string_view scriptName, std::string program) {
   if (plat::FileExists(program)) return program;
   const std::string wanted = std::string(scriptName) + ".exe";
   for (const plat::FoundEntry& entry : plat::FindEntries(scriptsFolder, wanted)) {
@@ -67,8 +67,7 @@ std::optional<plat::StartedProgram> StartReportScript(std::string_view scriptNam
   if (scriptName == kNoScript) return std::nullopt;
 
   WorkingFolderChange change;  // back to the receiver's folder on every path
-  if (!change.Enter(kScriptsFolder))
-    throw CAppException(kWhere, std::string_view("Script directory not found"));
+  if (!change.Enter(kScriptsFolder)) throw CAppException(kWhere, std::string_view("Script directory not found"));
 
   const std::string scriptsFolder = plat::CurrentFolder();
   const ScriptCommand command = ComposeScriptCommand(scriptsFolder, scriptName, title);
@@ -78,13 +77,11 @@ std::optional<plat::StartedProgram> StartReportScript(std::string_view scriptNam
   const int code = plat::StartProgram(program, {command.argument}, scriptsFolder, &started);
   const int startErrno = errno;
   if (code == plat::kErrorFileNotFound || code == plat::kErrorPathNotFound)
-    throw CAppException(kWhere, static_cast<std::int32_t>(code),
-                        std::string_view("Report script not found"));
+    throw CAppException(kWhere, static_cast<std::int32_t>(code), std::string_view("Report script not found"));
   if (code == plat::kErrorNotEnoughMemory)
     throw CAppException(kWhere, static_cast<std::int32_t>(code),
                         std::string_view("Not enough memory to start report script"));
-  if (code != 0)
-    throw CAppException(kWhere, "Error starting report script - " + StartFailureReason(code, startErrno));
+  if (code != 0) throw CAppException(kWhere, "Error starting report script - " + StartFailureReason(code, startErrno));
   return started;
 }
 

@@ -30,9 +30,7 @@ struct ScriptCommand {
 
 // The title (at most 64 characters) with every "/" and "\" made "-".
 std::string ScriptArgument(std::string_view title);
-ScriptCommand ComposeScriptCommand(std::string_view scriptsFolder,
-                                   std::string_view scriptName,
-                                   std::string_view title);
+ScriptCommand ComposeScriptCommand(std::string_view scriptsFolder, std::string_view scriptName, std::string_view title);
 
 // `program` as it is spelt on disk: the script list matches ".exe" without
 // regard to case, as the original platform's file system does, so a script

@@ -27,8 +27,7 @@ int g_aboutHold = 0;
 
 class StepRunner : public wxTimer {
  public:
-  StepRunner(CMainFrame* frame, std::vector<std::string> steps)
-      : frame_(frame), steps_(std::move(steps)) {}
+  StepRunner(CMainFrame* frame, std::vector<std::string> steps) : frame_(frame), steps_(std::move(steps)) {}
 
   void Notify() override {
     if (next_ >= steps_.size()) {
@@ -107,8 +106,7 @@ class StepRunner : public wxTimer {
 
   static void LogProfile() {
     const std::string path = ReceiverProfilePath();
-    const std::optional<std::string> text =
-        plat::FileExists(path) ? plat::ReadWholeFile(path) : std::nullopt;
+    const std::optional<std::string> text = plat::FileExists(path) ? plat::ReadWholeFile(path) : std::nullopt;
     plat::LogActivity(text ? "profile " + *text : std::string("profile (none)"));
   }
 

@@ -29,22 +29,17 @@ using namespace rcvr;
 
 wxIMPLEMENT_APP_NO_MAIN(CTsRcvrApp);
 
-wxBEGIN_EVENT_TABLE(CTsRcvrApp, wxApp)
-  EVT_MENU(ToolkitId(kIdAppAbout), CTsRcvrApp::OnAppAbout)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(CTsRcvrApp, wxApp) EVT_MENU(ToolkitId(kIdAppAbout), CTsRcvrApp::OnAppAbout) wxEND_EVENT_TABLE()
 
-namespace {
-
-// Unattended, the toolkit's own complaints go to standard error, never to a
-// window that nobody closes.
-void UnattendedAssert(const wxString& file, int line, const wxString& func,
-                      const wxString& cond, const wxString& msg) {
-  std::fprintf(stderr, "%s:%d: %s: assertion \"%s\" failed: %s\n",
-               static_cast<const char*>(file.utf8_str()), line,
-               static_cast<const char*>(func.utf8_str()),
-               static_cast<const char*>(cond.utf8_str()),
-               static_cast<const char*>(msg.utf8_str()));
-}
+    namespace {
+  // Unattended, the toolkit's own complaints go to standard error, never to a
+  // window that nobody closes.
+  void UnattendedAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                        const wxString& msg) {
+    std::fprintf(stderr, "%s:%d: %s: assertion \"%s\" failed: %s\n", static_cast<const char*>(file.utf8_str()), line,
+                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
+                 static_cast<const char*>(msg.utf8_str()));
+  }
 
 }  // namespace
 
@@ -86,7 +81,8 @@ bool CTsRcvrApp::OnInit() {
   // touches no drop folder.
   if (!m_Command.runReport) {
     switch (TakeReceiverTurn(m_ReceiverLock, kHandOverWaitSeconds)) {
-      case ReceiverTurn::Mine: break;
+      case ReceiverTurn::Mine:
+        break;
       case ReceiverTurn::HandedOver:
         plat::LogActivity("handed over to the receiver already running");
         m_EndAtOnce = true;
@@ -102,8 +98,8 @@ bool CTsRcvrApp::OnInit() {
 
   m_DocManager = new wxDocManager;
   m_DocManager->SetMaxDocsOpen(1);
-  new wxDocTemplate(m_DocManager, ToWx(kProgramName), "*.*", "", "", "CTsRcvrDoc",
-                    "CTsRcvrView", wxCLASSINFO(CTsRcvrDoc), wxCLASSINFO(CTsRcvrView));
+  new wxDocTemplate(m_DocManager, ToWx(kProgramName), "*.*", "", "", "CTsRcvrDoc", "CTsRcvrView",
+                    wxCLASSINFO(CTsRcvrDoc), wxCLASSINFO(CTsRcvrView));
 
   // Makes the hidden main window (with its script list and settings), then
   // runs the import cycle in OnNewDocument.
@@ -218,8 +214,7 @@ int CTsRcvrApp::OnExit() {
   return wxApp::OnExit();
 }
 
-void CTsRcvrApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func,
-                             wxEvent& event) const {
+void CTsRcvrApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const {
   try {
     wxApp::HandleEvent(handler, func, event);
   } catch (const CAppException& e) {

@@ -25,8 +25,7 @@ class CTsRcvrApp : public wxApp {
   // The application-level report: a CAppException that escapes the handling
   // of a window message is shown and the message ends there; a file
   // exception gets the framework's file error box.
-  void HandleEvent(wxEvtHandler* handler, wxEventFunction func,
-                   wxEvent& event) const override;
+  void HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const override;
 
  private:
   void OnAppAbout(wxCommandEvent& event);

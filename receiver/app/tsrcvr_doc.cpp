@@ -99,8 +99,7 @@ std::optional<plat::StartedProgram> CTsRcvrDoc::StartScript(const std::string& s
 CMainFrame* CTsRcvrDoc::GetWindow() {
   wxView* view = GetFirstView();
   auto* frame = view ? dynamic_cast<CMainFrame*>(view->GetFrame()) : nullptr;
-  if (!frame)
-    throw CAppException("CMainFrame* CTsRcvrDoc::GetWindow(void)", std::int16_t{3});
+  if (!frame) throw CAppException("CMainFrame* CTsRcvrDoc::GetWindow(void)", std::int16_t{3});
   return frame;
 }
 

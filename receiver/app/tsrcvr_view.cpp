@@ -19,9 +19,7 @@ class LogoCanvas : public wxWindow {
   void DetachView() { view_ = nullptr; }
 
   LogoCanvas(wxWindow* parent, wxView* view)
-      : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE,
-                 "logo"),
-        view_(view) {
+      : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE, "logo"), view_(view) {
     Bind(wxEVT_PAINT, &LogoCanvas::OnPaint, this);
   }
 
@@ -37,9 +35,7 @@ class LogoCanvas : public wxWindow {
 // falls outside. This platform's thin frame leaves the view up to 230 pixels
 // wide, more than the 225 the picture then covers: there it moves left by
 // less, just enough to reach the view's right edge.
-int LargeLogoLeft(int viewWidth) {
-  return std::clamp(viewWidth - rcvr::LargeLogo().GetWidth(), -5, 0);
-}
+int LargeLogoLeft(int viewWidth) { return std::clamp(viewWidth - rcvr::LargeLogo().GetWidth(), -5, 0); }
 
 }  // namespace
 

@@ -11,8 +11,6 @@
 namespace rcvr {
 
 inline wxString ToWx(std::string_view text) { return wxString(plat::Cp1252ToWide(text)); }
-inline std::string FromWx(const wxString& text) {
-  return plat::WideToCp1252(text.ToStdWstring());
-}
+inline std::string FromWx(const wxString& text) { return plat::WideToCp1252(text.ToStdWstring()); }
 
 }  // namespace rcvr

@@ -13,10 +13,11 @@ const plat::CliProgram kProgram{
     .name = "tallystrand-report",
     .synopsis = {"[--script NAME]... [--all-scripts] [--format xlsx,pdf,csv] [--out DIR]\n"
                  "                          [--from DATE] [--to DATE] REPORT..."},
-    .summary = "Runs report scripts on expense report files, as the receiver runs its selected\n"
-               "script after a HotSync (unattended: each saves \"<title> - <script>.xlsx\" and\n"
-               ".pdf), and writes a report's expenses as a CSV table. REPORT is a report title\n"
-               "or a report file. The runs of one call share one office.",
+    .summary =
+        "Runs report scripts on expense report files, as the receiver runs its selected\n"
+        "script after a HotSync (unattended: each saves \"<title> - <script>.xlsx\" and\n"
+        ".pdf), and writes a report's expenses as a CSV table. REPORT is a report title\n"
+        "or a report file. The runs of one call share one office.",
     .options = {{"script", "NAME", "run this installed script (again for more); default: the receiver's"},
                 {"all-scripts", "", "run every installed script"},
                 {"format", "LIST", "what to make: xlsx, pdf, csv (default xlsx,pdf; csv alone: no script)"},
@@ -25,9 +26,10 @@ const plat::CliProgram kProgram{
                 {"to", "DATE", "the CSV's last day (YYYY-MM-DD), included"}},
     .minOperands = 1,
     .maxOperands = SIZE_MAX,
-    .exitStatus = "0 when every run saved its workbook and every CSV was written, 1 when one\n"
-                  "did not (or a report or script named does not exist), 2 for a wrong command\n"
-                  "line.",
+    .exitStatus =
+        "0 when every run saved its workbook and every CSV was written, 1 when one\n"
+        "did not (or a report or script named does not exist), 2 for a wrong command\n"
+        "line.",
 };
 
 bool ReadFormats(std::string_view list, ReportRequest& request) {
@@ -35,10 +37,14 @@ bool ReadFormats(std::string_view list, ReportRequest& request) {
   while (!list.empty()) {
     const auto comma = list.find(',');
     const std::string_view item = list.substr(0, comma);
-    if (item == "xlsx") request.xlsx = true;
-    else if (item == "pdf") request.pdf = true;
-    else if (item == "csv") request.csv = true;
-    else return false;
+    if (item == "xlsx")
+      request.xlsx = true;
+    else if (item == "pdf")
+      request.pdf = true;
+    else if (item == "csv")
+      request.csv = true;
+    else
+      return false;
     list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
   }
   return request.xlsx || request.pdf || request.csv;

@@ -11,8 +11,8 @@
 namespace rcvr {
 
 struct ReportRequest {
-  std::vector<std::string> scripts;  // --script, in the order given (UTF-8)
-  bool allScripts = false;           // --all-scripts
+  std::vector<std::string> scripts;           // --script, in the order given (UTF-8)
+  bool allScripts = false;                    // --all-scripts
   bool xlsx = true, pdf = true, csv = false;  // --format
   std::optional<std::string> outFolder;       // --out (host path)
   script::DateRange range;                    // --from, --to (the CSV's rows)

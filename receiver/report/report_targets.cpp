@@ -38,8 +38,8 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 
 std::string InstalledReceiverFolder() {
   const ts::StringTable& strings = ts::ConduitStringTable();
-  if (auto path = plat::RegGetString(plat::RegRoot::LocalMachine, ts::ReceiverAppPathsKey(strings),
-                                     ts::AppPathsFolderValue);
+  if (auto path =
+          plat::RegGetString(plat::RegRoot::LocalMachine, ts::ReceiverAppPathsKey(strings), ts::AppPathsFolderValue);
       path && !path->empty())
     return WithoutTrailingBackslash(*path);
   return WithoutTrailingBackslash(ts::ReceiverInstallFolder(strings));

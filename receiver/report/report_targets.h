@@ -16,9 +16,9 @@ std::string InstalledReceiverFolder();
 
 // One report named on the command line.
 struct ReportTarget {
-  std::string argument;    // as given (UTF-8)
-  std::string title;       // the report file's name without ".txt" (Windows-1252)
-  std::string fileHost;    // the report file (host path)
+  std::string argument;          // as given (UTF-8)
+  std::string title;             // the report file's name without ".txt" (Windows-1252)
+  std::string fileHost;          // the report file (host path)
   bool inReportsFolder = false;  // in the installation's "Expense Reports", where the scripts read
 };
 

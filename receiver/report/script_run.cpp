@@ -21,8 +21,10 @@ namespace {
 std::string OneLine(std::string_view text) {
   std::string out;
   for (const char c : text) {
-    if (c != '\r' && c != '\n') out += c;
-    else if (!out.empty() && out.back() != ' ') out += ' ';
+    if (c != '\r' && c != '\n')
+      out += c;
+    else if (!out.empty() && out.back() != ' ')
+      out += ' ';
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
@@ -38,9 +40,12 @@ std::optional<fs::file_time_type> WrittenAt(const std::string& platformPath) {
 std::string StartFailure(int code) {
   switch (code) {
     case plat::kErrorFileNotFound:
-    case plat::kErrorPathNotFound: return "Report script not found";
-    case plat::kErrorNotEnoughMemory: return "Not enough memory to start report script";
-    default: return "Error starting report script (code " + std::to_string(code) + ")";
+    case plat::kErrorPathNotFound:
+      return "Report script not found";
+    case plat::kErrorNotEnoughMemory:
+      return "Not enough memory to start report script";
+    default:
+      return "Error starting report script (code " + std::to_string(code) + ")";
   }
 }
 
@@ -68,8 +73,8 @@ std::vector<std::string> ReadRunMessages(const std::string& errorOutput) {
   return messages;
 }
 
-ScriptRunResult RunScriptOnReport(const std::string& scriptsFolder, const std::string& script,
-                                  const std::string& title, const std::string& workbookPath) {
+ScriptRunResult RunScriptOnReport(const std::string& scriptsFolder, const std::string& script, const std::string& title,
+                                  const std::string& workbookPath) {
   const ScriptCommand command = ComposeScriptCommand(scriptsFolder, script, title);
   const std::string program = ProgramOnDisk(scriptsFolder, script, command.program);
   const auto before = WrittenAt(workbookPath);

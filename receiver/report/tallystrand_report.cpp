@@ -46,7 +46,8 @@ bool Deliver(const std::string& savedHost, bool wanted, const std::string& outHo
   fs::rename(savedHost, target, ec);
   if (ec) {  // another file system: a copy under a temporary name first
     const fs::path part = target.string() + ".part";
-    if (!fs::copy_file(savedHost, part, fs::copy_options::overwrite_existing, ec) || (fs::rename(part, target, ec), ec)) {
+    if (!fs::copy_file(savedHost, part, fs::copy_options::overwrite_existing, ec) ||
+        (fs::rename(part, target, ec), ec)) {
       failure = "cannot put " + target.string() + ": " + ec.message();
       fs::remove(part, ec);
       return false;
@@ -125,8 +126,9 @@ int Run(const rcvr::ReportRequest& request) {
     if (request.csv) {
       const rcvr::CsvFileResult csv = rcvr::WriteReportCsv(report, outHost, request.range);
       if (csv.written) {
-        const std::string count = csv.rows == csv.expenses ? std::to_string(csv.rows)
-                                                           : std::to_string(csv.rows) + " of " + std::to_string(csv.expenses);
+        const std::string count = csv.rows == csv.expenses
+                                      ? std::to_string(csv.rows)
+                                      : std::to_string(csv.rows) + " of " + std::to_string(csv.expenses);
         std::printf("CSV of %s: wrote %s (%s expenses)\n", Quoted(report.title).c_str(), csv.path.c_str(),
                     count.c_str());
       } else {
@@ -138,8 +140,8 @@ int Run(const rcvr::ReportRequest& request) {
     for (const std::string& script : scripts) {
       ++run;
       if (runs > 1) {
-        std::fprintf(stderr, "%s: run %zu of %zu: %s on %s\n", kProgram, run, runs,
-                     plat::Cp1252ToUtf8(script).c_str(), Quoted(report.title).c_str());
+        std::fprintf(stderr, "%s: run %zu of %zu: %s on %s\n", kProgram, run, runs, plat::Cp1252ToUtf8(script).c_str(),
+                     Quoted(report.title).c_str());
       }
       const std::string savedBase = reportsFolder + "\\" + script::SavedReportName(report.title, script);
       rcvr::ScriptRunResult result;
@@ -158,8 +160,11 @@ int Run(const rcvr::ReportRequest& request) {
         if (delivered) {
           ++saved;
           const std::string name = plat::Cp1252ToUtf8(script::SavedReportName(report.title, script));
-          line += "saved " + name + (xlsx.empty() ? ".pdf" : pdf.empty() ? ".xlsx" : ".xlsx and .pdf") + " in " +
-                  fs::path(xlsx.empty() ? pdf : xlsx).parent_path().string();
+          line += "saved " + name +
+                  (xlsx.empty()  ? ".pdf"
+                   : pdf.empty() ? ".xlsx"
+                                 : ".xlsx and .pdf") +
+                  " in " + fs::path(xlsx.empty() ? pdf : xlsx).parent_path().string();
         } else {
           line += "failed: " + failure;
           allDone = false;

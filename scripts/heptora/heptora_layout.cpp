@@ -20,10 +20,22 @@ struct GroupRow {
 // company paid; the other spelling falls to the block's miscellaneous row.
 constexpr GroupRow kGroupRows[] = {
     {"Mileage", kMileageAmountRow, kMileageAmountRow},
-    {"Fares", 7, 23},     {"Rental", 8, 24},        {"Fuel", 9, 25},     {"Parking", 10, 26},
-    {"Toll", 10, 33},     {"Tolls", 21, 26},        {"Taxi", 11, 27},    {"Tips", 12, 33},
-    {"Lodging", 13, 28},  {"Phone", 14, 29},        {"Breakfast", 15, 30}, {"Lunch", 16, 30},
-    {"Dinner", 17, 30},   {"Snack", 18, 30},        {"Entertainment", 19, 31}, {"Supplies", 20, 32},
+    {"Fares", 7, 23},
+    {"Rental", 8, 24},
+    {"Fuel", 9, 25},
+    {"Parking", 10, 26},
+    {"Toll", 10, 33},
+    {"Tolls", 21, 26},
+    {"Taxi", 11, 27},
+    {"Tips", 12, 33},
+    {"Lodging", 13, 28},
+    {"Phone", 14, 29},
+    {"Breakfast", 15, 30},
+    {"Lunch", 16, 30},
+    {"Dinner", 17, 30},
+    {"Snack", 18, 30},
+    {"Entertainment", 19, 31},
+    {"Supplies", 20, 32},
 };
 constexpr long kReimbursableMiscellaneousRow = 21;
 constexpr long kCompanyMiscellaneousRow = 33;

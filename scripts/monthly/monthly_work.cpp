@@ -18,9 +18,9 @@ namespace {
 
 // What the script keeps while it fills the pages; fresh for every run.
 struct MonthlyState {
-  ScriptDate currentDay;   // the day whose totals are being gathered
-  DayTotals employee{};    // paid by the employee
-  DayTotals company{};     // paid by the company
+  ScriptDate currentDay;  // the day whose totals are being gathered
+  DayTotals employee{};   // paid by the employee
+  DayTotals company{};    // paid by the company
   int pageYear = 0, pageMonth = 0;
   std::optional<excel::Worksheet> page;  // unset until the first page exists
   int pageCounter = 0;
@@ -99,8 +99,8 @@ void NoteTravelList() {
 // made: one call a page, the copies made together before it.
 void PrintTravelLists() {
   for (auto& [page, lastRow] : m.travelLists) {
-    const std::string list = page.Cells(1, kTravelDateColumn).Address() + ":" +
-                             page.Cells(lastRow, kTravelTextColumn).Address();
+    const std::string list =
+        page.Cells(1, kTravelDateColumn).Address() + ":" + page.Cells(lastRow, kTravelTextColumn).Address();
     page.PageSetup().SetPrintArea(m.formPrintArea.empty() ? list : m.formPrintArea + "," + list);
   }
   m.travelLists.clear();
@@ -153,8 +153,7 @@ void WriteDayRows() {
 }
 
 void FlushDay() {
-  if ((m.employeeRows.Full() && HasEntry(m.employee)) || (m.companyRows.Full() && HasEntry(m.company)))
-    NewMonthPage();
+  if ((m.employeeRows.Full() && HasEntry(m.employee)) || (m.companyRows.Full() && HasEntry(m.company))) NewMonthPage();
   CheckMonthChange();
   WriteDayRows();
 }
@@ -170,8 +169,9 @@ void PlaceMonthlyExpense() {
     NoteDay(e.ExpenseDate);
     m.page->Rows(row).Columns(kTravelDateColumn).SetValue(excel::Variant(ShortDateText(e.ExpenseDate)));  // a date
     std::optional<std::string> description = e.Description, location = e.DetailLocation;
-    SetRowValue(row, kTravelTextColumn,
-                AppendWithComma(AppendWithComma(description, location), std::optional<std::string>(e.DetailDescription)));
+    SetRowValue(
+        row, kTravelTextColumn,
+        AppendWithComma(AppendWithComma(description, location), std::optional<std::string>(e.DetailDescription)));
   }
   if (IsEntertainmentDetail()) {
     if (!m.entertainmentRows.Full()) CheckMonthChange();
@@ -208,10 +208,13 @@ void PlaceMonthlyExpense() {
 }  // namespace
 
 int TotalsIndex(const std::string& category) {
-  struct Column { const char* name; int index; };
-  static const Column kColumns[] = {
-      {"Mileage", 1}, {"Taxi", 2},  {"Parking", 2},  {"Fuel", 2},   {"Rental", 3}, {"Fares", 4},
-      {"Lodging", 5}, {"Breakfast", 6}, {"Snack", 6}, {"Lunch", 7}, {"Dinner", 8}, {"Phone", 9}};
+  struct Column {
+    const char* name;
+    int index;
+  };
+  static const Column kColumns[] = {{"Mileage", 1}, {"Taxi", 2},  {"Parking", 2}, {"Fuel", 2},
+                                    {"Rental", 3},  {"Fares", 4}, {"Lodging", 5}, {"Breakfast", 6},
+                                    {"Snack", 6},   {"Lunch", 7}, {"Dinner", 8},  {"Phone", 9}};
   const std::string name = RTrim(category);
   for (const Column& c : kColumns)
     if (name == c.name) return c.index;

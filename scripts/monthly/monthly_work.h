@@ -15,18 +15,18 @@
 namespace monthly {
 
 // Page layout, 1-based rows and columns.
-inline constexpr int kTravelFirstRow = 2;  // travel list: no last row
-inline constexpr int kTravelDateColumn = 16;   // P
-inline constexpr int kTravelTextColumn = 17;   // Q
-inline constexpr int kEmployeeFirstRow = 9;    // rows 9 to 20
+inline constexpr int kTravelFirstRow = 2;     // travel list: no last row
+inline constexpr int kTravelDateColumn = 16;  // P
+inline constexpr int kTravelTextColumn = 17;  // Q
+inline constexpr int kEmployeeFirstRow = 9;   // rows 9 to 20
 inline constexpr int kEmployeeRows = 12;
-inline constexpr int kCompanyFirstRow = 23;    // rows 23 to 30
+inline constexpr int kCompanyFirstRow = 23;  // rows 23 to 30
 inline constexpr int kCompanyRows = 8;
 inline constexpr int kEntertainmentFirstRow = 42;  // rows 42 to 53
 inline constexpr int kEntertainmentRows = 12;
-inline constexpr int kOtherFirstRow = 58;          // rows 58 to 69
+inline constexpr int kOtherFirstRow = 58;  // rows 58 to 69
 inline constexpr int kOtherRows = 12;
-inline constexpr int kTotalsFirstColumn = 3;   // C: miles, D: mileage amount ... M: other
+inline constexpr int kTotalsFirstColumn = 3;  // C: miles, D: mileage amount ... M: other
 inline constexpr int kTotalsCount = 11;
 inline constexpr int kMileageAmountColumn = 4;  // D
 inline constexpr int kMilesIndex = 0;

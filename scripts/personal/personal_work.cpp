@@ -16,7 +16,9 @@ namespace {
 // The template's name for the cell that shows the report title.
 constexpr const char* kReportTitleCell = "ReportTitle";
 
-void WriteReportTitle(const excel::Worksheet& page) { WriteCell(std::string(kReportTitleCell), Value(ReportTitle()), page); }
+void WriteReportTitle(const excel::Worksheet& page) {
+  WriteCell(std::string(kReportTitleCell), Value(ReportTitle()), page);
+}
 
 void PlacePersonalRow(ListPages& pages) {
   const long row = pages.NextRow();

@@ -151,21 +151,20 @@ Group CategoryGroup(const std::string& category) {
     const char* name;
     Group group;
   };
-  static const Entry kGroups[] = {
-      {"Fares", Group::Fares},         {"Rental", Group::Rental},       {"Fuel", Group::FuelParkingTaxi},
-      {"Parking", Group::FuelParkingTaxi}, {"Taxi", Group::FuelParkingTaxi}, {"Tips", Group::Tips},
-      {"Lodging", Group::Lodging},     {"Phone", Group::Phone},         {"Breakfast", Group::Breakfast},
-      {"Lunch", Group::Lunch},         {"Dinner", Group::Dinner},       {"Entertainment", Group::Entertainment},
-      {"Supplies", Group::Supplies}};
+  static const Entry kGroups[] = {{"Fares", Group::Fares},          {"Rental", Group::Rental},
+                                  {"Fuel", Group::FuelParkingTaxi}, {"Parking", Group::FuelParkingTaxi},
+                                  {"Taxi", Group::FuelParkingTaxi}, {"Tips", Group::Tips},
+                                  {"Lodging", Group::Lodging},      {"Phone", Group::Phone},
+                                  {"Breakfast", Group::Breakfast},  {"Lunch", Group::Lunch},
+                                  {"Dinner", Group::Dinner},        {"Entertainment", Group::Entertainment},
+                                  {"Supplies", Group::Supplies}};
   const std::string name = Trim(category);
   for (const Entry& e : kGroups)
     if (name == e.name) return e.group;
   return Group::Miscellaneous;  // "Miscellaneous", "Snack" and every other name
 }
 
-bool SumsAsDouble(Group g) {
-  return g == Group::MileageDistance || g == Group::Lunch || g == Group::FuelParkingTaxi;
-}
+bool SumsAsDouble(Group g) { return g == Group::MileageDistance || g == Group::Lunch || g == Group::FuelParkingTaxi; }
 
 const ScriptInfo& Info() {
   static const ScriptInfo info{"Septora", "Tallystrand Septora Weekly Report", "Septora.dat", "Septora.xlt",

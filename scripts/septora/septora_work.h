@@ -22,8 +22,20 @@ inline constexpr int kGroupCount = 14;
 
 // The grid's category groups in row order.
 enum class Group {
-  MileageDistance, MileageAmount, Fares, Rental, FuelParkingTaxi, Tips, Lodging, Phone,
-  Breakfast, Lunch, Dinner, Entertainment, Supplies, Miscellaneous
+  MileageDistance,
+  MileageAmount,
+  Fares,
+  Rental,
+  FuelParkingTaxi,
+  Tips,
+  Lodging,
+  Phone,
+  Breakfast,
+  Lunch,
+  Dinner,
+  Entertainment,
+  Supplies,
+  Miscellaneous
 };
 
 // The grid row of a group: 13 to 29, rows 19, 22 and 27 left to the form.

@@ -30,7 +30,8 @@ struct PendingRows {
 
   void Send(const excel::Worksheet& page, bool monthFirst) {
     if (rows.empty()) return;
-    ExcelApp().Range(page.Cells(first, kDateColumn), page.Cells(last, kDateColumn))
+    ExcelApp()
+        .Range(page.Cells(first, kDateColumn), page.Cells(last, kDateColumn))
         .SetNumberFormat(DateColumnFormat(monthFirst));
     for (std::size_t i = 0; i < rows.size(); ++i) WriteRowCells(page, first + static_cast<long>(i), rows[i]);
     WriteCell(std::string(kLastDateName), Value(lastDate), page);  // failures ignored
@@ -70,7 +71,8 @@ void BuildExpenseList() {
       [&] {
         const long row = pages.NextRow();
         pending.Add(row, ListRowCells(gState.expense, ExpenseAmount()), gState.expense.ExpenseDate);
-        if (pages.Rows() == layout.firstRows || pages.Rows() == layout.RowsPerPage()) pending.Send(pages.Page(), monthFirst);
+        if (pages.Rows() == layout.firstRows || pages.Rows() == layout.RowsPerPage())
+          pending.Send(pages.Page(), monthFirst);
       },
       [&] { pages.NewPage(); });
   if (any) pending.Send(pages.Page(), monthFirst);

@@ -16,8 +16,8 @@
 namespace tradeledger {
 
 inline constexpr long kCompanyPaidColumn = 11;  // K
-inline constexpr long kReimbursedColumn = 12;       // L
-inline constexpr long kDateColumn = 13;             // M
+inline constexpr long kReimbursedColumn = 12;   // L
+inline constexpr long kDateColumn = 13;         // M
 inline constexpr const char* kLastDateName = "EarliestDate";
 
 const script::ListLayout& Layout();

@@ -28,8 +28,7 @@ bool ReplaceHostFile(const std::string& fromHost, const std::string& toHost, std
   return true;
 }
 
-bool WriteHostFileAtomically(const std::string& toHost, const std::string& text, bool executable,
-                             std::string& error) {
+bool WriteHostFileAtomically(const std::string& toHost, const std::string& text, bool executable, std::string& error) {
   int err = 0;
   if (!plat::ReplaceWholeHostFile(toHost, text, &err, {executable ? 0755 : 0644}))
     return Failed(error, "cannot write ", toHost, err);

@@ -31,8 +31,7 @@ const ts::StringTable kBuiltInTexts;
 constexpr std::uint32_t kCreatorTlys = 0x546C7973;
 
 std::string WithoutTrailingBackslash(std::string text) {
-  if (!text.empty() && text.back() == '\\')
-    text.pop_back();
+  if (!text.empty() && text.back() == '\\') text.pop_back();
   return text;
 }
 
@@ -58,8 +57,7 @@ class Run {
               "\"; build the project first or name the staging folder");
       return log_;
     }
-    if (!MakeFolder(WithoutTrailingBackslash(folder_)))
-      return log_;
+    if (!MakeFolder(WithoutTrailingBackslash(folder_))) return log_;
     InstallReceiver();
     InstallModules();
     InstallScripts();
@@ -86,14 +84,12 @@ class Run {
     for (const fs::path& root : {modules_, data_}) {
       std::error_code ec;
       for (const auto& entry : fs::directory_iterator(root / relative, ec))
-        if (IsRegularFile(entry.path()))
-          names.push_back(entry.path().filename());
+        if (IsRegularFile(entry.path())) names.push_back(entry.path().filename());
     }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     std::vector<fs::path> files;
-    for (const fs::path& name : names)
-      files.push_back(Staged(relative / name));
+    for (const fs::path& name : names) files.push_back(Staged(relative / name));
     return files;
   }
 
@@ -101,8 +97,7 @@ class Run {
   void Problem(std::string line) { log_.problems.push_back(std::move(line)); }
 
   bool MakeFolder(const std::string& platformFolder) {
-    if (plat::CreateFolderPath(platformFolder))
-      return true;
+    if (plat::CreateFolderPath(platformFolder)) return true;
     Problem("cannot make the folder " + Utf8(platformFolder));
     return false;
   }
@@ -124,8 +119,7 @@ class Run {
 
   void InstallReceiver() {
     const std::string program = folder_ + ReceiverFile();
-    if (!CopyIn(modules_ / Utf8(ReceiverFile()), program))
-      return;
+    if (!CopyIn(modules_ / Utf8(ReceiverFile()), program)) return;
     const std::string key = ts::ReceiverAppPathsKey(kBuiltInTexts);
     // The conduit appends "\" and the program name to "Path".
     const std::string path = WithoutTrailingBackslash(folder_);
@@ -152,8 +146,7 @@ class Run {
   void InstallScripts() {
     const fs::path from = modules_ / "Scripts";
     const std::string to = folder_ + "Scripts";
-    if (!MakeFolder(to))
-      return;
+    if (!MakeFolder(to)) return;
     const std::vector<fs::path> files = StagedFiles("Scripts");
     int staged = 0, programs = 0;
     for (const auto& f : files) {
@@ -164,8 +157,7 @@ class Run {
       } else if (HasExtension(f, ".xlt")) {
         fs::path program = f.filename();
         program.replace_extension(".exe");
-        if (IsRegularFile(Staged(fs::path("Scripts") / program)))
-          CopyIn(f, target);
+        if (IsRegularFile(Staged(fs::path("Scripts") / program))) CopyIn(f, target);
       } else if (HasExtension(f, ".dat")) {
         CopyIn(f, target, /*keep=*/true);
       } else if (f.filename().string().find(".setup-new") == std::string::npos) {
@@ -173,8 +165,7 @@ class Run {
       }
     }
     if (staged == 0)
-      Problem("no report script (*.exe) in " + from.string() +
-              "; the receiver does not start without one");
+      Problem("no report script (*.exe) in " + from.string() + "; the receiver does not start without one");
     else if (programs == 0)
       Problem("no report script could be installed from " + from.string() +
               " (each copy failed, see above); the receiver does not start without one");
@@ -186,8 +177,7 @@ class Run {
       Problem("the staging folder holds no conduit plug-in " + std::string(kConduitLibraryFile));
       return;
     }
-    if (!CopyIn(Staged(std::string(kConduitLibraryFile)), library))
-      return;
+    if (!CopyIn(Staged(std::string(kConduitLibraryFile)), library)) return;
     if (IsRegularFile(Staged(std::string(kConduitHelpFile))))
       CopyIn(Staged(std::string(kConduitHelpFile)), folder_ + std::string(kConduitHelpFile));
     const auto key = kConduitKey;
@@ -203,15 +193,14 @@ class Run {
   // What the conduit's configuration dialog writes when it first opens: a
   // value that is not a DWORD counts as missing, as it does for the dialog.
   void WriteSharedDefaults() {
-    const std::pair<std::string_view, std::uint32_t> defaults[] = {
-        {ts::LaunchReceiverValue, 1}, {ts::ExitReceiverValue, 0}};
+    const std::pair<std::string_view, std::uint32_t> defaults[] = {{ts::LaunchReceiverValue, 1},
+                                                                   {ts::ExitReceiverValue, 0}};
     for (const auto& [name, value] : defaults) {
-      if (ts::ReadSharedValue(name))
-        continue;
+      if (ts::ReadSharedValue(name)) continue;
       ts::WriteSharedValue(name, value);
       if (ts::ReadSharedValue(name) == value)
-        Done("set HKEY_CURRENT_USER\\" + Utf8(ts::SharedKey) + " \"" + std::string(name) + "\" = " +
-             std::to_string(value));
+        Done("set HKEY_CURRENT_USER\\" + Utf8(ts::SharedKey) + " \"" + std::string(name) +
+             "\" = " + std::to_string(value));
       else
         Problem("cannot write HKEY_CURRENT_USER\\" + Utf8(ts::SharedKey) + " \"" + std::string(name) + "\"");
     }
@@ -227,13 +216,11 @@ class Run {
   }
 
   void WriteProfileDefault() {
-    if (!MakeFolder(plat::WindowsFolder()))
-      return;
+    if (!MakeFolder(plat::WindowsFolder())) return;
     const rcvr::ProfileFile profile = rcvr::ReceiverProfile();
     const std::string current =
         profile.GetString(rcvr::kScriptsSection, rcvr::kScriptNameKey, rcvr::kScriptNameNotFound);
-    if (current != rcvr::kScriptNameNotFound)
-      return;
+    if (current != rcvr::kScriptNameNotFound) return;
     if (profile.WriteString(rcvr::kScriptsSection, rcvr::kScriptNameKey, kDefaultScript))
       Done("set \"Script name\" = " + std::string(kDefaultScript) + " in " + Utf8(profile.Path()));
     else
@@ -282,20 +269,16 @@ class Run {
 std::optional<std::string> FindStagingFolder(const std::string& programFolder) {
   const std::string receiver = Utf8(ts::ReceiverProgramFileName(kBuiltInTexts));
   for (const fs::path& candidate : {fs::path(programFolder) / "stage", fs::path(programFolder) / ".." / "stage"}) {
-    if (IsRegularFile(candidate / receiver))
-      return candidate.lexically_normal().string();
+    if (IsRegularFile(candidate / receiver)) return candidate.lexically_normal().string();
   }
   return std::nullopt;
 }
 
-std::optional<StagingTree> FindInstalledFiles(const std::string& programFolder,
-                                              std::string_view dataFromBin,
+std::optional<StagingTree> FindInstalledFiles(const std::string& programFolder, std::string_view dataFromBin,
                                               std::string_view modulesFromBin) {
   const fs::path bin(programFolder);
-  StagingTree tree{(bin / dataFromBin).lexically_normal().string(),
-                   (bin / modulesFromBin).lexically_normal().string()};
-  if (!IsRegularFile(fs::path(tree.modules) / Utf8(ts::ReceiverProgramFileName(kBuiltInTexts))))
-    return std::nullopt;
+  StagingTree tree{(bin / dataFromBin).lexically_normal().string(), (bin / modulesFromBin).lexically_normal().string()};
+  if (!IsRegularFile(fs::path(tree.modules) / Utf8(ts::ReceiverProgramFileName(kBuiltInTexts)))) return std::nullopt;
   return tree;
 }
 

@@ -8,11 +8,16 @@ namespace {
 // these four; DesktopEntryCanHold refuses the others.
 std::string StringValueEscape(char c) {
   switch (c) {
-    case '\\': return "\\\\";
-    case '\n': return "\\n";
-    case '\t': return "\\t";
-    case '\r': return "\\r";
-    default: return std::string(1, c);
+    case '\\':
+      return "\\\\";
+    case '\n':
+      return "\\n";
+    case '\t':
+      return "\\t";
+    case '\r':
+      return "\\r";
+    default:
+      return std::string(1, c);
   }
 }
 
@@ -35,8 +40,7 @@ std::string DesktopExecQuote(std::string_view text) {
   // string-value escapes, and %% for a literal %.
   std::string quoted = "\"";
   for (char c : text) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\')
-      quoted += '\\';
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
     quoted += c;
   }
   quoted += '"';
@@ -53,8 +57,7 @@ std::string DesktopExecQuote(std::string_view text) {
 bool DesktopEntryCanHold(std::string_view text) {
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
-    if ((u < 0x20 || u == 0x7F) && c != '\n' && c != '\t' && c != '\r')
-      return false;
+    if ((u < 0x20 || u == 0x7F) && c != '\n' && c != '\t' && c != '\r') return false;
   }
   return true;
 }
@@ -77,8 +80,7 @@ std::string LauncherScript(const std::string& prefixHost, const std::string& fol
 std::string DesktopEntry(const std::string& commandHost, const std::string& folderHost) {
   // Path is a plain string value.
   std::string path;
-  for (char c : folderHost)
-    path += StringValueEscape(c);
+  for (char c : folderHost) path += StringValueEscape(c);
   std::string s;
   s += "[Desktop Entry]\n";
   s += "Type=Application\n";

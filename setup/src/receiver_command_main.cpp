@@ -21,16 +21,18 @@ namespace {
 const plat::CliProgram kProgram{
     .name = "tallystrand-receiver",
     .synopsis = {"", "--report TITLE [--script NAME]"},
-    .summary = "Starts Tallystrand Receiver installed in the prefix named by TALLYSTRAND_PREFIX\n"
-               "(default ~/.tallystrand), in its installation folder. The receiver imports\n"
-               "what the last HotSync left and shows its window; it needs a display\n"
-               "(xvfb-run -a gives a virtual one). tallystrand-setup makes the prefix.\n"
-               "With --report it imports nothing and runs a report script on a report file\n"
-               "already in Expense Reports, as after a HotSync.",
+    .summary =
+        "Starts Tallystrand Receiver installed in the prefix named by TALLYSTRAND_PREFIX\n"
+        "(default ~/.tallystrand), in its installation folder. The receiver imports\n"
+        "what the last HotSync left and shows its window; it needs a display\n"
+        "(xvfb-run -a gives a virtual one). tallystrand-setup makes the prefix.\n"
+        "With --report it imports nothing and runs a report script on a report file\n"
+        "already in Expense Reports, as after a HotSync.",
     .options = {{"report", "TITLE", "run a script on the report file TITLE (.txt may be left out)"},
                 {"script", "NAME", "the script to run (default: the one selected in the Scripts menu)"}},
-    .exitStatus = "the receiver's own; 1 when the prefix holds no receiver or it cannot be\n"
-                  "started, 2 for a wrong command line.",
+    .exitStatus =
+        "the receiver's own; 1 when the prefix holds no receiver or it cannot be\n"
+        "started, 2 for a wrong command line.",
 };
 
 }  // namespace
@@ -42,8 +44,8 @@ int main(int argc, char** argv) {
   std::string folder = setup::InstallFolder();
   const std::string receiver = folder + ts::ReceiverProgramFileName(texts);
   if (!plat::FileExists(receiver)) {
-    const std::string what = "The prefix " + plat::Utf8ToCp1252(plat::PrefixHostPath()) +
-                             " holds no installation of Tallystrand Receiver.";
+    const std::string what =
+        "The prefix " + plat::Utf8ToCp1252(plat::PrefixHostPath()) + " holds no installation of Tallystrand Receiver.";
     const std::string todo = "Make one with tallystrand-setup (TALLYSTRAND_PREFIX names the prefix).";
     std::fprintf(stderr, "tallystrand-receiver: %s %s\n", plat::Cp1252ToUtf8(what).c_str(), todo.c_str());
     // Started from the desktop's menu, a box is all the user sees.

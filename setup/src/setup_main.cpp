@@ -30,12 +30,14 @@ namespace {
 const plat::CliProgram kProgram{
     .name = "tallystrand-setup",
     .synopsis = {"[--menu-entry] [STAGING_FOLDER]", "--exit-receiver 0|1"},
-    .summary = "Installs Tallystrand into the prefix named by TALLYSTRAND_PREFIX (default\n"
-               "~/.tallystrand), or upgrades it in place, keeping the options files, the\n"
-               "receiver's profile, the registry values and the expense reports.\n"
-               "STAGING_FOLDER defaults to the files installed with this program (the data\n"
-               "folder " TS_DATA_FROM_BIN " and the module folder " TS_MODULES_FROM_BIN ",\n"
-               "beside its own folder), or to the staging tree of the build it belongs to.",
+    .summary =
+        "Installs Tallystrand into the prefix named by TALLYSTRAND_PREFIX (default\n"
+        "~/.tallystrand), or upgrades it in place, keeping the options files, the\n"
+        "receiver's profile, the registry values and the expense reports.\n"
+        "STAGING_FOLDER defaults to the files installed with this program (the data\n"
+        "folder " TS_DATA_FROM_BIN " and the module folder " TS_MODULES_FROM_BIN
+        ",\n"
+        "beside its own folder), or to the staging tree of the build it belongs to.",
     .options = {{"menu-entry", "", "also add the receiver to the desktop's application menu"},
                 {"exit-receiver", "0|1",
                  "only set whether the receiver closes after each import; prints the old value"}},
@@ -43,10 +45,8 @@ const plat::CliProgram kProgram{
 };
 
 int SetExitReceiver(const plat::CommandLine& cli, const std::string& text) {
-  if (text != "0" && text != "1")
-    return cli.UsageError("--exit-receiver takes 0 or 1");
-  if (cli.Has("menu-entry") || !cli.Operands().empty())
-    return cli.UsageError("--exit-receiver goes with nothing else");
+  if (text != "0" && text != "1") return cli.UsageError("--exit-receiver takes 0 or 1");
+  if (cli.Has("menu-entry") || !cli.Operands().empty()) return cli.UsageError("--exit-receiver goes with nothing else");
   const auto before = ts::ReadSharedValue(ts::ExitReceiverValue);
   const std::uint32_t value = text == "1" ? 1 : 0;
   ts::WriteSharedValue(ts::ExitReceiverValue, value);
@@ -76,8 +76,7 @@ bool AddMenuEntry(setup::InstallLog& log) {
   std::error_code ec;
   std::filesystem::create_directories(*folder, ec);
   std::string installHost = plat::HostPath(setup::InstallFolder());
-  while (installHost.size() > 1 && installHost.back() == '/')
-    installHost.pop_back();
+  while (installHost.size() > 1 && installHost.back() == '/') installHost.pop_back();
   const std::string target = *folder + "/" + std::string(setup::kDesktopEntryFile);
   const std::string command = prefix + "/" + std::string(setup::kLauncherCommand);
   if (!setup::DesktopEntryCanHold(command) || !setup::DesktopEntryCanHold(installHost)) {
@@ -85,10 +84,7 @@ bool AddMenuEntry(setup::InstallLog& log) {
     return false;
   }
   std::string error;
-  if (!setup::WriteHostFileAtomically(
-          target,
-          setup::DesktopEntry(command, installHost),
-          false, error)) {
+  if (!setup::WriteHostFileAtomically(target, setup::DesktopEntry(command, installHost), false, error)) {
     log.problems.push_back(error);
     return false;
   }
@@ -126,16 +122,11 @@ int main(int argc, char** argv) {
     std::printf("Installing from %s and %s into the prefix %s\n", stage->modules.c_str(), stage->data.c_str(),
                 plat::PrefixHostPath().c_str());
   setup::InstallLog log = setup::Install(*stage);
-  if (menuEntry && log.Ok())
-    AddMenuEntry(log);
-  for (const auto& line : log.done)
-    std::printf("  %s\n", line.c_str());
-  for (const auto& line : log.warnings)
-    std::fprintf(stderr, "tallystrand-setup: warning: %s\n", line.c_str());
-  for (const auto& line : log.problems)
-    std::fprintf(stderr, "tallystrand-setup: %s\n", line.c_str());
-  if (!log.Ok())
-    return plat::kExitFailure;
+  if (menuEntry && log.Ok()) AddMenuEntry(log);
+  for (const auto& line : log.done) std::printf("  %s\n", line.c_str());
+  for (const auto& line : log.warnings) std::fprintf(stderr, "tallystrand-setup: warning: %s\n", line.c_str());
+  for (const auto& line : log.problems) std::fprintf(stderr, "tallystrand-setup: %s\n", line.c_str());
+  if (!log.Ok()) return plat::kExitFailure;
   std::printf("Tallystrand is installed in %s\n", plat::HostPath(setup::InstallFolder()).c_str());
   std::printf("Start the receiver with %s/%s\n", plat::PrefixHostPath().c_str(),
               std::string(setup::kLauncherCommand).c_str());

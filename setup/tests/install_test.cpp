@@ -49,8 +49,10 @@ class EnvOverride {
     setenv(name, value.c_str(), 1);
   }
   ~EnvOverride() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
   EnvOverride(const EnvOverride&) = delete;
   EnvOverride& operator=(const EnvOverride&) = delete;
@@ -73,16 +75,14 @@ class InstallTest : public ::testing::Test {
   void Put(const std::string& relative, const std::string& bytes, bool executable = false) {
     const std::string path = stage_ + "/" + relative;
     WriteHostFile(path, bytes);
-    if (executable)
-      fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+    if (executable) fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
   }
 
   void Stage(const std::string& v) {
     Put("Tallystrand Receiver.exe", FakeReceiver(v), true);
     Put("libTallyCond.so", "plug-in " + v);
     Put("TallyCond.html", "help " + v);
-    for (std::string_view module : setup::kOnDemandModuleFiles)
-      Put(std::string(module), "module " + v);
+    for (std::string_view module : setup::kOnDemandModuleFiles) Put(std::string(module), "module " + v);
     Put("Scripts/Monthly.exe", "monthly " + v, true);
     Put("Scripts/Monthly.xlt", "monthly template " + v);
     Put("Scripts/Monthly.dat", "monthly options " + v);
@@ -96,32 +96,29 @@ class InstallTest : public ::testing::Test {
     Put("Scripts/Testscript.xlt", "a template without its program");
   }
 
-  std::string Installed(const std::string& relative) const {
-    return ReadHostFile(plat::HostPath(kFolder + relative));
-  }
+  std::string Installed(const std::string& relative) const { return ReadHostFile(plat::HostPath(kFolder + relative)); }
 
   // Every file of the "v1" staging tree in the installation folder; the
   // template without its program left out.
   void ExpectStagedFilesInstalled() const {
-  EXPECT_EQ(Installed("Tallystrand Receiver.exe"), FakeReceiver("v1"));
-  EXPECT_EQ(Installed("libTallyCond.so"), "plug-in v1");
-  EXPECT_EQ(Installed("TallyCond.html"), "help v1");
-  for (std::string_view module : setup::kOnDemandModuleFiles)
-    EXPECT_EQ(Installed(std::string(module)), "module v1") << module;
-  EXPECT_EQ(Installed("Scripts\\Monthly.exe"), "monthly v1");
-  EXPECT_EQ(Installed("Scripts\\Monthly.xlt"), "monthly template v1");
-  EXPECT_EQ(Installed("Scripts\\Monthly.dat"), "monthly options v1");
-  EXPECT_EQ(Installed("Scripts\\Personal.xlt"), "personal template v1");
-  EXPECT_EQ(Installed("Scripts\\Personal.dat"), "personal options v1");
-  EXPECT_EQ(Installed("Scripts\\Tradeledger.xlt"), "tradeledger template v1");
-  EXPECT_EQ(Installed("Scripts\\Business.dat"), "business options v1");
-  EXPECT_FALSE(plat::FileExists(kFolder + "Scripts\\Testscript.xlt"));
+    EXPECT_EQ(Installed("Tallystrand Receiver.exe"), FakeReceiver("v1"));
+    EXPECT_EQ(Installed("libTallyCond.so"), "plug-in v1");
+    EXPECT_EQ(Installed("TallyCond.html"), "help v1");
+    for (std::string_view module : setup::kOnDemandModuleFiles)
+      EXPECT_EQ(Installed(std::string(module)), "module v1") << module;
+    EXPECT_EQ(Installed("Scripts\\Monthly.exe"), "monthly v1");
+    EXPECT_EQ(Installed("Scripts\\Monthly.xlt"), "monthly template v1");
+    EXPECT_EQ(Installed("Scripts\\Monthly.dat"), "monthly options v1");
+    EXPECT_EQ(Installed("Scripts\\Personal.xlt"), "personal template v1");
+    EXPECT_EQ(Installed("Scripts\\Personal.dat"), "personal options v1");
+    EXPECT_EQ(Installed("Scripts\\Tradeledger.xlt"), "tradeledger template v1");
+    EXPECT_EQ(Installed("Scripts\\Business.dat"), "business options v1");
+    EXPECT_FALSE(plat::FileExists(kFolder + "Scripts\\Testscript.xlt"));
   }
 
   void InstallOk() {
     const setup::InstallLog log = setup::Install(stage_);
-    for (const auto& p : log.problems)
-      ADD_FAILURE() << p;
+    for (const auto& p : log.problems) ADD_FAILURE() << p;
   }
 
   plat::test::TestPrefix prefix;
@@ -223,9 +220,9 @@ TEST_F(InstallTest, RerunUpgradesProgramsAndKeepsUserData) {
 TEST_F(InstallTest, AnUpgradeFailingAtAnyPointLeavesEachFileOldOrNew) {
   InstallOk();
   Stage("v2");
-  const std::vector<std::string> files = {"Tallystrand Receiver.exe", "libTallyCond.so", "TallyCond.html",
-                                          "Scripts\\Monthly.exe", "Scripts\\Monthly.xlt",
-                                          "Scripts\\Personal.exe", "Scripts\\Tradeledger.xlt"};
+  const std::vector<std::string> files = {"Tallystrand Receiver.exe", "libTallyCond.so",      "TallyCond.html",
+                                          "Scripts\\Monthly.exe",     "Scripts\\Monthly.xlt", "Scripts\\Personal.exe",
+                                          "Scripts\\Tradeledger.xlt"};
   std::map<std::string, std::string> v1, v2;
   std::size_t bytes = 0;
   for (auto [version, contents] : {std::pair{"v1", &v1}, std::pair{"v2", &v2}}) {
@@ -291,7 +288,9 @@ TEST_F(InstallTest, IncompleteStagingTreeIsReported) {
 }
 
 TEST_F(InstallTest, APrefixPathADesktopEntryCannotHoldGetsNoEntry) {
-  prefix_ = prefix.Host("pre\x01" "fix");
+  prefix_ = prefix.Host(
+      "pre\x01"
+      "fix");
   setenv("TALLYSTRAND_PREFIX", prefix_.c_str(), 1);
   const setup::InstallLog log = setup::Install(stage_);
   ASSERT_EQ(log.problems.size(), 1u);
@@ -325,9 +324,10 @@ TEST_F(InstallTest, AFullDiskIsReportedAsSuch) {
     full += p.find(": No space left on device") != std::string::npos;
   }
   EXPECT_GE(full, 3) << "the receiver and both scripts";
-  EXPECT_NE(std::find_if(log.problems.begin(), log.problems.end(),
-                         [](const std::string& p) { return p.rfind("no report script could be installed from ", 0) == 0; }),
-            log.problems.end());
+  EXPECT_NE(
+      std::find_if(log.problems.begin(), log.problems.end(),
+                   [](const std::string& p) { return p.rfind("no report script could be installed from ", 0) == 0; }),
+      log.problems.end());
   EXPECT_TRUE(log.warnings.empty()) << log.warnings[0];
 }
 
@@ -364,8 +364,7 @@ TEST_F(InstallTest, InstallsFromTheInstalledDataAndModuleFolders) {
   EXPECT_EQ(tree->data, (root / "share/ts").string());
   EXPECT_EQ(tree->modules, (root / "lib/arch/ts").string());
   const setup::InstallLog log = setup::Install(*tree);
-  for (const auto& p : log.problems)
-    ADD_FAILURE() << p;
+  for (const auto& p : log.problems) ADD_FAILURE() << p;
   ExpectStagedFilesInstalled();
 }
 
@@ -377,8 +376,7 @@ TEST_F(InstallTest, ProgramInstallsAndSetsExitReceiver) {
     FILE* p = popen(line.c_str(), "r");
     out.clear();
     char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p))
-      out += buf;
+    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
     const int status = p ? pclose(p) : -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
@@ -397,8 +395,8 @@ TEST_F(InstallTest, ProgramInstallsAndSetsExitReceiver) {
   const std::string data = prefix.Host("data home");
   ASSERT_EQ(run("--menu-entry " + setup::ShellQuote(stage_) + " XDG_DATA_HOME=x", out), 2) << "one folder only";
   const std::string withData = "XDG_DATA_HOME=" + setup::ShellQuote(data) + " ";
-  const std::string line = withData + setup::ShellQuote(TS_SETUP_PROGRAM) + " --menu-entry " +
-                           setup::ShellQuote(stage_) + " >/dev/null";
+  const std::string line =
+      withData + setup::ShellQuote(TS_SETUP_PROGRAM) + " --menu-entry " + setup::ShellQuote(stage_) + " >/dev/null";
   ASSERT_EQ(std::system(line.c_str()), 0);
   const std::string entry = ReadHostFile(data + "/applications/" + std::string(setup::kDesktopEntryFile));
   EXPECT_NE(entry.find("\nExec=" + setup::DesktopExecQuote(prefix_ + "/tallystrand-receiver") + "\n"),
@@ -422,8 +420,7 @@ class RegionalSeedTest : public InstallTest {
     folder_ = new plat::test::TestPrefix;
     for (const char* name : {"en_GB", "de_DE", "en_US"}) {
       const std::string command = "localedef -i " + std::string(name) + " -f UTF-8 " +
-                                  setup::ShellQuote(folder_->Host(std::string(name) + ".UTF-8")) +
-                                  " >/dev/null 2>&1";
+                                  setup::ShellQuote(folder_->Host(std::string(name) + ".UTF-8")) + " >/dev/null 2>&1";
       built_ = std::system(command.c_str()) == 0 && built_;
     }
   }
@@ -461,14 +458,19 @@ TEST_F(RegionalSeedTest, ANewPrefixTakesTheLocalesDateTimeAndNumberFormats) {
     plat::DateOrder order;
     plat::PaperSize paper;
   } cases[] = {
-      {"en_GB.UTF-8", {"sShortDate=dd/MM/yy", "sTimeFormat=HH:mm:ss", "sDecimal=.", "sThousand=,", "iPaperSize=9"},
-       plat::DateOrder::DayMonthYear, plat::PaperSize::A4},
-      {"de_DE.UTF-8", {"sShortDate=dd.MM.yyyy", "sTimeFormat=HH:mm:ss", "sDecimal=,", "sThousand=.", "iPaperSize=9"},
-       plat::DateOrder::DayMonthYear, plat::PaperSize::A4},
+      {"en_GB.UTF-8",
+       {"sShortDate=dd/MM/yy", "sTimeFormat=HH:mm:ss", "sDecimal=.", "sThousand=,", "iPaperSize=9"},
+       plat::DateOrder::DayMonthYear,
+       plat::PaperSize::A4},
+      {"de_DE.UTF-8",
+       {"sShortDate=dd.MM.yyyy", "sTimeFormat=HH:mm:ss", "sDecimal=,", "sThousand=.", "iPaperSize=9"},
+       plat::DateOrder::DayMonthYear,
+       plat::PaperSize::A4},
       {"en_US.UTF-8",
        {"sShortDate=MM/dd/yyyy", "sTimeFormat=hh:mm:ss tt", "s1159=AM", "s2359=PM", "sDecimal=.", "sThousand=,",
         "iPaperSize=1"},
-       plat::DateOrder::MonthDayYear, plat::PaperSize::Letter},
+       plat::DateOrder::MonthDayYear,
+       plat::PaperSize::Letter},
       {"C", {}, plat::DateOrder::MonthDayYear, plat::PaperSize::Letter},
       {"POSIX", {}, plat::DateOrder::MonthDayYear, plat::PaperSize::Letter},
   };
@@ -489,9 +491,8 @@ TEST_F(RegionalSeedTest, ValuesAlreadyInThePrefixAreNeverChanged) {
   ASSERT_TRUE(plat::RegDeleteValue(RegRoot::CurrentUser, "Control Panel\\International", "sDecimal"));
   ASSERT_TRUE(plat::RegSetDword(RegRoot::CurrentUser, "Control Panel\\International", "sThousand", 0));
   InstallUnder("de_DE.UTF-8");
-  EXPECT_EQ(International(),
-            (std::vector<std::string>{"sShortDate=yyyy-MM-dd", "sTimeFormat=HH:mm:ss", "sThousand=?", "iPaperSize=9",
-                                      "sDecimal=,"}));
+  EXPECT_EQ(International(), (std::vector<std::string>{"sShortDate=yyyy-MM-dd", "sTimeFormat=HH:mm:ss", "sThousand=?",
+                                                       "iPaperSize=9", "sDecimal=,"}));
   InstallUnder("C");
   EXPECT_EQ(International().size(), 5u);
 }

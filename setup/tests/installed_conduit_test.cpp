@@ -29,8 +29,7 @@ TEST(InstalledConduitTest, HotSyncLoadsThePluginFromTheInstallationFolder) {
   ASSERT_NE(p, nullptr);
   std::string out;
   char buf[512];
-  while (std::fgets(buf, sizeof buf, p))
-    out += buf;
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
   const int status = pclose(p);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
   EXPECT_NE(out.find("Library: C:\\Program Files\\Tallystrand\\libTallyCond.so"), std::string::npos) << out;

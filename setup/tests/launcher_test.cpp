@@ -11,11 +11,7 @@
 namespace {
 
 const char* const kAwkwardTexts[] = {
-    "/home/ann/.tallystrand",
-    "/tmp/pre fix/Program Files",
-    "/tmp/it's/\"quoted\"",
-    "/tmp/$HOME `id` \\n %s",
-    "",
+    "/home/ann/.tallystrand", "/tmp/pre fix/Program Files", "/tmp/it's/\"quoted\"", "/tmp/$HOME `id` \\n %s", "",
 };
 
 TEST(LauncherQuoteTest, ShellQuotedTextReachesTheShellUnchanged) {
@@ -25,8 +21,7 @@ TEST(LauncherQuoteTest, ShellQuotedTextReachesTheShellUnchanged) {
     ASSERT_NE(p, nullptr);
     std::string out;
     char buf[256];
-    while (std::fgets(buf, sizeof buf, p))
-      out += buf;
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
     EXPECT_EQ(pclose(p), 0);
     EXPECT_EQ(out, text);
   }
@@ -46,8 +41,7 @@ TEST(LauncherQuoteTest, DesktopExecQuoting) {
       {"/tmp/a\\b", "\"/tmp/a\\\\\\\\b\""},
       {"/tmp/100%", "\"/tmp/100%%\""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(setup::DesktopExecQuote(c.text), c.quoted) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(setup::DesktopExecQuote(c.text), c.quoted) << c.text;
 }
 
 // Each line of an entry is a key or the group header: a path with line
@@ -61,7 +55,9 @@ TEST(DesktopEntryTest, ControlCharactersInThePathsNeverMakeLinesOfTheirOwn) {
       {"/tmp/a\nX-Injected=1", "/tmp/a\\nX-Injected=1"},
       {"/tmp/a\rb", "/tmp/a\\rb"},
       {"/tmp/a\tb", "/tmp/a\\tb"},
-      {"/tmp/a\x01" "b", nullptr},
+      {"/tmp/a\x01"
+       "b",
+       nullptr},
       {"/tmp/a\x1b[31m", nullptr},
       {"/tmp/a\x7f", nullptr},
       {"/tmp/M\xC3\xBCller", "/tmp/M\xC3\xBCller"},
@@ -78,12 +74,11 @@ TEST(DesktopEntryTest, ControlCharactersInThePathsNeverMakeLinesOfTheirOwn) {
       EXPECT_EQ(line.find_first_of("\r\t"), std::string::npos) << line;
       keys.push_back(line.substr(0, line.find('=')));
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"[Desktop Entry]", "Type", "Version", "Name", "Comment", "Exec",
-                                              "Icon", "Path", "Terminal", "Categories"}))
+    EXPECT_EQ(keys, (std::vector<std::string>{"[Desktop Entry]", "Type", "Version", "Name", "Comment", "Exec", "Icon",
+                                              "Path", "Terminal", "Categories"}))
         << c.path;
     EXPECT_NE(entry.find("\nPath=" + std::string(c.escapedPath) + "\n"), std::string::npos) << entry;
-    EXPECT_NE(entry.find("\nExec=\"" + std::string(c.escapedPath) + "/tallystrand-receiver\"\n"),
-              std::string::npos)
+    EXPECT_NE(entry.find("\nExec=\"" + std::string(c.escapedPath) + "/tallystrand-receiver\"\n"), std::string::npos)
         << entry;
   }
 }

@@ -46,7 +46,7 @@ struct DateTime {
 // 31 December 1899, 2 is 1 January 1900); the fraction is the time of day.
 // This is the automation interface's date value, and what the office stores.
 double DateSerial(const DateTime& when);
-DateTime DateTimeFromSerial(double serial);  // rounded to the nearest second
+DateTime DateTimeFromSerial(double serial);    // rounded to the nearest second
 double DateSerialFromTm(const std::tm& when);  // tm_year, tm_mon, tm_mday, tm_hour, tm_min, tm_sec
 std::tm TmFromDateSerial(double serial);       // tm_isdst = -1, tm_wday/tm_yday filled
 
@@ -134,8 +134,8 @@ class Range {
   Range Rows(long n) const;     // row n of this range (of the whole sheet for a sheet's row)
   Range Columns(long k) const;  // column k of this range
 
-  long Row() const { return top_; }        // 1-based
-  long Column() const { return left_; }    // 1-based
+  long Row() const { return top_; }      // 1-based
+  long Column() const { return left_; }  // 1-based
   long RowCount() const { return bottom_ - top_ + 1; }
   long ColumnCount() const { return right_ - left_ + 1; }
   std::string Address() const;  // "$A$1" or "$A$1:$C$4"
@@ -206,7 +206,7 @@ class Workbook {
   void SetTitle(std::string_view title);
 
   Worksheet Worksheets(std::string_view name) const;  // exact name, ignoring case
-  Worksheet Worksheets(long index) const;              // 1-based
+  Worksheet Worksheets(long index) const;             // 1-based
   Worksheet Worksheets(int index) const { return Worksheets(static_cast<long>(index)); }
   Worksheet Worksheets(const char* name) const { return Worksheets(std::string_view(name)); }
   long WorksheetCount() const;

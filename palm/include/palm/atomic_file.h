@@ -18,9 +18,8 @@
 namespace palm {
 
 // false with `error` (the system's reason) and `errnoOut` (errno) on failure.
-bool ReplaceFileAtomically(const std::string& hostPath,
-                           std::span<const std::uint8_t> content,
-                           std::string& error, int* errnoOut = nullptr);
+bool ReplaceFileAtomically(const std::string& hostPath, std::span<const std::uint8_t> content, std::string& error,
+                           int* errnoOut = nullptr);
 
 // Overwriting bytes of a file in place, for changes where every byte on its
 // own keeps the file valid (a crash may leave any mix of the old and the new
@@ -31,10 +30,9 @@ bool ReplaceFileAtomically(const std::string& hostPath,
 // put back as far as the disk allows, and the result is kFailed with
 // `error` and `errnoOut`.
 enum class PatchResult { kDone, kChanged, kFailed };
-PatchResult PatchFileInPlace(const std::string& hostPath, std::uint64_t fileSize,
-                             std::size_t offset, std::span<const std::uint8_t> expected,
-                             std::span<const std::uint8_t> content, std::string& error,
-                             int* errnoOut = nullptr);
+PatchResult PatchFileInPlace(const std::string& hostPath, std::uint64_t fileSize, std::size_t offset,
+                             std::span<const std::uint8_t> expected, std::span<const std::uint8_t> content,
+                             std::string& error, int* errnoOut = nullptr);
 
 // Removes from `hostFolder` the temporary files "<name><suffix>.XXXXXX"
 // (suffix ".pdb", say) that no living writer holds; a file being written

@@ -5,8 +5,7 @@
 // them on its one thread. All results are 32-bit. Blocks are passed in the
 // desktop's own byte order; their layouts are fixed (checked below) because
 // conduits may address them by byte offset.
-#ifndef PALM_CONDUIT_ABI_H
-#define PALM_CONDUIT_ABI_H
+#pragma once
 
 #include <stddef.h>
 #include <stdint.h>
@@ -40,9 +39,9 @@ enum {
 
 // GetConduitInfo information types.
 enum {
-  HS_INFO_NAME = 0,            // out: the conduit's name (in: HsNameRequest)
+  HS_INFO_NAME = 0,               // out: the conduit's name (in: HsNameRequest)
   HS_INFO_FRAMEWORK_VERSION = 1,  // out: 32-bit version of its framework
-  HS_INFO_DEFAULT_ACTION = 2   // out: 32-bit default action
+  HS_INFO_DEFAULT_ACTION = 2      // out: 32-bit default action
 };
 
 // Progress callback: a line of text for the HotSync window.
@@ -52,12 +51,12 @@ typedef void (*HsProgressFn)(const char* text);
 // type (one of HS_ACTION_*).
 typedef struct HsSyncProperties {
   int32_t syncType;
-  uint32_t creatorId;     // the conduit's creator code, 0 when not registered
+  uint32_t creatorId;  // the conduit's creator code, 0 when not registered
   uint32_t userId;
   uint32_t reserved;
-  char userName[64];      // the handheld user's name
-  char localPath[260];    // platform path of the HotSync Manager's folder
-  char handheldPath[260]; // platform path of the handheld folder
+  char userName[64];       // the handheld user's name
+  char localPath[260];     // platform path of the HotSync Manager's folder
+  char handheldPath[260];  // platform path of the handheld folder
 } HsSyncProperties;
 
 // Configuration block given to CfgConduit: exactly 352 bytes.
@@ -75,8 +74,8 @@ typedef struct HsConfigBlock {
 
 // Name request for GetConduitInfo(HS_INFO_NAME): exactly 80 bytes.
 typedef struct HsNameRequest {
-  uint32_t version;   // 1
-  uint32_t size;      // 80
+  uint32_t version;  // 1
+  uint32_t size;     // 80
   uint32_t creatorId;
   uint32_t userId;
   char userName[64];
@@ -86,20 +85,17 @@ typedef struct HsNameRequest {
 typedef struct HsPreferenceBlock {
   char localPath[256];
   char registryKey[256];
-  uint32_t reserved;    // 512
-  int32_t preference;   // 516: out, HS_PREF_* (0 on cancel)
-  int32_t action;       // 520: in/out
+  uint32_t reserved;   // 512
+  int32_t preference;  // 516: out, HS_PREF_* (0 on cancel)
+  int32_t action;      // 520: in/out
 } HsPreferenceBlock;
 
 // The six exports.
-CONDUIT_EXPORT int32_t OpenConduit(HsProgressFn progress,
-                                   HsSyncProperties* properties);
+CONDUIT_EXPORT int32_t OpenConduit(HsProgressFn progress, HsSyncProperties* properties);
 CONDUIT_EXPORT int32_t GetConduitName(char* buffer, uint16_t size);
 CONDUIT_EXPORT int32_t GetConduitVersion(void);
-CONDUIT_EXPORT int32_t GetConduitInfo(int32_t infoType, void* inArgs,
-                                      void* outBuffer, uint32_t* outSize);
-CONDUIT_EXPORT int32_t CfgConduit(int32_t cfgType, void* block,
-                                  uint32_t* blockSize);
+CONDUIT_EXPORT int32_t GetConduitInfo(int32_t infoType, void* inArgs, void* outBuffer, uint32_t* outSize);
+CONDUIT_EXPORT int32_t CfgConduit(int32_t cfgType, void* block, uint32_t* blockSize);
 CONDUIT_EXPORT int32_t ConfigureConduit(HsPreferenceBlock* preferences);
 
 // Pointer types for looking the exports up.
@@ -122,6 +118,4 @@ static_assert(sizeof(HsNameRequest) == 80);
 static_assert(offsetof(HsPreferenceBlock, preference) == 516);
 static_assert(offsetof(HsPreferenceBlock, action) == 520);
 static_assert(offsetof(HsSyncProperties, syncType) == 0);
-#endif
-
 #endif

@@ -19,13 +19,10 @@ struct FaultRule {
 
 // Parses the whole text. A malformed line is refused: false, with `error`
 // naming its line number and what is wrong.
-bool ParseFaultRules(std::string_view text, std::vector<FaultRule>& rules,
-                     std::string& error);
+bool ParseFaultRules(std::string_view text, std::vector<FaultRule>& rules, std::string& error);
 
 // The result of the first rule matching, or nullopt.
-std::optional<std::int32_t> FindFault(const std::vector<FaultRule>& rules,
-                                      std::string_view operation,
-                                      std::string_view database,
-                                      std::optional<std::uint32_t> index = {});
+std::optional<std::int32_t> FindFault(const std::vector<FaultRule>& rules, std::string_view operation,
+                                      std::string_view database, std::optional<std::uint32_t> index = {});
 
 }  // namespace palm

@@ -8,8 +8,7 @@
 //   <time> <text> [activity <code>]          (HsLogAddEntry with a time stamp)
 //
 // Dates and times use the desktop's regional short date and time formats.
-#ifndef PALM_HOTSYNC_LOG_H
-#define PALM_HOTSYNC_LOG_H
+#pragma once
 
 #include <stdint.h>
 
@@ -25,14 +24,13 @@ extern "C" {
 
 // Activity codes conduits use for their entry.
 enum {
-  HS_ACTIVITY_SYNC_DONE = 20,    // the conduit's transfer succeeded
-  HS_ACTIVITY_SYNC_FAILED = 21   // a Sync Manager call failed
+  HS_ACTIVITY_SYNC_DONE = 20,   // the conduit's transfer succeeded
+  HS_ACTIVITY_SYNC_FAILED = 21  // a Sync Manager call failed
 };
 
 // Appends one entry; timeStamp nonzero puts the time of day in front.
 // Returns 0, or nonzero when the log could not be written or text is null.
-HSLOG_API int32_t HsLogAddEntry(const char* text, int32_t activity,
-                                int32_t timeStamp);
+HSLOG_API int32_t HsLogAddEntry(const char* text, int32_t activity, int32_t timeStamp);
 
 // For the HotSync Manager only: opens a new HotSync's section with the
 // current date and time.
@@ -40,6 +38,4 @@ HSLOG_API int32_t HsLogBeginSync(void);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

@@ -47,8 +47,7 @@ constexpr std::size_t kHeaderRecordCountOffset = 76;
 constexpr std::uint32_t FourCC(std::string_view text) {
   const char code[4] = {text.size() > 0 ? text[0] : ' ', text.size() > 1 ? text[1] : ' ',
                         text.size() > 2 ? text[2] : ' ', text.size() > 3 ? text[3] : ' '};
-  return (std::uint32_t(std::uint8_t(code[0])) << 24) |
-         (std::uint32_t(std::uint8_t(code[1])) << 16) |
+  return (std::uint32_t(std::uint8_t(code[0])) << 24) | (std::uint32_t(std::uint8_t(code[1])) << 16) |
          (std::uint32_t(std::uint8_t(code[2])) << 8) | std::uint8_t(code[3]);
 }
 std::string FourCCText(std::uint32_t code);
@@ -81,20 +80,16 @@ struct PdbDatabase {
 // Parses a whole file image. A truncated or inconsistent image is refused:
 // false, with a sentence saying what is wrong in `error`; nothing is read
 // outside `image`.
-bool ParsePdb(std::span<const std::uint8_t> image, PdbDatabase& out,
-              std::string& error);
+bool ParsePdb(std::span<const std::uint8_t> image, PdbDatabase& out, std::string& error);
 
 // The file image of a database. Refuses (false, `error`) what the format
 // cannot hold: a name of 32 bytes or more, more than 65535 records, a unique
 // id wider than 24 bits, a file larger than 4 GiB.
-bool SerializePdb(const PdbDatabase& db, std::vector<std::uint8_t>& image,
-                  std::string& error);
+bool SerializePdb(const PdbDatabase& db, std::vector<std::uint8_t>& image, std::string& error);
 
 // File forms; paths are host paths. Writing replaces the file atomically.
-bool ReadPdbFile(const std::string& hostPath, PdbDatabase& out,
-                 std::string& error);
-bool WritePdbFile(const std::string& hostPath, const PdbDatabase& db,
-                  std::string& error);
+bool ReadPdbFile(const std::string& hostPath, PdbDatabase& out, std::string& error);
+bool WritePdbFile(const std::string& hostPath, const PdbDatabase& db, std::string& error);
 // The database's header and record entries only (records without data, no
 // information blocks), checked as ReadPdbFile checks the whole file: the
 // blocks' offsets against the file's size. Reads the header and entries,
@@ -102,8 +97,7 @@ bool WritePdbFile(const std::string& hostPath, const PdbDatabase& db,
 bool ReadPdbHeader(const std::string& hostPath, PdbDatabase& out, std::string& error);
 
 // Reads a whole file into memory; false with the system's reason.
-bool ReadWholeFile(const std::string& hostPath, std::vector<std::uint8_t>& out,
-                   std::string& error);
+bool ReadWholeFile(const std::string& hostPath, std::vector<std::uint8_t>& out, std::string& error);
 
 // Offsets, within a valid file image, of every record entry's attribute
 // byte (for patching the file in place).

@@ -28,8 +28,7 @@
 // The first matching rule wins. A faulted operation does nothing and returns
 // the code, except close, which still closes the database (a conduit ignores
 // the result of close and must be able to go on).
-#ifndef PALM_SYNC_MANAGER_H
-#define PALM_SYNC_MANAGER_H
+#pragma once
 
 #include <stdint.h>
 
@@ -46,16 +45,16 @@ extern "C" {
 // Result codes (the values the desktop's error messages know).
 enum {
   SM_OK = 0,
-  SM_ERR_GENERAL = 0x4001,            // unknown error
-  SM_ERR_NOT_FOUND = 0x4003,          // database, record or block not found
-  SM_ERR_OPEN_FAILED = 0x4004,        // the database file could not be read
+  SM_ERR_GENERAL = 0x4001,      // unknown error
+  SM_ERR_NOT_FOUND = 0x4003,    // database, record or block not found
+  SM_ERR_OPEN_FAILED = 0x4004,  // the database file could not be read
   SM_ERR_RECORD_BUSY = 0x4006,
   SM_ERR_RECORD_DELETED = 0x4007,
-  SM_ERR_READ_ONLY = 0x4009,          // not opened for writing
-  SM_ERR_NOT_INITIALIZED = 0x400A,    // no handheld attached / not registered
+  SM_ERR_READ_ONLY = 0x4009,        // not opened for writing
+  SM_ERR_NOT_INITIALIZED = 0x400A,  // no handheld attached / not registered
   SM_ERR_ALREADY_EXISTS = 0x400B,
-  SM_ERR_ALREADY_OPEN = 0x400C,       // open by someone else
-  SM_ERR_NO_OPEN_DATABASE = 0x400D,   // handle names no open database
+  SM_ERR_ALREADY_OPEN = 0x400C,      // open by someone else
+  SM_ERR_NO_OPEN_DATABASE = 0x400D,  // handle names no open database
   SM_ERR_BAD_OPERATION = 0x400E,
   SM_ERR_REMOTE_BAD_ARG = 0x400F,
   SM_ERR_BUFFER_TOO_SMALL = 0x4012,   // the caller's buffer is too small
@@ -69,19 +68,10 @@ enum {
 };
 
 // Open modes; a conduit normally opens with all three (0xE0).
-enum {
-  SM_OPEN_READ = 0x80,
-  SM_OPEN_WRITE = 0x40,
-  SM_OPEN_EXCLUSIVE = 0x20
-};
+enum { SM_OPEN_READ = 0x80, SM_OPEN_WRITE = 0x40, SM_OPEN_EXCLUSIVE = 0x20 };
 
 // Record attribute bits as stored (low four bits: category).
-enum {
-  SM_REC_DELETED = 0x80,
-  SM_REC_DIRTY = 0x40,
-  SM_REC_BUSY = 0x20,
-  SM_REC_SECRET = 0x10
-};
+enum { SM_REC_DELETED = 0x80, SM_REC_DIRTY = 0x40, SM_REC_BUSY = 0x20, SM_REC_SECRET = 0x10 };
 
 // One database of the list. type and creator are 4-character codes packed
 // most significant byte first ('T','l','y','s' -> 0x546C7973).
@@ -105,7 +95,7 @@ typedef struct SmAppInfoRequest {
 
 typedef struct SmRecordRequest {
   uint8_t dbHandle;
-  uint16_t index;      // from 0
+  uint16_t index;  // from 0
   uint8_t* buffer;
   uint32_t bufferSize;
   uint32_t bytesRead;  // out
@@ -124,16 +114,14 @@ SM_API int32_t SmUnregisterConduit(uint32_t handle);
 // stable order. SM_ERR_NOT_FOUND when the card has none at or after
 // firstIndex, when there is no such card, or for ramFlag 0 (no ROM
 // databases here).
-SM_API int32_t SmReadDBList(uint8_t card, uint16_t firstIndex, uint8_t ramFlag,
-                            SmDbInfo* entries, uint16_t* count);
+SM_API int32_t SmReadDBList(uint8_t card, uint16_t firstIndex, uint8_t ramFlag, SmDbInfo* entries, uint16_t* count);
 
 // Opens a database by name (case-sensitive, as the handheld does). One
 // database may be open at a time: a second open of the same database gives
 // SM_ERR_ALREADY_OPEN, of another SM_ERR_TOO_MANY_OPEN. A missing database
 // gives SM_ERR_NOT_FOUND; an unreadable or inconsistent file
 // SM_ERR_OPEN_FAILED.
-SM_API int32_t SmOpenDB(const char* name, uint8_t card, uint8_t* dbHandle,
-                        uint8_t openMode);
+SM_API int32_t SmOpenDB(const char* name, uint8_t card, uint8_t* dbHandle, uint8_t openMode);
 SM_API int32_t SmCloseDB(uint8_t dbHandle);
 
 // Copies the application information block. SM_ERR_NOT_FOUND when the
@@ -167,6 +155,4 @@ SM_API const char* SmAttachError(void);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

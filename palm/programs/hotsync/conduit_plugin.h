@@ -15,8 +15,8 @@ namespace hotsync {
 extern const char kConduitsKey[];
 
 struct ConduitEntry {
-  std::string keyName;  // the registry key's name
-  std::string key;      // full key path below HKEY_LOCAL_MACHINE
+  std::string keyName;                 // the registry key's name
+  std::string key;                     // full key path below HKEY_LOCAL_MACHINE
   std::optional<std::string> library;  // "Library": platform path
 };
 

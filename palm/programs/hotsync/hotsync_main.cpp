@@ -48,14 +48,22 @@ std::string Utf8(const std::string& cp1252) { return plat::Cp1252ToUtf8(cp1252);
 
 std::string ActionName(std::int32_t action) {
   switch (action) {
-    case HS_ACTION_FAST_SYNC: return "synchronize the files";
-    case HS_ACTION_SLOW_SYNC: return "synchronize the files (slow)";
-    case HS_ACTION_HANDHELD_TO_DESKTOP: return "handheld overwrites desktop";
-    case HS_ACTION_DESKTOP_TO_HANDHELD: return "desktop overwrites handheld";
-    case HS_ACTION_INSTALL: return "install";
-    case HS_ACTION_BACKUP: return "backup";
-    case HS_ACTION_DO_NOTHING: return "do nothing";
-    default: return "unknown action";
+    case HS_ACTION_FAST_SYNC:
+      return "synchronize the files";
+    case HS_ACTION_SLOW_SYNC:
+      return "synchronize the files (slow)";
+    case HS_ACTION_HANDHELD_TO_DESKTOP:
+      return "handheld overwrites desktop";
+    case HS_ACTION_DESKTOP_TO_HANDHELD:
+      return "desktop overwrites handheld";
+    case HS_ACTION_INSTALL:
+      return "install";
+    case HS_ACTION_BACKUP:
+      return "backup";
+    case HS_ACTION_DO_NOTHING:
+      return "do nothing";
+    default:
+      return "unknown action";
   }
 }
 
@@ -80,20 +88,21 @@ void Progress(const char* text) {
 
 const plat::CliProgram kProgram{
     .name = "hotsync",
-    .synopsis = {"--handheld DIR [--conduit NAME]", "--configure [--conduit NAME]",
-                 "--info [--conduit NAME]"},
-    .summary = "The HotSync Manager: runs the conduits registered in the prefix\n"
-               "(TALLYSTRAND_PREFIX, default ~/.tallystrand) with the handheld folder DIR,\n"
-               "shows their configuration, or names them. tallystrand-setup installs and\n"
-               "registers the Tallystrand conduit.",
+    .synopsis = {"--handheld DIR [--conduit NAME]", "--configure [--conduit NAME]", "--info [--conduit NAME]"},
+    .summary =
+        "The HotSync Manager: runs the conduits registered in the prefix\n"
+        "(TALLYSTRAND_PREFIX, default ~/.tallystrand) with the handheld folder DIR,\n"
+        "shows their configuration, or names them. tallystrand-setup installs and\n"
+        "registers the Tallystrand conduit.",
     .options = {{"handheld", "DIR", "one HotSync with the handheld folder DIR"},
                 {"configure", "", "each conduit's configuration; the choice is saved"},
                 {"info", "", "each conduit's name, version and information"},
                 {"conduit", "NAME", "only the conduit registered as NAME"}},
-    .exitStatus = "0 when every conduit succeeded, 1 when a conduit reported a failure,\n"
-                  "2 for a wrong command line, a prefix without an installation, no\n"
-                  "registered conduit, a handheld that cannot be attached or a conduit that\n"
-                  "cannot be loaded.",
+    .exitStatus =
+        "0 when every conduit succeeded, 1 when a conduit reported a failure,\n"
+        "2 for a wrong command line, a prefix without an installation, no\n"
+        "registered conduit, a handheld that cannot be attached or a conduit that\n"
+        "cannot be loaded.",
 };
 
 struct Options {
@@ -140,9 +149,7 @@ bool PrefixIsInstalled() {
 bool SelectConduits(const Options& o, std::vector<ConduitEntry>& out) {
   out = hotsync::RegisteredConduits();
   if (o.conduit) {
-    std::erase_if(out, [&](const ConduitEntry& c) {
-      return strcasecmp(c.keyName.c_str(), o.conduit->c_str()) != 0;
-    });
+    std::erase_if(out, [&](const ConduitEntry& c) { return strcasecmp(c.keyName.c_str(), o.conduit->c_str()) != 0; });
     if (out.empty()) {
       std::fprintf(stderr, "hotsync: no conduit named \"%s\" is registered under HKEY_LOCAL_MACHINE\\%s\n",
                    Utf8(*o.conduit).c_str(), hotsync::kConduitsKey);
@@ -174,8 +181,7 @@ std::optional<ConduitPlugin> Load(const ConduitEntry& c, const char* required) {
   if (required) {
     for (const std::string& m : p->missing) {
       if (m == required) {
-        std::fprintf(stderr, "hotsync: conduit %s cannot be used without %s\n",
-                     Utf8(c.keyName).c_str(), required);
+        std::fprintf(stderr, "hotsync: conduit %s cannot be used without %s\n", Utf8(c.keyName).c_str(), required);
         return std::nullopt;
       }
     }
@@ -227,11 +233,9 @@ int RunHotSync(const Options& o) {
 
     HsSyncProperties props{};
     props.syncType = action;
-    props.creatorId =
-        plat::RegGetDword(plat::RegRoot::LocalMachine, c.key, "Creator").value_or(0);
+    props.creatorId = plat::RegGetDword(plat::RegRoot::LocalMachine, c.key, "Creator").value_or(0);
     CopyText(props.userName, sizeof props.userName,
-             plat::RegGetString(plat::RegRoot::LocalMachine, "SOFTWARE\\HotSync Manager", "UserName")
-                 .value_or(""));
+             plat::RegGetString(plat::RegRoot::LocalMachine, "SOFTWARE\\HotSync Manager", "UserName").value_or(""));
     CopyText(props.localPath, sizeof props.localPath, plat::ExecutableFolder());
     CopyText(props.handheldPath, sizeof props.handheldPath, handheldPath);
 
@@ -253,8 +257,7 @@ int RunHotSync(const Options& o) {
 }
 
 // Saves what a configuration chose.
-void SaveChoice(const ConduitEntry& c, const std::string& name, std::int32_t action,
-                std::int32_t preference) {
+void SaveChoice(const ConduitEntry& c, const std::string& name, std::int32_t action, std::int32_t preference) {
   if (preference == HS_PREF_PERMANENT) {
     plat::RegSetDword(plat::RegRoot::LocalMachine, c.key, "Action", std::uint32_t(action));
     // A pending one-time action would otherwise override the new default at
@@ -264,11 +267,11 @@ void SaveChoice(const ConduitEntry& c, const std::string& name, std::int32_t act
     std::printf("%s: %s (action %d) from now on\n", Utf8(name).c_str(), ActionName(action).c_str(), action);
   } else if (preference == HS_PREF_TEMPORARY) {
     plat::RegSetDword(plat::RegRoot::LocalMachine, c.key, "NextAction", std::uint32_t(action));
-    std::printf("%s: %s (action %d) for the next HotSync only\n", Utf8(name).c_str(),
-                ActionName(action).c_str(), action);
+    std::printf("%s: %s (action %d) for the next HotSync only\n", Utf8(name).c_str(), ActionName(action).c_str(),
+                action);
   } else {
-    std::fprintf(stderr, "hotsync: conduit %s reported the unknown preference %d; nothing saved\n",
-                 Utf8(name).c_str(), preference);
+    std::fprintf(stderr, "hotsync: conduit %s reported the unknown preference %d; nothing saved\n", Utf8(name).c_str(),
+                 preference);
   }
 }
 
@@ -290,11 +293,9 @@ int Configure(const Options& o) {
       HsConfigBlock block{};
       block.version = 1;
       block.size = sizeof block;
-      block.creatorId =
-          plat::RegGetDword(plat::RegRoot::LocalMachine, c.key, "Creator").value_or(0);
+      block.creatorId = plat::RegGetDword(plat::RegRoot::LocalMachine, c.key, "Creator").value_or(0);
       CopyText(block.userName, sizeof block.userName,
-               plat::RegGetString(plat::RegRoot::LocalMachine, "SOFTWARE\\HotSync Manager", "UserName")
-                   .value_or(""));
+               plat::RegGetString(plat::RegRoot::LocalMachine, "SOFTWARE\\HotSync Manager", "UserName").value_or(""));
       CopyText(block.localPath, sizeof block.localPath, plat::ExecutableFolder());
       block.currentAction = current;
       block.newAction = current;
@@ -316,8 +317,7 @@ int Configure(const Options& o) {
     } else if (result == -1) {
       std::printf("%s: cancelled, nothing changed\n", Utf8(name).c_str());
     } else {
-      std::fprintf(stderr, "hotsync: configuring %s failed, result %s\n", Utf8(name).c_str(),
-                   Hex(result).c_str());
+      std::fprintf(stderr, "hotsync: configuring %s failed, result %s\n", Utf8(name).c_str(), Hex(result).c_str());
       status = std::max(status, kExitFailed);
     }
   }
@@ -354,15 +354,19 @@ int Info(const Options& o) {
       std::uint32_t size = sizeof name;
       std::int32_t r = p->getConduitInfo(HS_INFO_NAME, &request, name, &size);
       name[sizeof name - 1] = 0;
-      if (r == 0) std::printf("  Information name: %s\n", Utf8(name).c_str());
-      else std::printf("  Information name: result %s\n", Hex(r).c_str());
+      if (r == 0)
+        std::printf("  Information name: %s\n", Utf8(name).c_str());
+      else
+        std::printf("  Information name: result %s\n", Hex(r).c_str());
       for (auto [type, label] : {std::pair{HS_INFO_FRAMEWORK_VERSION, "Framework version"},
                                  std::pair{HS_INFO_DEFAULT_ACTION, "Default action"}}) {
         std::uint32_t value = 0;
         size = sizeof value;
         r = p->getConduitInfo(type, nullptr, &value, &size);
-        if (r == 0) std::printf("  %s: %u (0x%X)\n", label, value, value);
-        else std::printf("  %s: result %s\n", label, Hex(r).c_str());
+        if (r == 0)
+          std::printf("  %s: %u (0x%X)\n", label, value, value);
+        else
+          std::printf("  %s: result %s\n", label, Hex(r).c_str());
       }
     }
     const std::int32_t action = hotsync::CurrentAction(c);
@@ -381,10 +385,14 @@ int main(int argc, char** argv) {
   if (auto status = ReadOptions(cli, o)) return *status;
   if (!PrefixIsInstalled()) return kExitSetup;
   switch (o.command) {
-    case Options::Command::Sync: return RunHotSync(o);
-    case Options::Command::Configure: return Configure(o);
-    case Options::Command::Info: return Info(o);
-    case Options::Command::None: break;
+    case Options::Command::Sync:
+      return RunHotSync(o);
+    case Options::Command::Configure:
+      return Configure(o);
+    case Options::Command::Info:
+      return Info(o);
+    case Options::Command::None:
+      break;
   }
   return kExitSetup;
 }

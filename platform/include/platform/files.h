@@ -35,8 +35,7 @@ struct FoundEntry {
 // character, letters compared without regard to case), sorted by name in
 // byte order; never "." or "..". Empty when the folder cannot be read. A
 // host name with characters Windows-1252 lacks shows them as '?'.
-std::vector<FoundEntry> FindEntries(std::string_view folder,
-                                    std::string_view pattern);
+std::vector<FoundEntry> FindEntries(std::string_view folder, std::string_view pattern);
 
 // The matcher FindEntries uses, for callers that filter names themselves.
 bool MatchesPattern(std::string_view name, std::string_view pattern);

@@ -21,8 +21,7 @@ namespace plat {
 
 // The whole file. A missing file is a failure with ENOENT.
 bool ReadWholeHostFile(const std::string& hostPath, std::string& bytes, int* err = nullptr);
-bool ReadWholeHostFile(const std::string& hostPath, std::vector<std::uint8_t>& bytes,
-                       int* err = nullptr);
+bool ReadWholeHostFile(const std::string& hostPath, std::vector<std::uint8_t>& bytes, int* err = nullptr);
 bool ReadWholeFile(std::string_view path, std::string& bytes, int* err = nullptr);
 std::optional<std::string> ReadWholeFile(std::string_view path);
 
@@ -56,8 +55,8 @@ class FileWriter {
     return Write(std::string_view(static_cast<const char*>(data), size));
   }
   bool Flush();
-  bool Sync();   // Flush, then fsync
-  bool Close();  // Flush, then close
+  bool Sync();     // Flush, then fsync
+  bool Close();    // Flush, then close
   void Discard();  // close, dropping what is buffered
   int Error() const { return error_; }
   int Descriptor() const { return fd_; }
@@ -82,8 +81,7 @@ class HostFile {
   // A new temporary beside `hostTarget`, for reading and writing, made and
   // locked as FileReplacement makes its own; CommitTemporaryFile puts it in
   // place once closed. nullptr with `*err` on failure.
-  static HostFile* CreateTemporary(const std::string& hostTarget, std::string& temporaryPath,
-                                   int* err = nullptr);
+  static HostFile* CreateTemporary(const std::string& hostTarget, std::string& temporaryPath, int* err = nullptr);
   // Closes and deletes the file; false when the close failed.
   static bool Close(HostFile* file);
 
@@ -146,8 +144,7 @@ bool ReplaceWholeFile(std::string_view path, std::string_view bytes, int* err = 
 // The last steps of a replacement for a temporary someone else wrote (the
 // office saving a workbook): sync it, rename it over the target, sync the
 // folder. On failure before the rename the temporary is left to the caller.
-bool CommitTemporaryFile(const std::string& hostTemporary, const std::string& hostTarget,
-                         int* err = nullptr);
+bool CommitTemporaryFile(const std::string& hostTemporary, const std::string& hostTarget, int* err = nullptr);
 
 // Removes from `hostFolder` the temporaries "<name>.XXXXXX" of names ending
 // in `nameEnding` (".pdb", or a whole file name) that no living writer
@@ -156,8 +153,7 @@ int RemoveDeadTemporaries(const std::string& hostFolder, std::string_view nameEn
 
 // The seam's lower calls, for the stand-ins' own file work (patching a file
 // in place): each counts for the fault plan as a write or a sync.
-bool WriteFully(int fd, const void* data, std::size_t size, int& err,
-                std::optional<off_t> offset = std::nullopt);
+bool WriteFully(int fd, const void* data, std::size_t size, int& err, std::optional<off_t> offset = std::nullopt);
 bool SyncDescriptor(int fd, int& err);
 // fsync of the folder holding `hostPath`, so a rename in it lasts.
 bool SyncParentFolder(const std::string& hostPath, int& err);

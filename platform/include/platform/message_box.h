@@ -42,8 +42,7 @@ inline constexpr std::string_view kDefaultErrorCaption = "Error";
 
 // One modal box with an OK button. `owner` is a wxWindow* or nullptr.
 // Returns IDOK.
-int ShowMessageBox(void* owner, std::string_view text, std::string_view caption,
-                   MbIcon icon);
+int ShowMessageBox(void* owner, std::string_view text, std::string_view caption, MbIcon icon);
 
 // The name in the log's program field.
 void SetProgramName(std::string_view name);
@@ -89,8 +88,7 @@ std::vector<int> DialogClicks();
 //   "Failed to create empty document."
 //   "An error occurred while accessing <path>: <reason>."
 void ReportFailedToCreateDocument(std::string_view appTitle);
-void ReportFileException(std::string_view appTitle, std::string_view path,
-                         std::string_view reason);
+void ReportFileException(std::string_view appTitle, std::string_view path, std::string_view reason);
 
 // Starts wxWidgets once in a process that has no toolkit yet (a plug-in in a
 // host without one); kept until the process ends. True when a toolkit runs

@@ -40,8 +40,7 @@ class StartedProgram {
   struct EndState;
 
  private:
-  friend int StartProgram(std::string_view, const std::vector<std::string>&, std::string_view,
-                          StartedProgram*);
+  friend int StartProgram(std::string_view, const std::vector<std::string>&, std::string_view, StartedProgram*);
   std::shared_ptr<EndState> end_;
 };
 
@@ -57,8 +56,8 @@ class StartedProgram {
 // The test-only fault plan's "start N" (fault_plan.h) makes every start fail
 // with that code without starting anything. `started`, when given, watches
 // the program that was started.
-int StartProgram(std::string_view program, const std::vector<std::string>& args,
-                 std::string_view workingFolder, StartedProgram* started = nullptr);
+int StartProgram(std::string_view program, const std::vector<std::string>& args, std::string_view workingFolder,
+                 StartedProgram* started = nullptr);
 
 // What a program run to its end left.
 struct ProgramRun {
@@ -72,8 +71,8 @@ struct ProgramRun {
 // captured, and waits for its end. One that runs longer than
 // `timeoutSeconds` (0: no bound) has its process group ended: TERM, then
 // KILL five seconds later.
-ProgramRun RunProgram(std::string_view program, const std::vector<std::string>& args,
-                      std::string_view workingFolder, double timeoutSeconds);
+ProgramRun RunProgram(std::string_view program, const std::vector<std::string>& args, std::string_view workingFolder,
+                      double timeoutSeconds);
 
 // Replaces this process with `program` (a platform text), run with `args`
 // (host texts, UTF-8, after argv[0]) in `workingFolder`, the starter's

@@ -25,14 +25,14 @@ namespace plat {
 enum class PaperSize : int { Letter = 1, A4 = 9 };
 
 struct RegionalSettings {
-  std::string shortDate = "M/d/yy";               // sShortDate
-  std::string longDate = "dddd, MMMM dd, yyyy";   // sLongDate
-  std::string timeFormat = "h:mm:ss tt";          // sTimeFormat
-  std::string am = "AM";                          // s1159
-  std::string pm = "PM";                          // s2359
-  std::string decimal = ".";                      // sDecimal
-  std::string thousand = ",";                     // sThousand
-  PaperSize paper = PaperSize::Letter;            // iPaperSize
+  std::string shortDate = "M/d/yy";              // sShortDate
+  std::string longDate = "dddd, MMMM dd, yyyy";  // sLongDate
+  std::string timeFormat = "h:mm:ss tt";         // sTimeFormat
+  std::string am = "AM";                         // s1159
+  std::string pm = "PM";                         // s2359
+  std::string decimal = ".";                     // sDecimal
+  std::string thousand = ",";                    // sThousand
+  PaperSize paper = PaperSize::Letter;           // iPaperSize
 };
 
 // Reads the registry; a missing (or non-REG_SZ) value keeps its default.
@@ -76,14 +76,12 @@ class LocalZone {
   unsigned m_Zone;
 };
 
-std::string FormatDatePicture(const std::tm& t, std::string_view picture,
-                              const RegionalSettings& settings);
+std::string FormatDatePicture(const std::tm& t, std::string_view picture, const RegionalSettings& settings);
 std::string FormatShortDate(const std::tm& t, const RegionalSettings& settings);
 std::string FormatLongDate(const std::tm& t, const RegionalSettings& settings);
 std::string FormatTimeOfDay(const std::tm& t, const RegionalSettings& settings);
 // Append the same text to `out`.
-void AppendDatePicture(std::string& out, const std::tm& t, std::string_view picture,
-                       const RegionalSettings& settings);
+void AppendDatePicture(std::string& out, const std::tm& t, std::string_view picture, const RegionalSettings& settings);
 
 // Reads a date written in the short or the long date format (day, month and
 // year in the short picture's order; month names, full or three letters, and
@@ -93,8 +91,7 @@ void AppendDatePicture(std::string& out, const std::tm& t, std::string_view pict
 // 00-69 are 2000-2069, 70-99 are 1970-1999. On success fills tm_year, tm_mon,
 // tm_mday, tm_hour, tm_min, tm_sec, tm_wday and tm_yday, sets tm_isdst to -1
 // and returns true; a date that does not exist (31 April) fails.
-bool ParseDate(std::string_view text, const RegionalSettings& settings,
-               std::tm& out);
+bool ParseDate(std::string_view text, const RegionalSettings& settings, std::tm& out);
 
 // printf "%.*f" with a full stop, whatever the host locale.
 std::string FormatFixed(double value, int decimals = 6);

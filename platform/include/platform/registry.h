@@ -50,20 +50,15 @@ struct RegValue {
   std::uint32_t dword = 0;  // REG_DWORD only
 };
 
-std::optional<RegValue> RegGetValue(RegRoot root, std::string_view key,
-                                    std::string_view name);
+std::optional<RegValue> RegGetValue(RegRoot root, std::string_view key, std::string_view name);
 // Only a REG_DWORD value; a REG_SZ "1" is missing here.
-std::optional<std::uint32_t> RegGetDword(RegRoot root, std::string_view key,
-                                         std::string_view name);
+std::optional<std::uint32_t> RegGetDword(RegRoot root, std::string_view key, std::string_view name);
 // Only a REG_SZ value.
-std::optional<std::string> RegGetString(RegRoot root, std::string_view key,
-                                        std::string_view name);
+std::optional<std::string> RegGetString(RegRoot root, std::string_view key, std::string_view name);
 
 // Setters create the key (and its parents) when missing.
-bool RegSetDword(RegRoot root, std::string_view key, std::string_view name,
-                 std::uint32_t value);
-bool RegSetString(RegRoot root, std::string_view key, std::string_view name,
-                  std::string_view value);
+bool RegSetDword(RegRoot root, std::string_view key, std::string_view name, std::uint32_t value);
+bool RegSetString(RegRoot root, std::string_view key, std::string_view name, std::string_view value);
 bool RegCreateKey(RegRoot root, std::string_view key);
 // True when the value existed and was removed.
 bool RegDeleteValue(RegRoot root, std::string_view key, std::string_view name);

@@ -17,8 +17,10 @@ TestPrefix* MakeInMemory() {
   std::error_code ec;
   if (std::filesystem::is_directory("/dev/shm", ec)) ::setenv("TMPDIR", "/dev/shm", 1);
   auto* prefix = new TestPrefix;
-  if (saved) ::setenv("TMPDIR", saved->c_str(), 1);
-  else ::unsetenv("TMPDIR");
+  if (saved)
+    ::setenv("TMPDIR", saved->c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
   return prefix;
 }
 

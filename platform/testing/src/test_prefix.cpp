@@ -20,8 +20,10 @@ std::optional<std::string> RawEnv(const char* name) {
 }
 
 void RestoreEnv(const char* name, const std::optional<std::string>& value) {
-  if (value) ::setenv(name, value->c_str(), 1);
-  else ::unsetenv(name);
+  if (value)
+    ::setenv(name, value->c_str(), 1);
+  else
+    ::unsetenv(name);
 }
 
 }  // namespace
@@ -33,8 +35,10 @@ TestPrefix::TestPrefix(bool unattended)
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a test prefix in " + pattern);
   host_ = std::filesystem::canonical(pattern).string();
   ::setenv("TALLYSTRAND_PREFIX", host_.c_str(), 1);
-  if (unattended) ::setenv("TALLYSTRAND_UNATTENDED", "1", 1);
-  else ::unsetenv("TALLYSTRAND_UNATTENDED");
+  if (unattended)
+    ::setenv("TALLYSTRAND_UNATTENDED", "1", 1);
+  else
+    ::unsetenv("TALLYSTRAND_UNATTENDED");
   PrefixHostPath();  // lays out drive_c
 }
 

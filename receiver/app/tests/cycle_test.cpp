@@ -23,8 +23,7 @@ class Cycle : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(x_.Ok()) << "Xvfb did not start"; }
 
-  RunResult Run(const std::string& steps = "close", std::map<std::string, std::string> env = {},
-                double pause = 0.2) {
+  RunResult Run(const std::string& steps = "close", std::map<std::string, std::string> env = {}, double pause = 0.2) {
     RunOptions options;
     options.display = x_.Display();
     options.steps = steps;
@@ -92,8 +91,8 @@ TEST_F(Cycle, SubFolderStaysAndAFileWithoutExpensesIsReportedAndDeleted) {
   EXPECT_EQ(r.exitCode, 0) << r.errorOutput;
   const std::vector<std::string> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("No expense data exists in this database on the Palm Organizer."),
-            std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("No expense data exists in this database on the Palm Organizer."), std::string::npos)
+      << boxes[0];
   EXPECT_EQ(install_.DropEntries(), (std::vector<std::string>{"Sub"}));
   EXPECT_THAT(install_.Reports(), IsEmpty());
   EXPECT_THAT(install_.ScriptCalls(), IsEmpty());
@@ -136,8 +135,7 @@ TEST_F(Cycle, AutomaticReportsOnlyWhenOpenExcelIsExactlyOne) {
     EXPECT_EQ(r.exitCode, 0) << value << r.errorOutput;
     EXPECT_EQ(install.Reports(), (std::vector<std::string>{"Boston trip.txt"})) << value;
     EXPECT_THAT(install.ScriptCalls(), IsEmpty()) << value;
-    EXPECT_NE(install.ReadProfile().find(std::string("Open Excel After Hotsync=") + value),
-              std::string::npos) << value;
+    EXPECT_NE(install.ReadProfile().find(std::string("Open Excel After Hotsync=") + value), std::string::npos) << value;
   }
 }
 
@@ -173,10 +171,10 @@ TEST_F(Cycle, FreeSpaceOf20MillionBytesPassesOneByteLessEndsTheProgram) {
   fs::remove(prefix_.Host("messages.log"));
   const RunResult r = Run("close", {{"TALLYSTRAND_FAULT_PLAN", "free-bytes 19999999"}});
   EXPECT_NE(r.exitCode, 0);
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                         "Tallystrand Receiver|warning|Your hard drive is almost full. MS Excel\n"
-                         "requires about 20MB of temporary free\nspace to open a spreadsheet via OLE.\n"
-                         "Please clear some room on your\nhard drive and try again."}));
+  EXPECT_EQ(Boxes(),
+            (std::vector<std::string>{"Tallystrand Receiver|warning|Your hard drive is almost full. MS Excel\n"
+                                      "requires about 20MB of temporary free\nspace to open a spreadsheet via OLE.\n"
+                                      "Please clear some room on your\nhard drive and try again."}));
   EXPECT_EQ(install_.DropEntries(), (std::vector<std::string>{"B"}));
   EXPECT_FALSE(HasLine(Activities(), "step close"));  // no window
   EXPECT_EQ(install_.ReadProfile(), "");
@@ -188,10 +186,9 @@ TEST_F(Cycle, ScriptStartFailureEndsTheCycleAndLeavesTheTransferFiles) {
   install_.WriteTransfer("B", TransferPlan{"Second"});
   const RunResult r = Run("dump,close", {{"TALLYSTRAND_FAULT_PLAN", "start 8"}});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                         "Error|warning|" + kUnhandledStart +
-                         "void CTsRcvrDoc::DisplayTransmission(void).\nException type 0\n"
-                         "Message: Not enough memory to start report script\nNumber: 8\n"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Error|warning|" + kUnhandledStart +
+                                               "void CTsRcvrDoc::DisplayTransmission(void).\nException type 0\n"
+                                               "Message: Not enough memory to start report script\nNumber: 8\n"}));
   EXPECT_EQ(install_.Reports(), (std::vector<std::string>{"First.txt"}));
   EXPECT_EQ(install_.DropEntries(), (std::vector<std::string>{"A", "B"}));
   EXPECT_TRUE(HasLine(Activities(), "window title=Tallystrand Receiver shown=1"));
@@ -204,10 +201,9 @@ TEST_F(Cycle, ScriptRemovedAfterStartIsReportedNotFoundWithNumber2) {
   install_.WriteTransfer("B", TransferPlan{"Second"});
   Run("close", {}, 0.5);
   EXPECT_EQ(CalledTitles(), (std::vector<std::string>{"First"}));
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                         "Error|warning|" + kUnhandledStart +
-                         "void CTsRcvrDoc::DisplayTransmission(void).\nException type 0\n"
-                         "Message: Report script not found\nNumber: 2\n"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Error|warning|" + kUnhandledStart +
+                                               "void CTsRcvrDoc::DisplayTransmission(void).\nException type 0\n"
+                                               "Message: Report script not found\nNumber: 2\n"}));
   EXPECT_EQ(install_.Reports(), (std::vector<std::string>{"First.txt", "Second.txt"}));
   EXPECT_EQ(install_.DropEntries(), (std::vector<std::string>{"B"}));
 }
@@ -251,15 +247,19 @@ TEST_F(Cycle, AReportFileThatCannotBeMadeGetsTheFileErrorBox) {
   const std::vector<std::string> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind("Tallystrand Receiver Application|warning|An error occurred while "
-                           "accessing C:\\Program Files\\Tallystrand\\Expense Reports\\Boston trip.txt: ", 0),
-            0u) << boxes[0];
+                           "accessing C:\\Program Files\\Tallystrand\\Expense Reports\\Boston trip.txt: ",
+                           0),
+            0u)
+      << boxes[0];
   EXPECT_EQ(install_.DropEntries(), (std::vector<std::string>{"A", "B"}));
   EXPECT_THAT(install_.ScriptCalls(), IsEmpty());
 }
 
 TEST_F(Cycle, WithoutScriptsTheWindowIsNotMadeAndNothingIsImported) {
-  struct Case { bool scriptsFolder; const char* message; } cases[] = {
-      {false, "Scripts directory not found."}, {true, "No valid scripts found"}};
+  struct Case {
+    bool scriptsFolder;
+    const char* message;
+  } cases[] = {{false, "Scripts directory not found."}, {true, "No valid scripts found"}};
   for (const Case& c : cases) {
     plat::test::TestPrefix prefix;
     ReceiverInstall install(prefix);
@@ -271,9 +271,9 @@ TEST_F(Cycle, WithoutScriptsTheWindowIsNotMadeAndNothingIsImported) {
     options.steps = "close";
     const RunResult r = RunReceiver(install, options);
     EXPECT_NE(r.exitCode, 0) << c.message;
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                           std::string("Tallystrand Receiver Application|warning|") + c.message,
-                           "Tallystrand Receiver Application|warning|Failed to create empty document."}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{std::string("Tallystrand Receiver Application|warning|") + c.message,
+                                        "Tallystrand Receiver Application|warning|Failed to create empty document."}));
     EXPECT_EQ(install.DropEntries(), (std::vector<std::string>{"A"}));
     EXPECT_EQ(ts::ReadSharedValue(ts::ExitReceiverUponCompletionValue), std::optional<std::uint32_t>(1));
     EXPECT_EQ(install.ReadProfile(), "");

@@ -24,8 +24,10 @@ TEST(Profile, ReadsValuesAsTheProfileFunctionsDo) {
                 "[ Connect Settings ]\r\n  serial PORT =  12abc \r\n"
                 "Quoted=\"- NONE - \"\r\nNegative=-3\r\nWords=abc\r\nEmpty=\r\n");
   const ProfileFile p("C:\\p.ini");
-  struct Case { const char* key; int expected; } ints[] = {
-      {"Serial port", 12}, {"Negative", -3}, {"Words", 0}, {"Empty", 0}, {"Missing", 77}};
+  struct Case {
+    const char* key;
+    int expected;
+  } ints[] = {{"Serial port", 12}, {"Negative", -3}, {"Words", 0}, {"Empty", 0}, {"Missing", 77}};
   for (const Case& c : ints) EXPECT_EQ(p.GetInt("connect settings", c.key, 77), c.expected) << c.key;
   EXPECT_EQ(p.GetString("Connect settings", "Quoted", "x"), "- NONE - ");
   EXPECT_EQ(p.GetString("Connect settings", "Key", "default"), "default");  // other section
@@ -95,9 +97,8 @@ TEST(ReceiverSettings, DefaultsThenSavedInOrderInTheWindowsFolder) {
   EXPECT_EQ(back.openExcelAfterHotsync, 0);
 
   // The profile follows the Windows folder wherever the system has it.
-  ASSERT_TRUE(plat::RegSetString(plat::RegRoot::LocalMachine,
-                                 "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot",
-                                 "C:\\WINNT"));
+  ASSERT_TRUE(plat::RegSetString(plat::RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+                                 "SystemRoot", "C:\\WINNT"));
   EXPECT_EQ(rcvr::ReceiverProfilePath(), "C:\\WINNT\\Tallystrand Receiver.INI");
   EXPECT_EQ(rcvr::LoadReceiverSettings().serialPort, 0);
 }

@@ -48,10 +48,8 @@ XServer::XServer(int depth, int width, int height) {
   int fds[2];
   if (pipe(fds) != 0) return;
   const std::string fd = std::to_string(fds[1]);
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" +
-                             std::to_string(depth);
-  std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen,
-                                   "-nolisten", "tcp", "-noreset"};
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+  std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
   // GTK 3 draws only on TrueColor visuals; an 8-bit screen gets the
   // TrueColor class of 256 colours as its default visual.
   if (depth <= 8) args.insert(args.end(), {"-cc", "4"});
@@ -89,23 +87,16 @@ ReceiverInstall::ReceiverInstall(const plat::test::TestPrefix& prefix) : prefix_
   fs::create_directories(prefix_.Host("drive_c/WINDOWS"));
 }
 
-std::string ReceiverInstall::InstallFolder() const {
-  return prefix_.Host("drive_c/Program Files/Tallystrand");
-}
+std::string ReceiverInstall::InstallFolder() const { return prefix_.Host("drive_c/Program Files/Tallystrand"); }
 std::string ReceiverInstall::ScriptsFolder() const { return InstallFolder() + "/Scripts"; }
 std::string ReceiverInstall::ReportsFolder() const { return InstallFolder() + "/Expense Reports"; }
-std::string ReceiverInstall::DropFolder() const {
-  return prefix_.Host("drive_c/WINDOWS/TEMP/ToTallystRcvr");
-}
-std::string ReceiverInstall::ProfilePath() const {
-  return prefix_.Host("drive_c/WINDOWS/Tallystrand Receiver.INI");
-}
+std::string ReceiverInstall::DropFolder() const { return prefix_.Host("drive_c/WINDOWS/TEMP/ToTallystRcvr"); }
+std::string ReceiverInstall::ProfilePath() const { return prefix_.Host("drive_c/WINDOWS/Tallystrand Receiver.INI"); }
 
 void ReceiverInstall::AddScripts(const std::vector<std::string>& names) const {
   fs::create_directories(ScriptsFolder());
   for (const std::string& name : names)
-    fs::copy_file(RECORD_SCRIPT, ScriptsFolder() + "/" + name + ".exe",
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(RECORD_SCRIPT, ScriptsFolder() + "/" + name + ".exe", fs::copy_options::overwrite_existing);
 }
 
 void ReceiverInstall::WriteTransfer(const std::string& fileName, const TransferPlan& plan) const {
@@ -144,9 +135,7 @@ void ReceiverInstall::WriteTransfer(const std::string& fileName, const TransferP
   if (ts::FinishTransferFile(file) != 0) throw std::runtime_error("cannot finish " + path);
 }
 
-void ReceiverInstall::WriteProfile(const std::string& text) const {
-  plat::test::WriteHostFile(ProfilePath(), text);
-}
+void ReceiverInstall::WriteProfile(const std::string& text) const { plat::test::WriteHostFile(ProfilePath(), text); }
 
 void ReceiverInstall::SetScriptRunTime(double seconds) const {
   const std::string path = ScriptsFolder() + "/linger";
@@ -296,8 +285,7 @@ std::string Screenshot(const std::string& display, const std::string& name) {
   const std::string folder = std::string(build ? build : ".") + "/test-artefacts/receiver";
   fs::create_directories(folder);
   const std::string path = folder + "/" + name + ".png";
-  const std::string command =
-      "DISPLAY=" + display + " import -window root '" + path + "' 2>/dev/null";
+  const std::string command = "DISPLAY=" + display + " import -window root '" + path + "' 2>/dev/null";
   return std::system(command.c_str()) == 0 && fs::exists(path) ? path : std::string();
 }
 

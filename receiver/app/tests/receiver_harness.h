@@ -77,16 +77,16 @@ class ReceiverInstall {
 };
 
 struct RunOptions {
-  std::string display;  // empty: no display at all
+  std::string display;                     // empty: no display at all
   std::map<std::string, std::string> env;  // added to (or, with "", removed from) the environment
-  std::string steps;    // TALLYSTRAND_RECEIVER_TEST_STEPS
-  std::vector<std::string> args;  // the command line after the program
+  std::string steps;                       // TALLYSTRAND_RECEIVER_TEST_STEPS
+  std::vector<std::string> args;           // the command line after the program
   double scriptPause = 0.2;
   int timeoutSeconds = 60;
 };
 
 struct RunResult {
-  int exitCode = -1;     // -1: killed after the time limit
+  int exitCode = -1;  // -1: killed after the time limit
   bool timedOut = false;
   std::string errorOutput;
 };

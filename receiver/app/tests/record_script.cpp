@@ -15,8 +15,7 @@ int main(int argc, char** argv) {
   char cwd[4096] = {};
   if (!getcwd(cwd, sizeof cwd)) return 2;
   const char* slash = std::strrchr(argv[0], '/');
-  std::string line = std::string(slash ? slash + 1 : argv[0]) + "|" + cwd + "|" +
-                     std::to_string(argc - 1);
+  std::string line = std::string(slash ? slash + 1 : argv[0]) + "|" + cwd + "|" + std::to_string(argc - 1);
   for (int i = 1; i < argc; ++i) line += std::string("|") + argv[i];
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);

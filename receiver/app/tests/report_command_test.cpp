@@ -78,9 +78,11 @@ TEST_F(ReportCommand, TheCommandLineRunsAScriptOnAReportFileAndImportsNothing) {
     int status;
     std::string box;
   } cases[] = {
-      {{"--report", "May trip"}, 1,
+      {{"--report", "May trip"},
+       1,
        "Tallystrand Receiver Application|warning|There is no report file \"May trip.txt\" in Expense Reports."},
-      {{"--report", "March trip", "--script", "Weekly"}, 1,
+      {{"--report", "March trip", "--script", "Weekly"},
+       1,
        "Tallystrand Receiver Application|warning|There is no report script \"Weekly\" in the Scripts folder."},
       {{"--script", "Monthly"}, 2, ""},
       {{"--reprt", "March trip"}, 2, ""},

@@ -28,9 +28,7 @@ class InFolder : public ::testing::Test {
     previous_ = plat::CurrentFolder();
     ASSERT_TRUE(plat::SetCurrentFolder("C:\\TS"));
   }
-  void TearDown() override {
-    plat::SetCurrentFolder(previous_);
-  }
+  void TearDown() override { plat::SetCurrentFolder(previous_); }
   void AddFile(const std::string& relative) { WriteHostFile(prefix_.Host("drive_c/TS/" + relative), "x"); }
 
   // The exception's message and number, or "no exception".
@@ -66,8 +64,7 @@ TEST_F(InFolder, ScriptListFailures) {
   EXPECT_EQ(Failure([] { rcvr::ListReportScripts(); }),
             "CMainFrame::BuildScriptList(void)|Scripts directory not found.");
   AddFile("Scripts/Monthly.dat");
-  EXPECT_EQ(Failure([] { rcvr::ListReportScripts(); }),
-            "CMainFrame::BuildScriptList(void)|No valid scripts found");
+  EXPECT_EQ(Failure([] { rcvr::ListReportScripts(); }), "CMainFrame::BuildScriptList(void)|No valid scripts found");
   EXPECT_EQ(plat::CurrentFolder(), "C:\\TS");
   AddFile("Scripts/Upper.EXE");
   EXPECT_EQ(rcvr::ListReportScripts(), (std::vector<std::string>{"- NONE - ", "Upper"}));
@@ -75,9 +72,11 @@ TEST_F(InFolder, ScriptListFailures) {
 
 TEST(ScriptChoice, SavedNameSelectsItsEntryFirstStartTheFirstScriptElseNone) {
   const std::vector<std::string> names{"- NONE - ", "Heptora", "Monthly", "Septora"};
-  struct Case { const char* saved; int expected; } cases[] = {
-      {"Monthly", 2}, {"Heptora", 1}, {"- NONE - ", 0}, {"Not Found", 1},
-      {"Removed", 0}, {"monthly", 0}, {"- NONE -", 0}, {"", 0}};
+  struct Case {
+    const char* saved;
+    int expected;
+  } cases[] = {{"Monthly", 2}, {"Heptora", 1}, {"- NONE - ", 0}, {"Not Found", 1},
+               {"Removed", 0}, {"monthly", 0}, {"- NONE -", 0},  {"", 0}};
   for (const Case& c : cases) EXPECT_EQ(rcvr::SelectSavedScript(names, c.saved), c.expected) << c.saved;
 }
 
@@ -95,8 +94,7 @@ TEST(ScriptCommand, ProgramPathSpaceAndTitleWithSlashesMadeDashes) {
   const std::string edge = "C:\\" + std::string(128, 'd');  // 131 characters
   EXPECT_EQ(rcvr::ComposeScriptCommand(edge, "M", "T").program, edge + "\\M.exe");
 
-  const rcvr::ScriptCommand longName =
-      rcvr::ComposeScriptCommand(edge, std::string(340, 'n'), std::string(64, 't'));
+  const rcvr::ScriptCommand longName = rcvr::ComposeScriptCommand(edge, std::string(340, 'n'), std::string(64, 't'));
   EXPECT_EQ(longName.commandLine.size(), 511u);
   EXPECT_EQ(longName.argument, std::string(511 - longName.program.size() - 1, 't'));
 }
@@ -109,12 +107,14 @@ TEST_F(InFolder, RunnerFailuresAndTheWorkingFolderComesBack) {
   EXPECT_EQ(Failure([] { rcvr::RunReportScript("Monthly", "T"); }), where + "Report script not found|2");
   EXPECT_EQ(plat::CurrentFolder(), "C:\\TS");
 
-  struct Case { const char* code; std::string expected; } cases[] = {
-      {"2", where + "Report script not found|2"},
-      {"3", where + "Report script not found|3"},
-      {"8", where + "Not enough memory to start report script|8"},
-      {"5", where + "Error starting report script - Permission denied"},
-      {"11", where + "Error starting report script - Exec format error"}};
+  struct Case {
+    const char* code;
+    std::string expected;
+  } cases[] = {{"2", where + "Report script not found|2"},
+               {"3", where + "Report script not found|3"},
+               {"8", where + "Not enough memory to start report script|8"},
+               {"5", where + "Error starting report script - Permission denied"},
+               {"11", where + "Error starting report script - Exec format error"}};
   for (const Case& c : cases) {
     plat::test::FaultPlan plan(std::string("start ") + c.code);
     EXPECT_EQ(Failure([] { rcvr::RunReportScript("Other", "T"); }), c.expected) << c.code;
@@ -134,8 +134,7 @@ TEST_F(InFolder, RunnerStartsTheScriptInTheScriptsFolderWithTheTitle) {
   std::ifstream in(prefix_.Host("drive_c/TS/Scripts/calls.log"));
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line.substr(0, line.rfind('|')),
-            "Monthly.exe|" + prefix_.Host("drive_c/TS/Scripts") + "|1|NY-Boston trip");
+  EXPECT_EQ(line.substr(0, line.rfind('|')), "Monthly.exe|" + prefix_.Host("drive_c/TS/Scripts") + "|1|NY-Boston trip");
 }
 
 TEST_F(InFolder, AScriptListedWithAnUpperCaseExtensionStartsByItsOwnName) {

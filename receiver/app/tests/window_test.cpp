@@ -62,29 +62,39 @@ const std::string kFileMenu[] = {
     "  item 32805 \"&Run Script on Report...\" prompt=\"Run a report script on a report in Expense Reports\"",
     "  separator", "  item 32802 \"E&xit\" prompt=\"Quit the application\""};
 const std::string kHelpMenu[] = {
-    "menu &Help",
-    "  item 32801 \"&About Tallystrand Receiver...\" prompt=\"Display program information\""};
+    "menu &Help", "  item 32801 \"&About Tallystrand Receiver...\" prompt=\"Display program information\""};
 
 TEST_F(Window, ScriptsMenuIsFilledOnFirstOpeningWithTheFirstScriptChecked) {
   install_.AddScripts({"Septora", "Heptora", "Monthly"});
   Run("dump,pick:32772,menu,log-profile,dump,menu,dump,close");
   const std::vector<std::string> before = Dump(0);
-  const std::vector<std::string> expectedBefore = {
-      "window title=Tallystrand Receiver shown=1", kFileMenu[0], kFileMenu[1], kFileMenu[2], kFileMenu[3],
-      "menu &Scripts", "  item 32779 \"(no scripts)\"", kHelpMenu[0], kHelpMenu[1],
-      "status panes=4 text=\"Ready\""};
+  const std::vector<std::string> expectedBefore = {"window title=Tallystrand Receiver shown=1",
+                                                   kFileMenu[0],
+                                                   kFileMenu[1],
+                                                   kFileMenu[2],
+                                                   kFileMenu[3],
+                                                   "menu &Scripts",
+                                                   "  item 32779 \"(no scripts)\"",
+                                                   kHelpMenu[0],
+                                                   kHelpMenu[1],
+                                                   "status panes=4 text=\"Ready\""};
   EXPECT_EQ(before, expectedBefore);
   EXPECT_EQ(Line("step refused"), "step refused: no menu entry 32772");
   // First start: nothing written before a pick or the close.
   EXPECT_EQ(Line("profile"), "profile (none)");
-  const std::vector<std::string> after = {
-      "window title=Tallystrand Receiver shown=1", kFileMenu[0], kFileMenu[1], kFileMenu[2], kFileMenu[3],
-      "menu &Scripts",
-      "  item 32771 \"- NONE - \" unchecked",
-      "  item 32772 \"Heptora\" checked",
-      "  item 32773 \"Monthly\" unchecked",
-      "  item 32774 \"Septora\" unchecked",
-      kHelpMenu[0], kHelpMenu[1], "status panes=4 text=\"Ready\""};
+  const std::vector<std::string> after = {"window title=Tallystrand Receiver shown=1",
+                                          kFileMenu[0],
+                                          kFileMenu[1],
+                                          kFileMenu[2],
+                                          kFileMenu[3],
+                                          "menu &Scripts",
+                                          "  item 32771 \"- NONE - \" unchecked",
+                                          "  item 32772 \"Heptora\" checked",
+                                          "  item 32773 \"Monthly\" unchecked",
+                                          "  item 32774 \"Septora\" unchecked",
+                                          kHelpMenu[0],
+                                          kHelpMenu[1],
+                                          "status panes=4 text=\"Ready\""};
   EXPECT_EQ(Dump(1), after);
   EXPECT_EQ(Dump(2), after);  // a second opening changes nothing
   EXPECT_EQ(install_.ReadProfile(),
@@ -139,8 +149,7 @@ TEST_F(Window, TwentyFiveScriptsListNoneAnd19) {
 TEST_F(Window, FixedSizeCentredMinimiseOnly) {
   install_.AddScripts({"Monthly"});
   Run("dump,close");
-  EXPECT_EQ(Line("window rect="),
-            "window rect=525,434,230x155 resizable=0 maximize=0 minimize=1");
+  EXPECT_EQ(Line("window rect="), "window rect=525,434,230x155 resizable=0 maximize=0 minimize=1");
 }
 
 TEST_F(Window, AboutBoxShowsItsTexts) {
@@ -149,33 +158,32 @@ TEST_F(Window, AboutBoxShowsItsTexts) {
   std::vector<std::string> about;
   for (const std::string& line : Activities())
     if (line.rfind("About box", 0) == 0) about.push_back(line);
-  EXPECT_EQ(about, (std::vector<std::string>{
-                       "About box \"About Tallystrand Receiver\" shown",
-                       "About box text: Tallystrand Receiver", "About box text: Version 1.0.8",
-                       "About box text: Use this application to receive expense data sent from "
-                       "Tallystrand on your Palm Organizer.",
-                       "About box text: Tallystrand Receiver will automatically build your "
-                       "formatted expense reports on this PC.",
-                       "About box closed with OK"}));
+  EXPECT_EQ(about, (std::vector<std::string>{"About box \"About Tallystrand Receiver\" shown",
+                                             "About box text: Tallystrand Receiver", "About box text: Version 1.0.8",
+                                             "About box text: Use this application to receive expense data sent from "
+                                             "Tallystrand on your Palm Organizer.",
+                                             "About box text: Tallystrand Receiver will automatically build your "
+                                             "formatted expense reports on this PC.",
+                                             "About box closed with OK"}));
 }
 
 // How many pixels of the w x h block at (x, y) of a screenshot differ, by more
 // than `fuzz` per cent, from the block at (px, py) of a logo picture; -1 when
 // the image tools fail. The pictures are read from the art folder.
-long DifferingPixels(const std::string& shot, int x, int y, const std::string& picture, int px,
-                     int py, int w, int h, int fuzz, const std::string& scratch) {
+long DifferingPixels(const std::string& shot, int x, int y, const std::string& picture, int px, int py, int w, int h,
+                     int fuzz, const std::string& scratch) {
   const char* source = std::getenv("TS_SOURCE_DIR");
   if (!source) return -1;
   const std::string art = std::string(source) + "/receiver/app/art/" + picture;
   auto crop = [w, h](const std::string& from, int cx, int cy, const std::string& to) {
-    const std::string command = "convert '" + from + "' -crop " + std::to_string(w) + "x" +
-                                std::to_string(h) + "+" + std::to_string(cx) + "+" +
-                                std::to_string(cy) + " +repage -alpha off 'PNG24:" + to + "'";
+    const std::string command = "convert '" + from + "' -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                                std::to_string(cx) + "+" + std::to_string(cy) + " +repage -alpha off 'PNG24:" + to +
+                                "'";
     return std::system(command.c_str()) == 0;
   };
   if (!crop(shot, x, y, scratch + "-shot.png") || !crop(art, px, py, scratch + "-art.png")) return -1;
-  const std::string command = "compare -metric AE -fuzz " + std::to_string(fuzz) + "% '" + scratch +
-                              "-shot.png' '" + scratch + "-art.png' null: 2>&1";
+  const std::string command = "compare -metric AE -fuzz " + std::to_string(fuzz) + "% '" + scratch + "-shot.png' '" +
+                              scratch + "-art.png' null: 2>&1";
   std::FILE* out = popen(command.c_str(), "r");
   if (!out) return -1;
   char text[256] = {};
@@ -234,13 +242,14 @@ TEST_P(Screens, MainWindowMenuAndAboutBox) {
   ReceiverInstall install(prefix);
   install.AddScripts({"Heptora", "Monthly", "Odometer", "Personal", "Septora", "Tradeledger"});
   // A small window manager draws the frame.
-  const std::string wm = "DISPLAY=" + x.Display() + " openbox >/dev/null 2>&1 & echo $! > '" +
-                         prefix.Host("wm.pid") + "'";
+  const std::string wm =
+      "DISPLAY=" + x.Display() + " openbox >/dev/null 2>&1 & echo $! > '" + prefix.Host("wm.pid") + "'";
   ASSERT_EQ(std::system(wm.c_str()), 0);
   RunOptions options;
   options.display = x.Display();
-  options.steps = "wait:1500,locks,wait:500,dump,mark:main,wait:1500,click-menu,mark:menu,wait:1500,"
-                  "dump,escape,mark:about,about:3000,close";
+  options.steps =
+      "wait:1500,locks,wait:500,dump,mark:main,wait:1500,click-menu,mark:menu,wait:1500,"
+      "dump,escape,mark:about,about:3000,close";
   ReceiverProcess receiver(install, options);
   const std::string tag = std::to_string(depth) + "bit";
   std::string mainShot;
@@ -290,8 +299,7 @@ TEST_P(Screens, MainWindowMenuAndAboutBox) {
   }
   // The real click on "Scripts" filled the menu.
   const std::vector<std::string> opened = Dump(1);
-  EXPECT_NE(std::find(opened.begin(), opened.end(), "  item 32777 \"Tradeledger\" unchecked"),
-            opened.end());
+  EXPECT_NE(std::find(opened.begin(), opened.end(), "  item 32777 \"Tradeledger\" unchecked"), opened.end());
   // Caps Lock and Num Lock on: each pane has room for its whole text.
   EXPECT_EQ(Line("status pane 1"), "status pane 1 text=\"CAP\" whole");
   EXPECT_EQ(Line("status pane 2"), "status pane 2 text=\"NUM\" whole");

@@ -25,8 +25,8 @@ bool XScreen::Ok() const { return state_->display != nullptr; }
 std::string XScreen::Pixels(int x, int y, int width, int height) {
   Display* d = state_->display;
   if (!d || width <= 0 || height <= 0) return {};
-  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
   if (!image) return {};
   std::string bytes;
   for (int row = 0; row < height; ++row)
@@ -46,9 +46,9 @@ void XScreen::Cover(int x, int y, int width, int height) {
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixel = BlackPixel(d, DefaultScreen(d));
-  state_->cover = XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
-                                static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                CWOverrideRedirect | CWBackPixel, &attributes);
+  state_->cover =
+      XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                    CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
   XMapRaised(d, state_->cover);
   XSync(d, False);
 }

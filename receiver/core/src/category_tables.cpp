@@ -7,20 +7,16 @@
 namespace {
 
 constexpr std::array<const char*, kCategoryCount16> kNames16 = {
-    "Breakfast", "Dinner",  "Entertainment", "Fares",  "Fuel",     "Lodging",
-    "Lunch",     "Mileage", "Miscellaneous", "Parking", "Phone",   "Rental",
-    "Snack",     "Supplies", "Taxi",         "Tips"};
+    "Breakfast",     "Dinner",  "Entertainment", "Fares",  "Fuel",  "Lodging",  "Lunch", "Mileage",
+    "Miscellaneous", "Parking", "Phone",         "Rental", "Snack", "Supplies", "Taxi",  "Tips"};
 
 constexpr std::array<const char*, kCategoryCount20> kNames20 = {
-    "Breakfast", "Car Repair", "Car Wash", "Dinner",   "Entertainment",
-    "Fares",     "Fuel",       "Grocery",  "Lodging",  "Lunch",
-    "Mileage",   "Misc.",      "Parking",  "Phone",    "Rental",
-    "Shipping",  "Snack",      "Supplies", "Taxi",     "Tips"};
+    "Breakfast", "Car Repair", "Car Wash", "Dinner",   "Entertainment", "Fares",   "Fuel",
+    "Grocery",   "Lodging",    "Lunch",    "Mileage",  "Misc.",         "Parking", "Phone",
+    "Rental",    "Shipping",   "Snack",    "Supplies", "Taxi",          "Tips"};
 
-constexpr const char* kCategoryLocation =
-    "const char* CUserInfo::GetCategoryDesc(int nCategory)";
-constexpr const char* kCurrencyLocation =
-    "const char* CUserInfo::GetCurrencyDesc(short pCurrency)";
+constexpr const char* kCategoryLocation = "const char* CUserInfo::GetCategoryDesc(int nCategory)";
+constexpr const char* kCurrencyLocation = "const char* CUserInfo::GetCurrencyDesc(short pCurrency)";
 
 }  // namespace
 
@@ -38,11 +34,9 @@ const char* CUserInfo::GetCategoryDesc(int nCategory) {
   } else if (m_PDAType == 2) {
     count = kCategoryCount20;
   } else {
-    throw CAppException(kCategoryLocation,
-                        "m_PDAType is not set to a valid range\n");
+    throw CAppException(kCategoryLocation, "m_PDAType is not set to a valid range\n");
   }
-  if (nCategory < 0 || nCategory >= count)
-    throw CAppException(kCategoryLocation, "Invalid category index");
+  if (nCategory < 0 || nCategory >= count) throw CAppException(kCategoryLocation, "Invalid category index");
   auto i = static_cast<std::size_t>(nCategory);
   return m_PDAType == 1 ? kNames16[i] : kNames20[i];
 }
@@ -53,6 +47,5 @@ const char* CUserInfo::GetCurrencyDesc(std::int16_t pCurrency) const {
     if (!entry.Name || entry.Name->empty()) return nullptr;
     return entry.Name->c_str();
   }
-  throw CAppException(kCurrencyLocation,
-                      "Expense received with no currency on file");
+  throw CAppException(kCurrencyLocation, "Expense received with no currency on file");
 }

@@ -17,15 +17,11 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 
 }  // namespace
 
-std::uint16_t CExpenseDocument::ImportTransferFile(std::string_view fileName,
-                                                   std::string_view fullPath) {
-  return ::ImportTransferFile(fileName, fullPath, m_pUserInfo, m_ExpenseItems,
-                              m_pReport);
+std::uint16_t CExpenseDocument::ImportTransferFile(std::string_view fileName, std::string_view fullPath) {
+  return ::ImportTransferFile(fileName, fullPath, m_pUserInfo, m_ExpenseItems, m_pReport);
 }
 
-void CExpenseDocument::CreateReportFile() {
-  CreateReportFile(plat::CurrentFolder());
-}
+void CExpenseDocument::CreateReportFile() { CreateReportFile(plat::CurrentFolder()); }
 
 void CExpenseDocument::CreateReportFile(std::string_view workingFolder) {
   std::string folder = JoinPath(workingFolder, kExpenseReportsFolder);
@@ -33,8 +29,7 @@ void CExpenseDocument::CreateReportFile(std::string_view workingFolder) {
     // No folder: the file goes into the working folder itself.
     folder = std::string(workingFolder);
   }
-  const std::string cleaned = m_pReport ? m_pReport->GetTitleForFile()
-                                        : CExpenseReport().GetTitleForFile();
+  const std::string cleaned = m_pReport ? m_pReport->GetTitleForFile() : CExpenseReport().GetTitleForFile();
   // Reports of one import whose titles clean to the same name ("Trip/A" and
   // "TripA", "." and "..") are different reports: each later one gets " (2)",
   // " (3)", ... instead of replacing the earlier one's file. A report of a
@@ -64,8 +59,7 @@ void CExpenseDocument::WriteReportFile() {
   if (m_pUserInfo) m_pUserInfo->WriteToFile(file);
   SortExpenses();
   try {
-    for (CExpenseItem* item : m_SortedItems)
-      item->WriteToFile(file, m_pUserInfo.get());
+    for (CExpenseItem* item : m_SortedItems) item->WriteToFile(file, m_pUserInfo.get());
   } catch (...) {
     m_SortedItems.clear();
     throw;

@@ -14,10 +14,14 @@ constexpr int kReservedFields = 5;  // fields 20 to 24, always empty
 
 std::string ClassificationName(std::int16_t type) {
   switch (type) {
-    case 0: return "Business";
-    case 1: return "Deductible";
-    case 2: return "Personal";
-    default: return "Invalid";
+    case 0:
+      return "Business";
+    case 1:
+      return "Deductible";
+    case 2:
+      return "Personal";
+    default:
+      return "Invalid";
   }
 }
 

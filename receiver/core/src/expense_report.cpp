@@ -14,10 +14,14 @@ constexpr std::string_view kNoFileTitle = "No title";
 
 std::string ReportTypeName(std::int16_t type) {
   switch (type) {
-    case 0: return "Expense";
-    case 1: return "Deductibles";
-    case 2: return "Merged";
-    default: return "Invalid";
+    case 0:
+      return "Expense";
+    case 1:
+      return "Deductibles";
+    case 2:
+      return "Merged";
+    default:
+      return "Invalid";
   }
 }
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // Each write call costs more than formatting a few thousand fields: the
 // stream gets 64 KB at a time (about nine writes for a report of 2,500).
 constexpr std::size_t kWriteChunk = 64 * 1024;
@@ -26,8 +25,10 @@ char FieldChar(char c) { return c == '\n' ? ';' : c == '"' ? '\'' : c; }
 void AppendDateField(std::string& out, const std::tm& local, const std::string* shortDate,
                      const plat::RegionalSettings& regional) {
   out += '#';
-  if (shortDate != nullptr) out += *shortDate;
-  else plat::AppendDatePicture(out, local, regional.shortDate, regional);
+  if (shortDate != nullptr)
+    out += *shortDate;
+  else
+    plat::AppendDatePicture(out, local, regional.shortDate, regional);
   out += ' ';
   plat::AppendDatePicture(out, local, regional.timeFormat, regional);
   out += '#';
@@ -59,8 +60,7 @@ void CReportFile::Grow(std::size_t more) {
   m_PendingCapacity = capacity;
 }
 
-CReportFile::CReportFile(std::string_view path)
-    : CReportFile(path, plat::LoadRegionalSettings()) {}
+CReportFile::CReportFile(std::string_view path) : CReportFile(path, plat::LoadRegionalSettings()) {}
 
 CReportFile::~CReportFile() { Abort(); }
 
@@ -207,8 +207,7 @@ void WriteKey(CReportFile* file, const char* key) {
 
 }  // namespace
 
-void WriteField(CReportFile* file, const char* key, std::string* value,
-                std::string_view terminator, bool quote) {
+void WriteField(CReportFile* file, const char* key, std::string* value, std::string_view terminator, bool quote) {
   if (file == nullptr) return;
   WriteKey(file, key);
   if (value == nullptr) {
@@ -219,34 +218,29 @@ void WriteField(CReportFile* file, const char* key, std::string* value,
   file->WriteValue(*value, quote, terminator);
 }
 
-void WriteTextField(CReportFile* file, const char* key, Text& value,
-                    std::string_view terminator) {
+void WriteTextField(CReportFile* file, const char* key, Text& value, std::string_view terminator) {
   WriteField(file, key, value ? &*value : nullptr, terminator, true);
 }
 
-void WriteIntField(CReportFile* file, const char* key, long long value,
-                   std::string_view terminator) {
+void WriteIntField(CReportFile* file, const char* key, long long value, std::string_view terminator) {
   if (file == nullptr) return;
   WriteKey(file, key);
   file->WriteInteger(value, terminator);
 }
 
-void WriteDoubleField(CReportFile* file, const char* key, double value,
-                      std::string_view terminator) {
+void WriteDoubleField(CReportFile* file, const char* key, double value, std::string_view terminator) {
   if (file == nullptr) return;
   WriteKey(file, key);
   file->WriteFixed(value, terminator);
 }
 
-void WriteDateField(CReportFile* file, const char* key, std::int32_t value,
-                    std::string_view terminator) {
+void WriteDateField(CReportFile* file, const char* key, std::int32_t value, std::string_view terminator) {
   if (file == nullptr) return;
   WriteKey(file, key);
   file->WriteDate(value, terminator);
 }
 
-std::string FormatDateField(std::int32_t time,
-                            const plat::RegionalSettings& regional) {
+std::string FormatDateField(std::int32_t time, const plat::RegionalSettings& regional) {
   std::string text;
   if (time > 0) AppendDateField(text, plat::LocalZone().LocalTime(time), nullptr, regional);
   return text;

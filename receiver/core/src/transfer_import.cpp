@@ -41,9 +41,7 @@ bool IsBuiltInCategory(std::string_view name) {
   return false;
 }
 
-double PowerOfTen(int exponent) {
-  return exponent <= 0 ? 1.0 : std::pow(10.0, exponent);
-}
+double PowerOfTen(int exponent) { return exponent <= 0 ? 1.0 : std::pow(10.0, exponent); }
 
 // Releases the reader's storage on every way out of the import.
 class ReleaseOnExit {
@@ -64,13 +62,9 @@ double ExpenseRate(const ts::ExpenseRecord& record) {
   return record.exchangeRate / PowerOfTen(record.exchangeRateDecimals);
 }
 
-double ExpenseAmount(const ts::ExpenseRecord& record) {
-  return record.amount / PowerOfTen(record.amountDecimals);
-}
+double ExpenseAmount(const ts::ExpenseRecord& record) { return record.amount / PowerOfTen(record.amountDecimals); }
 
-std::int32_t ExpenseTime(const ts::ExpenseRecord& record) {
-  return ExpenseTime(record, plat::LocalZone());
-}
+std::int32_t ExpenseTime(const ts::ExpenseRecord& record) { return ExpenseTime(record, plat::LocalZone()); }
 
 std::int32_t ExpenseTime(const ts::ExpenseRecord& record, const plat::LocalZone& zone) {
   std::tm local{};
@@ -82,16 +76,13 @@ std::int32_t ExpenseTime(const ts::ExpenseRecord& record, const plat::LocalZone&
   local.tm_sec = record.second;
   local.tm_isdst = -1;  // daylight saving as the library finds it for the date
   std::int64_t time = zone.MakeLocalTime(local);
-  if (time < std::numeric_limits<std::int32_t>::min() ||
-      time > std::numeric_limits<std::int32_t>::max())
-    return -1;
+  if (time < std::numeric_limits<std::int32_t>::min() || time > std::numeric_limits<std::int32_t>::max()) return -1;
   return static_cast<std::int32_t>(time);
 }
 
 std::int16_t FindCurrencyIndex(const CUserInfo& userInfo, std::string_view name) {
   for (std::size_t i = 0; i < userInfo.Currencies.size(); ++i)
-    if (userInfo.Currencies[i].Name && *userInfo.Currencies[i].Name == name)
-      return static_cast<std::int16_t>(i);
+    if (userInfo.Currencies[i].Name && *userInfo.Currencies[i].Name == name) return static_cast<std::int16_t>(i);
   return 0;
 }
 
@@ -117,7 +108,10 @@ void BuildCurrencies(const ts::TransferData& data, CUserInfo& userInfo) {
     const std::string_view name = RecordTextView(expense, ts::TextCurrencyName);
     bool known = false;
     for (const CCurrencyEntry& entry : table)
-      if (*entry.Name == name) { known = true; break; }
+      if (*entry.Name == name) {
+        known = true;
+        break;
+      }
     if (known) continue;
     CCurrencyEntry entry;
     entry.Name = std::string(name);
@@ -177,16 +171,14 @@ std::unique_ptr<CUserInfo> BuildUserInfo(const ts::TransferData& data) {
   info->ClassifyBy = LoadLabel(kLabelClassifyBy);
 
   std::string num = LoadLabel(kLabelCategoryNum);
-  for (int i = 0; i < kCategoryCount20; ++i)
-    info->Categories.push_back({std::string(BuiltInCategoryName20(i)), num});
+  for (int i = 0; i < kCategoryCount20; ++i) info->Categories.push_back({std::string(BuiltInCategoryName20(i)), num});
   BuildCurrencies(data, *info);
   BuildMiscCategories(data, *info);
   info->ReimbursementRate = user.mileageRate * 0.001;
   return info;
 }
 
-std::vector<CExpenseItem> BuildExpenseItems(const ts::TransferData& data,
-                                            const CUserInfo& userInfo,
+std::vector<CExpenseItem> BuildExpenseItems(const ts::TransferData& data, const CUserInfo& userInfo,
                                             const plat::LocalZone& zone) {
   std::vector<CExpenseItem> items(static_cast<std::size_t>(data.expenseCount));
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -207,8 +199,7 @@ std::vector<CExpenseItem> BuildExpenseItems(const ts::TransferData& data,
     item.Found = record.selected;
     const std::string_view category = RecordTextView(expense, ts::TextCategory);
     if (!IsBuiltInCategory(category)) item.Misc = CMiscCategory{std::string(category)};
-    item.Details = CExpenseDetails{RecordText(expense, ts::TextDetailLocation),
-                                   RecordText(expense, ts::TextDetailName),
+    item.Details = CExpenseDetails{RecordText(expense, ts::TextDetailLocation), RecordText(expense, ts::TextDetailName),
                                    RecordText(expense, ts::TextDetailDescription)};
     CMileage mileage;
     double start = record.odometerStart;
@@ -222,8 +213,7 @@ std::vector<CExpenseItem> BuildExpenseItems(const ts::TransferData& data,
   return items;
 }
 
-std::unique_ptr<CExpenseReport> BuildExpenseReport(const ts::TransferData& data,
-                                                   std::string_view fileName,
+std::unique_ptr<CExpenseReport> BuildExpenseReport(const ts::TransferData& data, std::string_view fileName,
                                                    const plat::LocalZone& zone) {
   constexpr std::size_t kMaxTitleFromFileName = 31;
   auto report = std::make_unique<CExpenseReport>();
@@ -254,17 +244,14 @@ std::unique_ptr<CExpenseReport> BuildExpenseReport(const ts::TransferData& data,
   return report;
 }
 
-std::uint16_t ImportTransferFile(std::string_view fileName,
-                                 std::string_view fullPath,
-                                 std::unique_ptr<CUserInfo>& userInfo,
-                                 std::vector<CExpenseItem>& items,
+std::uint16_t ImportTransferFile(std::string_view fileName, std::string_view fullPath,
+                                 std::unique_ptr<CUserInfo>& userInfo, std::vector<CExpenseItem>& items,
                                  std::unique_ptr<CExpenseReport>& report) {
   // About 20 KB of slots: kept off the stack.
   auto data = std::make_unique<ts::TransferData>();
   ts::RecordFile file;
   ReleaseOnExit release(*data);
-  ts::ResultCode result =
-      ts::ReadTransferFile(file, plat::HostPath(fullPath), *data);
+  ts::ResultCode result = ts::ReadTransferFile(file, plat::HostPath(fullPath), *data);
   if (data->expenseCount == 0) return kErrNoExpenseData;
   if (result != 0) return result;
 

@@ -11,13 +11,10 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\n";
 
-std::string_view OrEmpty(const Text& text) {
-  return text ? std::string_view(*text) : std::string_view();
-}
+std::string_view OrEmpty(const Text& text) { return text ? std::string_view(*text) : std::string_view(); }
 
 // Table lines are written as they stand: no replacement, no length limit.
-std::string CategoryLine(long long index, std::string_view name,
-                         std::string_view num) {
+std::string CategoryLine(long long index, std::string_view name, std::string_view num) {
   std::string line = std::to_string(index);
   line += ", \"";
   line += name;
@@ -77,23 +74,19 @@ void CUserInfo::WriteToFile(CReportFile* file) {
   WriteTextField(file, FileKey(kClassifyBy), ClassifyBy, kLineEnd);
 
   long long builtIn = static_cast<long long>(Categories.size());
-  WriteIntField(file, "NumCategories",
-                builtIn + static_cast<long long>(MiscCategories.size()),
-                kLineEnd);
+  WriteIntField(file, "NumCategories", builtIn + static_cast<long long>(MiscCategories.size()), kLineEnd);
   for (long long i = 0; i < builtIn; ++i) {
     // Built-in categories are named from the 20-name table, whatever the
     // entry says; a table longer than that names the rest by their entries.
     const CCategoryEntry& entry = Categories[static_cast<std::size_t>(i)];
     const char* name = BuiltInCategoryName20(static_cast<int>(i));
-    file->Write(CategoryLine(i, name ? std::string_view(name) : OrEmpty(entry.Name),
-                             OrEmpty(entry.Num)));
+    file->Write(CategoryLine(i, name ? std::string_view(name) : OrEmpty(entry.Name), OrEmpty(entry.Num)));
   }
   long long index = builtIn;
   for (const CMiscCategoryEntry& entry : MiscCategories)
     file->Write(CategoryLine(index++, OrEmpty(entry.Name), OrEmpty(entry.Num)));
 
-  WriteIntField(file, "NumCurrencies", static_cast<long long>(Currencies.size()),
-                kLineEnd);
+  WriteIntField(file, "NumCurrencies", static_cast<long long>(Currencies.size()), kLineEnd);
   for (const CCurrencyEntry& entry : Currencies) file->Write(CurrencyLine(entry));
 
   // One line that readers skip.

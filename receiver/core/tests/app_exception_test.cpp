@@ -21,13 +21,11 @@ struct ReportCase {
 
 TEST(AppException, ReportBlockAndMessageTextForEachConstructor) {
   const ReportCase cases[] = {
-      {"location and number: the missing script",
-       CAppException(kLoc, std::int32_t{2}, "Report script not found"),
+      {"location and number: the missing script", CAppException(kLoc, std::int32_t{2}, "Report script not found"),
        "Exception in void CTsRcvrDoc::DisplayTransmission(void).\n"
        "Exception type 0\nMessage: Report script not found\nNumber: 2\n",
        "Report script not found"},
-      {"location and message: no Number line",
-       CAppException(kLoc, "Script directory not found"),
+      {"location and message: no Number line", CAppException(kLoc, "Script directory not found"),
        "Exception in void CTsRcvrDoc::DisplayTransmission(void).\n"
        "Exception type 0\nMessage: Script directory not found\n",
        "Script directory not found"},
@@ -37,8 +35,7 @@ TEST(AppException, ReportBlockAndMessageTextForEachConstructor) {
        "m"},
       {"location and type: two lines, no message",
        CAppException("CMainFrame* CTsRcvrDoc::GetWindow(void)", std::int16_t{3}),
-       "Exception in CMainFrame* CTsRcvrDoc::GetWindow(void).\nException type 3\n",
-       "None"},
+       "Exception in CMainFrame* CTsRcvrDoc::GetWindow(void).\nException type 3\n", "None"},
       {"location, type and message", CAppException(kLoc, std::int16_t{-4}, "x"),
        "Exception in void CTsRcvrDoc::DisplayTransmission(void).\n"
        "Exception type -4\nMessage: x\n",

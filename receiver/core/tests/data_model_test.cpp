@@ -67,8 +67,8 @@ CCurrencyEntry Currency(std::int16_t index, Text name) {
 
 TEST(UserInfo, GetCurrencyDescTakesTheFirstEntryWithTheIndex) {
   CUserInfo info;
-  info.Currencies = {Currency(0, "USD"), Currency(4, "Euro"), Currency(4, "Yen"),
-                     Currency(5, ""), Currency(6, std::nullopt)};
+  info.Currencies = {Currency(0, "USD"), Currency(4, "Euro"), Currency(4, "Yen"), Currency(5, ""),
+                     Currency(6, std::nullopt)};
   EXPECT_STREQ(info.GetCurrencyDesc(0), "USD");
   EXPECT_STREQ(info.GetCurrencyDesc(4), "Euro");
   EXPECT_EQ(info.GetCurrencyDesc(5), nullptr);  // empty name: no text, no error

@@ -92,9 +92,8 @@ TEST_F(ExpenseDocument, TitlesOfOneImportThatCleanAlikeGetASuffixEach) {
     const char* title;
     const char* file;
   } cases[] = {
-      {"Trip/A", "TripA"},      {"TripA", "TripA (2)"},     {".", "No title"},
-      {"..", "No title (2)"},   {"...", "No title (3)"},     {"   ", "No title (4)"},
-      {"Trip:A", "TripA (3)"},  {"TripA (2)", "TripA (2) (2)"},
+      {"Trip/A", "TripA"},     {"TripA", "TripA (2)"},  {".", "No title"},       {"..", "No title (2)"},
+      {"...", "No title (3)"}, {"   ", "No title (4)"}, {"Trip:A", "TripA (3)"}, {"TripA (2)", "TripA (2) (2)"},
   };
   int expenses = 0;
   for (const auto& c : cases) {

@@ -35,12 +35,11 @@ class GoldenReport : public ::testing::Test {
   static constexpr const char* kTransfer = "C:\\Drop\\BostonQ3";
 
   // Runs the tool; its standard output and error go to `out` and `err`.
-  int RunTool(const std::string& transfer, const std::string& work, std::string& out,
-              std::string& err) {
+  int RunTool(const std::string& transfer, const std::string& work, std::string& out, std::string& err) {
     const std::string tool = TS_TRANSFER_TO_REPORT;
     const std::string outFile = prefix_.Host("tool.out"), errFile = prefix_.Host("tool.err");
-    const std::string command = "'" + tool + "' '" + transfer + "' '" + work + "' >'" + outFile +
-                                "' 2>'" + errFile + "'";
+    const std::string command =
+        "'" + tool + "' '" + transfer + "' '" + work + "' >'" + outFile + "' 2>'" + errFile + "'";
     int status = std::system(command.c_str());
     out = ReadFile(outFile);
     err = ReadFile(errFile);
@@ -68,8 +67,7 @@ TEST_F(GoldenReport, ImportedAndWrittenReportEqualsTheCheckedInFile) {
 
 TEST_F(GoldenReport, ToolWritesTheSameFileAndPrintsItsPath) {
   std::string out, err;
-  ASSERT_EQ(RunTool(plat::HostPath(kTransfer), plat::HostPath(support::kWorkFolder), out, err), 0)
-      << err;
+  ASSERT_EQ(RunTool(plat::HostPath(kTransfer), plat::HostPath(support::kWorkFolder), out, err), 0) << err;
   const std::string report = plat::HostPath("C:\\Rcvr\\Expense Reports\\Boston Q3Client.txt");
   EXPECT_EQ(out, report + "\n");
   EXPECT_EQ(ReadFile(report), GoldenText());
@@ -83,9 +81,7 @@ TEST_F(GoldenReport, ToolReportsImportAndWriteFailures) {
   fixture::Transfer empty;
   ASSERT_EQ(fixture::WriteTransfer(empty, "C:\\Drop\\Empty"), 0);
   std::string out, err;
-  EXPECT_EQ(RunTool(plat::HostPath("C:\\Drop\\Empty"), plat::HostPath(support::kWorkFolder), out,
-                    err),
-            1);
+  EXPECT_EQ(RunTool(plat::HostPath("C:\\Drop\\Empty"), plat::HostPath(support::kWorkFolder), out, err), 1);
   EXPECT_EQ(err, "No expense data exists in this database on the Palm Organizer.\n");
   EXPECT_EQ(out, "");
 
@@ -98,9 +94,7 @@ TEST_F(GoldenReport, ToolReportsImportAndWriteFailures) {
   bad.expenses = {fixture::MakeExpense("Lunch", 2000, 7, 11)};
   bad.expenses[0].record.categoryIndex = 20;
   ASSERT_EQ(fixture::WriteTransfer(bad, "C:\\Drop\\Bad"), 0);
-  EXPECT_EQ(RunTool(plat::HostPath("C:\\Drop\\Bad"), plat::HostPath(support::kWorkFolder), out,
-                    err),
-            1);
+  EXPECT_EQ(RunTool(plat::HostPath("C:\\Drop\\Bad"), plat::HostPath(support::kWorkFolder), out, err), 1);
   EXPECT_EQ(err,
             "Exception in const char* CUserInfo::GetCategoryDesc(int nCategory).\n"
             "Exception type 0\nMessage: Invalid category index\n");

@@ -40,8 +40,7 @@ long ExpenseLines(const std::string& text) {
   at = text.find("\r\n", at + 20);  // end of the placeholder line
   Check(at != std::string::npos, "placeholder line");
   long lines = 0;
-  for (at = text.find("\r\n", at + 2); at != std::string::npos; at = text.find("\r\n", at + 2))
-    ++lines;
+  for (at = text.find("\r\n", at + 2); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
   return lines;
 }
 
@@ -56,13 +55,11 @@ long TotalExpenses(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   MakePrefix();
-  plat::test::WriteHostFile(plat::HostPath(kTransfer),
-                            std::string(reinterpret_cast<const char*>(data), size));
+  plat::test::WriteHostFile(plat::HostPath(kTransfer), std::string(reinterpret_cast<const char*>(data), size));
   CExpenseDocument doc;
   if (doc.ImportTransferFile("Fuzz", kTransfer) != 0) return 0;
   Check(doc.m_pReport && doc.m_pUserInfo, "imported objects");
-  Check(doc.m_ExpenseItems.size() == static_cast<std::size_t>(doc.m_pReport->Expenses),
-        "one item per expense");
+  Check(doc.m_ExpenseItems.size() == static_cast<std::size_t>(doc.m_pReport->Expenses), "one item per expense");
   try {
     doc.ProcessReport(kWork);
   } catch (const CAppException&) {

@@ -27,13 +27,10 @@ TEST(WriteField, EncodesKeyLinesAndFields) {
     std::string expected;
   } cases[] = {
       {"quoted key line", "Purpose", "Sales", "\n", true, "Purpose, \"Sales\"\r\n"},
-      {"absent value keeps key, comma and space", "Location", std::nullopt, "\n",
-       true, "Location, \r\n"},
-      {"empty text gives two quotes", "<Future:>", "", "\n", true,
-       "<Future:>, \"\"\r\n"},
-      {"quote and line feed replaced, carriage return and comma kept", "Location",
-       "Joe's \"Bar\"\nMain St,\r 5", "\n", true,
-       "Location, \"Joe's 'Bar';Main St,\r 5\"\r\n"},
+      {"absent value keeps key, comma and space", "Location", std::nullopt, "\n", true, "Location, \r\n"},
+      {"empty text gives two quotes", "<Future:>", "", "\n", true, "<Future:>, \"\"\r\n"},
+      {"quote and line feed replaced, carriage return and comma kept", "Location", "Joe's \"Bar\"\nMain St,\r 5", "\n",
+       true, "Location, \"Joe's 'Bar';Main St,\r 5\"\r\n"},
       {"unquoted values are replaced too", "K", "a\nb", "\n", false, "K, a;b\r\n"},
       {"expense field", nullptr, "x", ", ", true, "\"x\", "},
       {"no terminator", nullptr, "1", "", false, "1"},
@@ -41,11 +38,9 @@ TEST(WriteField, EncodesKeyLinesAndFields) {
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Written([&](CReportFile* f) {
-                WriteField(f, c.key, c.value ? &*c.value : nullptr, c.terminator,
-                           c.quote);
-              }),
-              c.expected);
+    EXPECT_EQ(
+        Written([&](CReportFile* f) { WriteField(f, c.key, c.value ? &*c.value : nullptr, c.terminator, c.quote); }),
+        c.expected);
   }
 }
 
@@ -74,8 +69,7 @@ TEST(WriteField, ReplacesInTheCallersTextAndCutsQuotedValuesAt1021) {
 
 TEST(ReportFileOutput, EveryLineFeedBecomesCarriageReturnLineFeed) {
   support::Prefix prefix;
-  EXPECT_EQ(Written([](CReportFile* f) { f->Write("a\nb\r\nc\n\n"); }),
-            "a\r\nb\r\r\nc\r\n\r\n");
+  EXPECT_EQ(Written([](CReportFile* f) { f->Write("a\nb\r\nc\n\n"); }), "a\r\nb\r\r\nc\r\n\r\n");
 }
 
 TEST(ReportFileOutput, OpeningInAMissingFolderThrowsTheFileException) {
@@ -104,9 +98,7 @@ TEST(FormatDateField, ShortDateSpaceTimeBetweenHashes) {
 
 TEST(FormatDateField, ReportFileUsesTheRegistrysRegionalSettings) {
   support::Prefix prefix;
-  ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser,
-                                 "Control Panel\\International", "sShortDate",
-                                 "d.M.yyyy"));
+  ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "sShortDate", "d.M.yyyy"));
   const std::int32_t when = support::Local(2000, 7, 11, 20, 37, 17);
   const std::string path = std::string(support::kWorkFolder) + "\\r.txt";
   {
@@ -115,8 +107,7 @@ TEST(FormatDateField, ReportFileUsesTheRegistrysRegionalSettings) {
     WriteDateField(&file, "LatestDate", 0, "\n");
     file.Close();
   }
-  EXPECT_EQ(prefix.Read(path),
-            "EarliestDate, #11.7.2000 8:37:17 PM#\r\nLatestDate, \r\n");
+  EXPECT_EQ(prefix.Read(path), "EarliestDate, #11.7.2000 8:37:17 PM#\r\nLatestDate, \r\n");
 }
 
 TEST(GetTitleForFile, CleansAndCutsTheTitle) {
@@ -272,8 +263,7 @@ TEST(UserSection, TwentyBuiltInAndThreeCustomCategoriesNumberedZeroToTwentyTwo) 
   support::Prefix prefix;
   CUserInfo user;
   for (int i = 0; i < 20; ++i) user.Categories.push_back({"x", " "});
-  for (const char* name : {"Gym", "Gym", "Toll"})
-    user.MiscCategories.push_back({name, 1, "#", 1.0});
+  for (const char* name : {"Gym", "Gym", "Toll"}) user.MiscCategories.push_back({name, 1, "#", 1.0});
   auto lines = support::Lines(Written([&](CReportFile* f) { user.WriteToFile(f); }));
   auto at = std::find(lines.begin(), lines.end(), "NumCategories, 23");
   ASSERT_NE(at, lines.end());
@@ -338,8 +328,7 @@ TEST_F(ExpenseLine, FieldsOfAFullItem) {
   item.Found = 2;
   item.Details = CExpenseDetails{"L", std::nullopt, "D"};
   item.Mileage = CMileage{1.5, 0.325, 98.0, 99.5};
-  EXPECT_EQ(Line(item), ", \"Gym 'A'\", \"Euro\", 0.950000, -3.250000, \"" +
-                            std::string(1021, 'z') +
+  EXPECT_EQ(Line(item), ", \"Gym 'A'\", \"Euro\", 0.950000, -3.250000, \"" + std::string(1021, 'z') +
                             "\", 0, \"F\", \"Visa;Gold\", 1, \"Personal\", 2, \"L\", , "
                             "\"D\", 1.500000, 0.325000, 98.000000, 99.500000, , , , , , "
                             "\r\n");
@@ -356,9 +345,7 @@ TEST_F(ExpenseLine, MissingSubRecordsAndOddCodesWriteEmptyFieldsAndInvalid) {
 TEST_F(ExpenseLine, CustomCategoryWithoutANameIsUnknown) {
   for (Text name : {Text(""), Text()}) {
     lunch_.Misc = CMiscCategory{name};
-    EXPECT_EQ(Line(lunch_).rfind(
-                  "#7/11/00 12:30:00 PM#, \"Unknown custom category\", , 1.000000, ", 0),
-              0u);
+    EXPECT_EQ(Line(lunch_).rfind("#7/11/00 12:30:00 PM#, \"Unknown custom category\", , 1.000000, ", 0), 0u);
   }
 }
 
@@ -369,10 +356,8 @@ TEST_F(ExpenseLine, AFailedLookupCutsTheLineShort) {
     std::string written;
     const char* error;
   } cases[] = {
-      {9, 7, &user_, "#7/11/00 12:30:00 PM#, \"Lunch\", ",
-       "Expense received with no currency on file"},
-      {9, 0, nullptr, "#7/11/00 12:30:00 PM#, \"Lunch\", ",
-       "Expense received with no currency on file"},
+      {9, 7, &user_, "#7/11/00 12:30:00 PM#, \"Lunch\", ", "Expense received with no currency on file"},
+      {9, 0, nullptr, "#7/11/00 12:30:00 PM#, \"Lunch\", ", "Expense received with no currency on file"},
       {20, 0, &user_, "#7/11/00 12:30:00 PM#, ", "Invalid category index"},
   };
   for (const Case& c : cases) {

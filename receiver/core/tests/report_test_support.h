@@ -30,8 +30,7 @@ class Prefix {
 };
 
 // What `write` puts into a fresh report file with default regional settings.
-inline std::string Written(const std::function<void(CReportFile*)>& write,
-                           plat::RegionalSettings regional = {}) {
+inline std::string Written(const std::function<void(CReportFile*)>& write, plat::RegionalSettings regional = {}) {
   const std::string path = std::string(kWorkFolder) + "\\out.txt";
   {
     CReportFile file(path, std::move(regional));
@@ -42,8 +41,7 @@ inline std::string Written(const std::function<void(CReportFile*)>& write,
 }
 
 // Local time to seconds since 1970, as the handheld's dates are converted.
-inline std::int32_t Local(int year, int month, int day, int hour, int minute,
-                          int second) {
+inline std::int32_t Local(int year, int month, int day, int hour, int minute, int second) {
   std::tm t{};
   t.tm_year = year - 1900;
   t.tm_mon = month - 1;

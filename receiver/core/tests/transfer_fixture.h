@@ -22,15 +22,12 @@ struct Expense {
   ts::ExpenseRecord record;
   std::array<std::string, ts::ExpenseTextCount> texts;  // codes 1000..1009
 
-  std::string& Text(std::int16_t code) {
-    return texts[static_cast<std::size_t>(code - ts::FirstTextCode)];
-  }
+  std::string& Text(std::int16_t code) { return texts[static_cast<std::size_t>(code - ts::FirstTextCode)]; }
 };
 
 // An expense on the given local date and time, business, in `currency`.
-inline Expense MakeExpense(std::string_view category, int year, int month, int day,
-                           int hour = 12, int minute = 0, int second = 0,
-                           std::string_view currency = "USD") {
+inline Expense MakeExpense(std::string_view category, int year, int month, int day, int hour = 12, int minute = 0,
+                           int second = 0, std::string_view currency = "USD") {
   Expense e;
   e.record.year = static_cast<std::int16_t>(year);
   e.record.month = static_cast<std::int16_t>(month);
@@ -63,8 +60,7 @@ inline ts::ResultCode WriteTransfer(const Transfer& transfer, std::string_view p
   if (rc == 0) rc = ts::WriteUserRecord(file, transfer.user);
   if (rc == 0) rc = ts::WriteReportHeaderRecord(file, transfer.header);
   for (std::size_t i = 0; rc == 0 && i < transfer.expenses.size(); ++i)
-    rc = ts::WriteExpense(file, static_cast<std::int16_t>(i),
-                          transfer.expenses[i].record, transfer.expenses[i].texts);
+    rc = ts::WriteExpense(file, static_cast<std::int16_t>(i), transfer.expenses[i].record, transfer.expenses[i].texts);
   ts::ResultCode finish = ts::FinishTransferFile(file);
   return rc != 0 ? rc : finish;
 }

@@ -25,13 +25,9 @@ class TransferImport : public ::testing::Test {
     saved_ = CUserInfo::m_PDAType;
     plat::CreateFolder("C:\\Drop");
   }
-  void TearDown() override {
-    CUserInfo::m_PDAType = saved_;
-  }
+  void TearDown() override { CUserInfo::m_PDAType = saved_; }
 
-  static std::string PathOf(std::string_view name) {
-    return "C:\\Drop\\" + std::string(name);
-  }
+  static std::string PathOf(std::string_view name) { return "C:\\Drop\\" + std::string(name); }
 
   std::uint16_t Run(const fixture::Transfer& transfer, std::string_view name = "Trip") {
     EXPECT_EQ(fixture::WriteTransfer(transfer, PathOf(name)), 0);
@@ -40,9 +36,7 @@ class TransferImport : public ::testing::Test {
   std::uint16_t RunFile(std::string_view name) {
     return ImportTransferFile(name, PathOf(name), user_, items_, report_);
   }
-  std::string Bytes(std::string_view name) {
-    return plat::test::ReadHostFile(plat::HostPath(PathOf(name)));
-  }
+  std::string Bytes(std::string_view name) { return plat::test::ReadHostFile(plat::HostPath(PathOf(name))); }
   void Rewrite(std::string_view name, const std::string& bytes) {
     plat::test::WriteHostFile(plat::HostPath(PathOf(name)), bytes);
   }
@@ -232,8 +226,12 @@ TEST_F(TransferImport, BuiltInAndCustomCategoriesByExactName) {
   auto lower = MakeExpense("lunch", 2000, 7, 11);
   lower.record.categoryIndex = 4;
   auto misc = MakeExpense("Misc.", 2000, 7, 11);  // a 20-name table entry
-  transfer.expenses = {lunch, lower, MakeExpense("Gym", 2000, 7, 12), misc,
-                       MakeExpense("Gym", 2000, 7, 13), MakeExpense("", 2000, 7, 14),
+  transfer.expenses = {lunch,
+                       lower,
+                       MakeExpense("Gym", 2000, 7, 12),
+                       misc,
+                       MakeExpense("Gym", 2000, 7, 13),
+                       MakeExpense("", 2000, 7, 14),
                        MakeExpense("Miscellaneous", 2000, 7, 15)};
   ASSERT_EQ(Run(transfer), 0);
 
@@ -253,8 +251,7 @@ TEST_F(TransferImport, BuiltInAndCustomCategoriesByExactName) {
     EXPECT_DOUBLE_EQ(entry.PerDiem, 1.0);
   }
   EXPECT_EQ(misc_entries, (std::vector<std::pair<std::string, int>>{
-                              {"lunch", 1}, {"Gym", 2}, {"Gym", 3}, {"", 4},
-                              {"Miscellaneous", 5}}));
+                              {"lunch", 1}, {"Gym", 2}, {"Gym", 3}, {"", 4}, {"Miscellaneous", 5}}));
   ASSERT_EQ(user_->Categories.size(), 20u);
   EXPECT_EQ(user_->Categories[7].Name, "Grocery");
   EXPECT_EQ(user_->Categories[7].Num, " ");
@@ -356,8 +353,10 @@ class EasternTime : public ::testing::Test {
     tzset();
   }
   void TearDown() override {
-    if (saved_) setenv("TZ", saved_->c_str(), 1);
-    else unsetenv("TZ");
+    if (saved_)
+      setenv("TZ", saved_->c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
   std::optional<std::string> saved_;
@@ -369,8 +368,8 @@ TEST_F(EasternTime, HandheldDatesAreLocalTimeWithDaylightSavingAsTheDateHasIt) {
     std::int32_t utc;     // seconds since 1970 UTC
     const char* written;  // the report file's date field, default settings
   } cases[] = {
-      {2000, 7, 11, 20, 37, 17, 963362237, "#7/11/00 8:37:17 PM#"},   // EDT, UTC-4
-      {2000, 1, 10, 20, 37, 17, 947554637, "#1/10/00 8:37:17 PM#"},   // EST, UTC-5
+      {2000, 7, 11, 20, 37, 17, 963362237, "#7/11/00 8:37:17 PM#"},  // EDT, UTC-4
+      {2000, 1, 10, 20, 37, 17, 947554637, "#1/10/00 8:37:17 PM#"},  // EST, UTC-5
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);

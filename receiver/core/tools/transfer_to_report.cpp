@@ -27,14 +27,16 @@ namespace {
 const plat::CliProgram kProgram{
     .name = "transfer-to-report",
     .synopsis = {"TRANSFERFILE WORKFOLDER"},
-    .summary = "Imports one transfer file as the receiver does (with the prefix's regional\n"
-               "settings) and writes its expense report file into WORKFOLDER's \"Expense\n"
-               "Reports\" folder, made when missing; prints the report file's path. Both\n"
-               "arguments are host paths or platform paths such as \"C:\\Reports\".",
+    .summary =
+        "Imports one transfer file as the receiver does (with the prefix's regional\n"
+        "settings) and writes its expense report file into WORKFOLDER's \"Expense\n"
+        "Reports\" folder, made when missing; prints the report file's path. Both\n"
+        "arguments are host paths or platform paths such as \"C:\\Reports\".",
     .minOperands = 2,
     .maxOperands = 2,
-    .exitStatus = "0 when the report file is written, 1 when the import or the writing\n"
-                  "failed (the reason on standard error), 2 for a wrong command line.",
+    .exitStatus =
+        "0 when the report file is written, 1 when the import or the writing\n"
+        "failed (the reason on standard error), 2 for a wrong command line.",
 };
 
 bool IsPlatformPath(std::string_view path) {
@@ -65,14 +67,10 @@ int main(int argc, char** argv) {
   // Left for the process's end to take away: freeing a report's thousands
   // of items one by one costs more than the rest of the exit.
   static CExpenseDocument& document = *new CExpenseDocument;
-  std::uint16_t status =
-      document.ImportTransferFile(FileNameOf(transferPath), transferPath);
+  std::uint16_t status = document.ImportTransferFile(FileNameOf(transferPath), transferPath);
   if (status != 0) {
-    auto message = ts::MainErrorText(static_cast<std::int16_t>(status),
-                                     ts::ReceiverStringTable());
-    std::cerr << plat::Cp1252ToUtf8(message.value_or("Import failed with code " +
-                                                     std::to_string(status)))
-              << '\n';
+    auto message = ts::MainErrorText(static_cast<std::int16_t>(status), ts::ReceiverStringTable());
+    std::cerr << plat::Cp1252ToUtf8(message.value_or("Import failed with code " + std::to_string(status))) << '\n';
     return plat::kExitFailure;
   }
   try {

@@ -31,7 +31,8 @@ std::string Report(int seed) {
   for (int i = 0; i < 40; ++i) {
     ExpenseLine e;
     const int day = i * 59 / 40;  // over March and April, in date order
-    e.date = "#" + std::to_string(day < 31 ? 3 : 4) + "/" + std::to_string(day < 31 ? day + 1 : day - 30) + "/99 9:00:00 AM#";
+    e.date = "#" + std::to_string(day < 31 ? 3 : 4) + "/" + std::to_string(day < 31 ? day + 1 : day - 30) +
+             "/99 9:00:00 AM#";
     e.category = kinds[(i + seed) % 7];
     e.amount = std::to_string(3 + (i * 17 + seed) % 90) + ".250000";
     e.description = "Item " + std::to_string(i + 1);
@@ -105,8 +106,8 @@ TEST_F(OfficeBatchTest, ABatchOnSharedOfficesMakesWhatRunsAloneMake) {
   fs::create_directories(alone);
   for (const char* title : {"Spring trip", "April fair"}) {
     for (const char* name : kScripts) {
-      const plat::ProgramRun run =
-          plat::RunProgram(plat::PlatformPath(scripts_ + "/" + name + ".exe"), {title}, plat::PlatformPath(scripts_), 600);
+      const plat::ProgramRun run = plat::RunProgram(plat::PlatformPath(scripts_ + "/" + name + ".exe"), {title},
+                                                    plat::PlatformPath(scripts_), 600);
       ASSERT_EQ(run.exitStatus, 0) << name << " on " << title << ": " << run.errorOutput;
       for (const char* extension : {".xlsx", ".pdf"}) {
         const std::string file = std::string(title) + " - " + name + extension;
@@ -162,9 +163,11 @@ TEST_F(OfficeBatchTest, AnOfficeKilledDuringABatchFailsThatRunAndTheNextGetsANew
   std::string out, err;
   const int status = Batch("--script Monthly --script OfficeKiller --script Odometer 'Spring trip'", out, err);
   EXPECT_EQ(status, 1) << out << err;
-  EXPECT_NE(out.find("Monthly on \"Spring trip\": saved Spring trip - Monthly.xlsx and .pdf"), std::string::npos) << out;
+  EXPECT_NE(out.find("Monthly on \"Spring trip\": saved Spring trip - Monthly.xlsx and .pdf"), std::string::npos)
+      << out;
   EXPECT_NE(out.find("OfficeKiller on \"Spring trip\": failed: ended with exit status 1"), std::string::npos) << out;
-  EXPECT_NE(out.find("Odometer on \"Spring trip\": saved Spring trip - Odometer.xlsx and .pdf"), std::string::npos) << out;
+  EXPECT_NE(out.find("Odometer on \"Spring trip\": saved Spring trip - Odometer.xlsx and .pdf"), std::string::npos)
+      << out;
   EXPECT_NE(err.find("3 runs, 2 saved, on 2 offices"), std::string::npos) << err;
 }
 

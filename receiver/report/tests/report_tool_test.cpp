@@ -56,11 +56,16 @@ class ReportToolTest : public ::testing::Test {
 TEST_F(ReportToolTest, RunsEachScriptOnEachReportWithProgressAndSaysWhatEachSaved) {
   const Outcome o = Run("--script Alpha --script beta One Two");  // names without regard to case
   EXPECT_EQ(o.status, 0) << o.out << o.err;
-  EXPECT_EQ(o.out,
-            "Alpha on \"One\": saved One - Alpha.xlsx and .pdf in " + reports_ + "\n"
-            "Beta on \"One\": saved One - Beta.xlsx and .pdf in " + reports_ + "\n"
-            "Alpha on \"Two\": saved Two - Alpha.xlsx and .pdf in " + reports_ + "\n"
-            "Beta on \"Two\": saved Two - Beta.xlsx and .pdf in " + reports_ + "\n");
+  EXPECT_EQ(o.out, "Alpha on \"One\": saved One - Alpha.xlsx and .pdf in " + reports_ +
+                       "\n"
+                       "Beta on \"One\": saved One - Beta.xlsx and .pdf in " +
+                       reports_ +
+                       "\n"
+                       "Alpha on \"Two\": saved Two - Alpha.xlsx and .pdf in " +
+                       reports_ +
+                       "\n"
+                       "Beta on \"Two\": saved Two - Beta.xlsx and .pdf in " +
+                       reports_ + "\n");
   EXPECT_EQ(o.err.rfind("tallystrand-report: run 1 of 4: Alpha on \"One\"\n"
                         "tallystrand-report: run 2 of 4: Beta on \"One\"\n"
                         "tallystrand-report: run 3 of 4: Alpha on \"Two\"\n"
@@ -85,7 +90,8 @@ TEST_F(ReportToolTest, AFailedRunIsSaidWithItsMessagesAndTheOthersGoOn) {
             "FailGamma on \"One\": failed: ended with exit status 1\n"
             "    Error sending to Excel: Failed on purpose for One\n"
             "QuietDelta on \"One\": failed: it saved no workbook\n"
-            "Alpha on \"One\": saved One - Alpha.xlsx and .pdf in " + reports_ + "\n");
+            "Alpha on \"One\": saved One - Alpha.xlsx and .pdf in " +
+                reports_ + "\n");
   // An older workbook of that name is no proof of this run.
   plat::test::WriteHostFile(reports_ + "/One - QuietDelta.xlsx", "old");
   EXPECT_EQ(Run("--script QuietDelta One").status, 1);
@@ -98,7 +104,8 @@ TEST_F(ReportToolTest, ARunWhoseOptionsSelectNothingIsDoneWithNothingToSave) {
             "EmptyEpsilon on \"One\": nothing to save\n"
             "    EmptyEpsilon: No expense of the report \"One\" is selected by UseExpenses=ALL and "
             "UseExpenseType=PERSONAL-ALL (EmptyEpsilon.dat): no workbook was made.\n"
-            "Alpha on \"One\": saved One - Alpha.xlsx and .pdf in " + reports_ + "\n");
+            "Alpha on \"One\": saved One - Alpha.xlsx and .pdf in " +
+                reports_ + "\n");
   EXPECT_FALSE(fs::exists(reports_ + "/One - EmptyEpsilon.xlsx"));
 }
 
@@ -129,7 +136,8 @@ TEST_F(ReportToolTest, WrongCallsRunNothing) {
     std::string err;  // a part of what it says on standard error
   } cases[] = {
       {"--script Alpha One Three", 1, "no report \"Three\""},
-      {"--script Omega One", 1, "no script \"Omega\" is installed (installed: Alpha, Beta, EmptyEpsilon, FailGamma, QuietDelta)"},
+      {"--script Omega One", 1,
+       "no script \"Omega\" is installed (installed: Alpha, Beta, EmptyEpsilon, FailGamma, QuietDelta)"},
       {"--bogus One", 2, "unknown or ambiguous option '--bogus'"},
       {"--script", 2, "option '--script' needs an argument"},
       {"--format docx One", 2, "--format takes a list of xlsx, pdf and csv"},

@@ -59,17 +59,15 @@ const char* YesNo(bool value) { return value ? "Yes" : "No"; }
 std::string Row(const Expense& e) {
   // Odometer readings mean something only for mileage; other expenses carry
   // zeros there.
-  const bool mileage = e.Category == "Mileage" || e.Miles != 0 || e.RatePerMile != 0 || e.OdometerStart != 0 ||
-                       e.OdometerEnd != 0;
+  const bool mileage =
+      e.Category == "Mileage" || e.Miles != 0 || e.RatePerMile != 0 || e.OdometerStart != 0 || e.OdometerEnd != 0;
   auto reading = [&](double v) { return mileage ? NumberField(v) : std::string(); };
   const std::string fields[] = {
-      IsoDate(e.ExpenseDate),        TextField(e.Category),       Fixed4Field(e.Amount),
-      HomeAmountField(e),            TextField(e.Currency),       NumberField(e.ExchangeRate),
-      TextField(e.PaymentType),      TextField(e.Description),    TextField(e.DetailLocation),
-      TextField(e.DetailDescription), TextField(e.Folder),        TextField(e.DetailName),
-      TextField(e.ExpenseType),      YesNo(e.CompanyPaid),        YesNo(e.HasReceipt),
-      reading(e.Miles),              reading(e.RatePerMile),      reading(e.OdometerStart),
-      reading(e.OdometerEnd)};
+      IsoDate(e.ExpenseDate),      TextField(e.Category),          Fixed4Field(e.Amount),    HomeAmountField(e),
+      TextField(e.Currency),       NumberField(e.ExchangeRate),    TextField(e.PaymentType), TextField(e.Description),
+      TextField(e.DetailLocation), TextField(e.DetailDescription), TextField(e.Folder),      TextField(e.DetailName),
+      TextField(e.ExpenseType),    YesNo(e.CompanyPaid),           YesNo(e.HasReceipt),      reading(e.Miles),
+      reading(e.RatePerMile),      reading(e.OdometerStart),       reading(e.OdometerEnd)};
   std::string row;
   for (const auto& field : fields) {
     if (&field != fields) row += ',';
@@ -124,8 +122,7 @@ CsvTable ReportToCsv(std::string reportContent, const DateRange& range) {
   CsvTable table;
   table.text = std::string(kHeader) + "\r\n";
   while (!gState.reportFile->OnlyLineEndsLeft()) {
-    if (!ReadExpense())
-      throw ScriptError("expense line " + std::to_string(table.expenses + 1) + " cannot be read");
+    if (!ReadExpense()) throw ScriptError("expense line " + std::to_string(table.expenses + 1) + " cannot be read");
     ++table.expenses;
     if (!range.Contains(gState.expense.ExpenseDate)) continue;
     table.text += Row(gState.expense);

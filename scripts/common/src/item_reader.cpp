@@ -126,7 +126,7 @@ std::optional<std::int64_t> ParseFixed4(const std::string& text) {
     if (tooBig()) return std::nullopt;
   }
   int places = 0;
-  int firstDropped = -1;    // first digit beyond four places
+  int firstDropped = -1;     // first digit beyond four places
   bool restNonZero = false;  // any non-zero digit after that one
   if (i < text.size() && text[i] == '.') {
     ++i;

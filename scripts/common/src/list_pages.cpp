@@ -77,13 +77,19 @@ std::string ValueText(const Value& v) {
 
 std::string DistanceOrPaymentText(const Expense& e) {
   if (e.Category != "Mileage") return e.PaymentType;
-  return plat::FormatGeneralNumber(e.Miles, Regional()) + " " + ValueText(gState.HeaderValues[ts::report::kDistanceLabelShort]);
+  return plat::FormatGeneralNumber(e.Miles, Regional()) + " " +
+         ValueText(gState.HeaderValues[ts::report::kDistanceLabelShort]);
 }
 
 std::vector<RowCell> ListTextCells(const Expense& e) {
-  return {{2, Value(e.TrailingText)},      {3, Value(e.Category)},       {4, Value(e.Description)},
-          {5, Value(e.Folder)},            {6, Value(DistanceOrPaymentText(e))}, {7, Value(e.DetailLocation)},
-          {8, Value(e.DetailName)},        {10, Value(e.DetailDescription)}};
+  return {{2, Value(e.TrailingText)},
+          {3, Value(e.Category)},
+          {4, Value(e.Description)},
+          {5, Value(e.Folder)},
+          {6, Value(DistanceOrPaymentText(e))},
+          {7, Value(e.DetailLocation)},
+          {8, Value(e.DetailName)},
+          {10, Value(e.DetailDescription)}};
 }
 
 }  // namespace script

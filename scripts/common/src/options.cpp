@@ -105,8 +105,7 @@ std::optional<std::string> ParseOptionLine(const std::string& line, const std::s
 }
 
 std::optional<std::string> GetOptionValue(const std::string& line, const std::string& name,
-                                          const std::optional<std::string>& allowed1,
-                                          const std::string& allowed2) {
+                                          const std::optional<std::string>& allowed1, const std::string& allowed2) {
   auto value = ParseOptionLine(line, name);
   if (value && allowed1 && *value != *allowed1 && *value != allowed2) {
     ShowScriptMessage("Invalid value for " + name + " parameter - bypassed");
@@ -145,8 +144,7 @@ void ReadOptions(const std::string& optionsFileName) {
 }
 
 void SetFirstDayOfWeek(const std::string& text) {
-  static const char* const kDays[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY",
-                                      "THURSDAY", "FRIDAY", "SATURDAY"};
+  static const char* const kDays[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
   gState.FirstDayOfWeek = 2;
   for (int i = 0; i < 7; ++i)
     if (text == kDays[i]) gState.FirstDayOfWeek = i + 1;

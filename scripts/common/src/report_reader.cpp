@@ -178,8 +178,8 @@ void ReportUnconvertibleAmount(const char* reason) {
   if (gState.rateErrorReported == gState.expenseNumber) return;
   gState.rateErrorReported = gState.expenseNumber;
   const Expense& e = gState.expense;
-  ShowScriptMessage("Expense " + std::to_string(gState.expenseNumber) + " (" + ShortDateText(e.ExpenseDate) +
-                    ", " + RTrim(e.Category) + ", \"" + Trim(e.Description) + "\") " + reason +
+  ShowScriptMessage("Expense " + std::to_string(gState.expenseNumber) + " (" + ShortDateText(e.ExpenseDate) + ", " +
+                    RTrim(e.Category) + ", \"" + Trim(e.Description) + "\") " + reason +
                     "; its amount cannot be converted to the home currency and is counted as 0.");
 }
 
@@ -201,8 +201,8 @@ void OpenReportFile() {
     ReadReportText(LoadFile(path));
   } catch (const ScriptError& e) {
     gState.reportFile.reset();
-    plat::ShowMessageBox(nullptr, std::string(e.what()) + "\r\n" + path, "Error opening Expense Report file: ",
-                         plat::MbIcon::Error);
+    plat::ShowMessageBox(nullptr, std::string(e.what()) + "\r\n" + path,
+                         "Error opening Expense Report file: ", plat::MbIcon::Error);
     throw ScriptEnd{};
   }
 }
@@ -313,8 +313,10 @@ std::string AppendWithComma(const std::optional<std::string>& a, const std::opti
   std::string r = a ? Trim(*a) : std::string{};
   if (b) {
     const std::string trimmed = Trim(*b);
-    if (!r.empty() && !trimmed.empty()) r += ", " + trimmed;
-    else if (!trimmed.empty()) r = trimmed;
+    if (!r.empty() && !trimmed.empty())
+      r += ", " + trimmed;
+    else if (!trimmed.empty())
+      r = trimmed;
   }
   return r;
 }

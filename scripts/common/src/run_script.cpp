@@ -47,9 +47,9 @@ void EndWithNothingSelected(const ScriptInfo& info) {
 std::string NothingSelectedText(const std::string& reportFileName, const std::string& optionsFile) {
   std::string title = reportFileName;
   if (title.size() >= 4 && title.compare(title.size() - 4, 4, ".txt") == 0) title.resize(title.size() - 4);
-  return "No expense of the report \"" + title + "\" is selected by UseExpenses=" +
-         gState.UseExpenses.value_or("") + " and UseExpenseType=" + gState.UseExpenseType.value_or("") + " (" +
-         optionsFile + std::string(kNothingSelectedEnding);
+  return "No expense of the report \"" + title + "\" is selected by UseExpenses=" + gState.UseExpenses.value_or("") +
+         " and UseExpenseType=" + gState.UseExpenseType.value_or("") + " (" + optionsFile +
+         std::string(kNothingSelectedEnding);
 }
 
 int RunReportScript(int argc, char** argv, const ScriptInfo& info, const std::function<void()>& work) {

@@ -80,9 +80,9 @@ excel::Worksheet StartWeekSheet(WeekSheetNamer& namer, const ScriptDate& d, int 
 std::string FirstCurrencyName() { return gState.Currencies.empty() ? "" : Trim(gState.Currencies.front().name); }
 
 bool IsOtherCategory(const std::string& category) {
-  static const char* const kOwnPlace[] = {"Mileage", "Taxi",      "Parking", "Rental", "Fares",
-                                          "Lodging", "Breakfast", "Lunch",   "Dinner", "Phone",
-                                          "Entertainment", "Fuel", "Snack",  "Supplies", "Tips"};
+  static const char* const kOwnPlace[] = {"Mileage",       "Taxi",      "Parking", "Rental",   "Fares",
+                                          "Lodging",       "Breakfast", "Lunch",   "Dinner",   "Phone",
+                                          "Entertainment", "Fuel",      "Snack",   "Supplies", "Tips"};
   const std::string name = RTrim(category);
   if (name == "Miscellaneous") return true;
   for (const char* own : kOwnPlace)
@@ -90,9 +90,7 @@ bool IsOtherCategory(const std::string& category) {
   return true;
 }
 
-bool SameCurrency(const std::string& a, const std::string& b) {
-  return plat::EqualAsciiNoCase(a, b);
-}
+bool SameCurrency(const std::string& a, const std::string& b) { return plat::EqualAsciiNoCase(a, b); }
 
 bool ForeignRateList::TakeNewPair(const std::string& currency, double rate) {
   if (SameCurrency(currency, firstCurrency_)) return false;
@@ -117,9 +115,7 @@ void WeekSum::Add(double amount) {
   fixed4_ = sum;
 }
 
-double WeekSum::Value() const {
-  return kind_ == Kind::Double ? double_ : static_cast<double>(fixed4_) / 10000.0;
-}
+double WeekSum::Value() const { return kind_ == Kind::Double ? double_ : static_cast<double>(fixed4_) / 10000.0; }
 
 // ---- the week loop
 

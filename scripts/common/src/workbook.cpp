@@ -54,8 +54,8 @@ void OpenExcel(const std::string& templateFileName) {
   // The user saves an attended workbook: the office's Save dialog starts
   // where the unattended save puts it, under the same name, as .xlsx.
   if (!plat::IsUnattended())
-    app.ActiveWorkbook().ProposeSave({gState.BaseFolder + "Expense Reports",
-                                      SavedReportName(gState.ReportFileName, gState.scriptName) + ".xlsx"});
+    app.ActiveWorkbook().ProposeSave(
+        {gState.BaseFolder + "Expense Reports", SavedReportName(gState.ReportFileName, gState.scriptName) + ".xlsx"});
   app.ActiveWindow().SetWindowState(excel::XlWindowState::Maximized);
 }
 
@@ -72,8 +72,7 @@ excel::Worksheet CopyTemplateSheet() {
 void HideTemplateSheet() {
   try {
     TemplateSheet().SetVisible(excel::XlSheetVisibility::VeryHidden);
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 void FinishWorkbook() {
@@ -99,8 +98,7 @@ excel::Variant CellText(const std::string& text) {
 excel::Variant ToVariant(const Value& v) {
   if (const auto* t = std::get_if<std::string>(&v)) return CellText(*t);
   if (const auto* n = std::get_if<double>(&v)) return excel::Variant(*n);
-  if (const auto* d = std::get_if<ScriptDate>(&v))
-    return excel::Variant::Date(static_cast<double>(DateToSerial(*d)));
+  if (const auto* d = std::get_if<ScriptDate>(&v)) return excel::Variant::Date(static_cast<double>(DateToSerial(*d)));
   return excel::Variant();
 }
 
@@ -164,10 +162,14 @@ void WriteLatestDate(const ScriptDate& d, const std::optional<excel::Worksheet>&
 
 std::int16_t PutRowValue(const Value& v, std::int16_t r, std::int16_t b, std::int16_t k) {
   bool act;
-  if (const auto* t = std::get_if<std::string>(&v)) act = !t->empty();
-  else if (const auto* n = std::get_if<double>(&v)) act = *n != 0;
-  else if (const auto* d = std::get_if<ScriptDate>(&v)) act = DateToSerial(*d) != 0;  // the zero date is 0
-  else act = false;
+  if (const auto* t = std::get_if<std::string>(&v))
+    act = !t->empty();
+  else if (const auto* n = std::get_if<double>(&v))
+    act = *n != 0;
+  else if (const auto* d = std::get_if<ScriptDate>(&v))
+    act = DateToSerial(*d) != 0;  // the zero date is 0
+  else
+    act = false;
   if (act) {
     const std::int16_t column = CheckedInt16(b + k);
     ExcelApp().ActiveSheet().Rows(r).Columns(column).SetValue(ToVariant(v));

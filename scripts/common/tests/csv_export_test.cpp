@@ -25,8 +25,8 @@ TEST(CsvDateTest, IsoDatesBothWays) {
   EXPECT_EQ(IsoDate({1999, 3, 2}), "1999-03-02");
   EXPECT_EQ(IsoDate(ScriptDate{}), "");  // no date
   EXPECT_EQ(ParseIsoDate("2000-02-29"), (ScriptDate{2000, 2, 29}));
-  for (const char* bad : {"1999-02-29", "1999-13-01", "1999-00-10", "1999-3-2", "99-03-02", "1999/03/02",
-                          "1999-03-02x", "", "abcd-ef-gh"})
+  for (const char* bad : {"1999-02-29", "1999-13-01", "1999-00-10", "1999-3-2", "99-03-02", "1999/03/02", "1999-03-02x",
+                          "", "abcd-ef-gh"})
     EXPECT_FALSE(ParseIsoDate(bad)) << bad;
 }
 

@@ -24,7 +24,8 @@ void Check(bool condition, const char* what) {
 std::string FourPlaces(std::int64_t fixed4) {
   const bool negative = fixed4 < 0;
   // The magnitude as unsigned, so that the smallest value has one too.
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(fixed4) : static_cast<std::uint64_t>(fixed4);
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(fixed4) : static_cast<std::uint64_t>(fixed4);
   char text[48];
   std::snprintf(text, sizeof text, "%s%llu.%04llu", negative ? "-" : "",
                 static_cast<unsigned long long>(magnitude / 10000), static_cast<unsigned long long>(magnitude % 10000));
@@ -50,9 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& t = item->text;
     Check(t.empty() || input.find(t) != std::string::npos, "an item is a text of the input");
     switch (item->kind) {
-      case ItemKind::Empty: Check(t.empty(), "an empty item has no text"); break;
-      case ItemKind::Quoted: Check(t.find('"') == std::string::npos, "a quoted text ends at its quote"); break;
-      case ItemKind::Date: Check(t.find('#') == std::string::npos, "a date text ends at its mark"); break;
+      case ItemKind::Empty:
+        Check(t.empty(), "an empty item has no text");
+        break;
+      case ItemKind::Quoted:
+        Check(t.find('"') == std::string::npos, "a quoted text ends at its quote");
+        break;
+      case ItemKind::Date:
+        Check(t.find('#') == std::string::npos, "a date text ends at its mark");
+        break;
       case ItemKind::Bare:
         Check(!t.empty() && t.find_first_of(",\r\n") == std::string::npos, "a bare item holds no separator");
         Check(t.back() != ' ' && t.back() != '\t', "a bare item has no trailing blanks");

@@ -45,13 +45,20 @@ TEST(ListPagesTest, RowsAtThePartBoundariesAndTheNextPage) {
     long row;
   };
   const Case cases[] = {
-      {&kPersonal, 1, 1, "Expenses", 14},         {&kPersonal, 40, 1, "Expenses", 53},
-      {&kPersonal, 41, 1, "Expenses", 59},        {&kPersonal, 88, 1, "Expenses", 106},
-      {&kPersonal, 89, 2, "Expenses- 2", 14},     {&kPersonal, 177, 3, "Expenses- 3", 14},
-      {&kOdometer, 37, 1, "Odometer", 50},        {&kOdometer, 38, 1, "Odometer", 57},
-      {&kOdometer, 86, 1, "Odometer", 105},       {&kOdometer, 87, 2, "Odometer- 2", 14},
-      {&kOdometer, 124, 2, "Odometer- 2", 57},    {&kTradeledger, 40, 1, "Expense Report", 53},
-      {&kTradeledger, 41, 1, "Expense Report", 59}, {&kTradeledger, 88, 1, "Expense Report", 106},
+      {&kPersonal, 1, 1, "Expenses", 14},
+      {&kPersonal, 40, 1, "Expenses", 53},
+      {&kPersonal, 41, 1, "Expenses", 59},
+      {&kPersonal, 88, 1, "Expenses", 106},
+      {&kPersonal, 89, 2, "Expenses- 2", 14},
+      {&kPersonal, 177, 3, "Expenses- 3", 14},
+      {&kOdometer, 37, 1, "Odometer", 50},
+      {&kOdometer, 38, 1, "Odometer", 57},
+      {&kOdometer, 86, 1, "Odometer", 105},
+      {&kOdometer, 87, 2, "Odometer- 2", 14},
+      {&kOdometer, 124, 2, "Odometer- 2", 57},
+      {&kTradeledger, 40, 1, "Expense Report", 53},
+      {&kTradeledger, 41, 1, "Expense Report", 59},
+      {&kTradeledger, 88, 1, "Expense Report", 106},
       {&kTradeledger, 89, 2, "Expense Report- 2", 14},
   };
   for (const Case& c : cases) {
@@ -106,7 +113,7 @@ TEST_F(DistanceTextTest, MileageShowsDistanceAndShortLabelOthersThePaymentMethod
     const char* text;
   };
   const Case cases[] = {
-      {"Mileage", 125.5, "125,5 mi"}, {"Mileage", 120, "120 mi"}, {"Mileage", 0, "0 mi"},
+      {"Mileage", 125.5, "125,5 mi"}, {"Mileage", 120, "120 mi"},  {"Mileage", 0, "0 mi"},
       {"mileage", 125.5, "Visa"},     {"Mileage ", 125.5, "Visa"}, {"Taxi", 125.5, "Visa"},
   };
   for (const Case& c : cases) {

@@ -102,8 +102,10 @@ class ListRunFixture : public ScriptRunFixture, public ::testing::WithParamInter
     EXPECT_TRUE(PdfPageText(pdf, pageCount + 1).empty()) << "more than " << pageCount << " pages";
     for (const PrintedPage& page : pages) {
       const std::string text = PdfPageText(pdf, page.number);
-      for (const std::string& t : page.shows) EXPECT_NE(text.find(t), std::string::npos) << t << " on page " << page.number;
-      for (const std::string& t : page.lacks) EXPECT_EQ(text.find(t), std::string::npos) << t << " on page " << page.number;
+      for (const std::string& t : page.shows)
+        EXPECT_NE(text.find(t), std::string::npos) << t << " on page " << page.number;
+      for (const std::string& t : page.lacks)
+        EXPECT_EQ(text.find(t), std::string::npos) << t << " on page " << page.number;
     }
   }
 

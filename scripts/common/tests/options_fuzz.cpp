@@ -20,9 +20,7 @@ void Check(bool condition, const char* what) {
   }
 }
 
-bool OneOf(const std::optional<std::string>& v, const char* a, const char* b) {
-  return !v || *v == a || *v == b;
-}
+bool OneOf(const std::optional<std::string>& v, const char* a, const char* b) { return !v || *v == a || *v == b; }
 
 }  // namespace
 
@@ -33,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InitHeaderKeys();
   std::string text(reinterpret_cast<const char*>(data), size);
   // Random bytes seldom start with a name; give some inputs one.
-  static const char* const kNames[] = {"UseExpenses", "UseExpenseType", "FirstDayOfWeek", "UseWhichCurrency",
-                                       "City", "CityLabel", "MileageReimbursementRate"};
+  static const char* const kNames[] = {"UseExpenses", "UseExpenseType", "FirstDayOfWeek",          "UseWhichCurrency",
+                                       "City",        "CityLabel",      "MileageReimbursementRate"};
   if (size > 0 && data[0] % 2) text = std::string(kNames[data[0] % 7]) + text;
   ReadOptionsText(text);
   Check(OneOf(gState.UseExpenses, "ALL", "SELECTED"), "UseExpenses");

@@ -129,15 +129,45 @@ TEST_P(ReceiverReportTest, ReadsBackWhatTheReceiverWrote) {
   EXPECT_EQ(gState.FormatVersion, 3);
 
   const std::string s = "";
-  const std::vector<Value> header = {
-      std::string("Expense"), 250.0, std::string("Back 'Bay';side"), std::string("Sales visit"), 0.0, 1.0, 4.0,
-      ScriptDate{2000, 7, 11}, ScriptDate{2000, 7, 13}, std::string("Null"), std::string("Null"),
-      std::string("Null"), 4.0, std::string("Ann Smith"), std::string("Acme"), EmptyValue{},
-      std::string("1 Main St"), std::string("Springfield"), std::string("IL"), std::string("62701"),
-      std::string("555-0100"), std::string("555-0101"), std::string("E42"), std::string("MS 7"),
-      std::string("ann@acme.example"), std::string("East"), s, s, s, s, 1.0, std::string("Miles"),
-      std::string("mi"), std::string("City"), std::string("State"), std::string("ZIP"), 0.31,
-      std::string("US Dollar"), std::string("Project")};
+  const std::vector<Value> header = {std::string("Expense"),
+                                     250.0,
+                                     std::string("Back 'Bay';side"),
+                                     std::string("Sales visit"),
+                                     0.0,
+                                     1.0,
+                                     4.0,
+                                     ScriptDate{2000, 7, 11},
+                                     ScriptDate{2000, 7, 13},
+                                     std::string("Null"),
+                                     std::string("Null"),
+                                     std::string("Null"),
+                                     4.0,
+                                     std::string("Ann Smith"),
+                                     std::string("Acme"),
+                                     EmptyValue{},
+                                     std::string("1 Main St"),
+                                     std::string("Springfield"),
+                                     std::string("IL"),
+                                     std::string("62701"),
+                                     std::string("555-0100"),
+                                     std::string("555-0101"),
+                                     std::string("E42"),
+                                     std::string("MS 7"),
+                                     std::string("ann@acme.example"),
+                                     std::string("East"),
+                                     s,
+                                     s,
+                                     s,
+                                     s,
+                                     1.0,
+                                     std::string("Miles"),
+                                     std::string("mi"),
+                                     std::string("City"),
+                                     std::string("State"),
+                                     std::string("ZIP"),
+                                     0.31,
+                                     std::string("US Dollar"),
+                                     std::string("Project")};
   for (int slot = 0; slot < kHeaderSlots; ++slot) EXPECT_EQ(gState.HeaderValues[slot], header[slot]) << "slot " << slot;
 
   ASSERT_EQ(gState.Currencies.size(), 2u);
@@ -204,8 +234,7 @@ INSTANTIATE_TEST_SUITE_P(DateOrders, ReceiverReportTest,
 // over the whole range of the system's times. An undated expense (time 0)
 // is left out, with a message naming it.
 TEST_F(ScriptFixture, DatesAcrossTheCenturiesReadBackAsWritten) {
-  const ScriptDate dates[] = {{1970, 1, 2}, {1999, 12, 31}, {2000, 1, 1}, {2029, 12, 31},
-                              {2030, 1, 1}, {2037, 12, 31}};
+  const ScriptDate dates[] = {{1970, 1, 2}, {1999, 12, 31}, {2000, 1, 1}, {2029, 12, 31}, {2030, 1, 1}, {2037, 12, 31}};
   CExpenseDocument doc;
   FillDocument(doc);
   doc.m_ExpenseItems.clear();
@@ -228,8 +257,8 @@ TEST_F(ScriptFixture, DatesAcrossTheCenturiesReadBackAsWritten) {
     EXPECT_EQ(gState.expense.ExpenseDate, d);
   }
   EXPECT_FALSE(ReadNextSelectedExpense());
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
-                                "Expense 1 (Parking, \"\") has no date and is left out of the workbook."}));
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{"Expense 1 (Parking, \"\") has no date and is left out of the workbook."}));
 }
 
 TEST_F(ScriptFixture, EmptyReportFromTheReceiver) {

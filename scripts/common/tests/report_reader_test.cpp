@@ -30,9 +30,9 @@ class ReaderTest : public ScriptFixture {
 TEST(ItemReaderTest, SplitsItemsAcrossCommasAndLineEnds) {
   ItemReader r("a ,  \"b, c\" , #1/2/03#,,\r\n  12.5  \r\"x\"junk,last,\n\nend,");
   const std::vector<std::pair<ItemKind, std::string>> expected = {
-      {ItemKind::Bare, "a"},  {ItemKind::Quoted, "b, c"}, {ItemKind::Date, "1/2/03"}, {ItemKind::Empty, ""},
-      {ItemKind::Empty, ""},  {ItemKind::Bare, "12.5"},   {ItemKind::Quoted, "x"},    {ItemKind::Bare, "last"},
-      {ItemKind::Empty, ""},  {ItemKind::Empty, ""},      {ItemKind::Bare, "end"},    {ItemKind::Empty, ""}};
+      {ItemKind::Bare, "a"}, {ItemKind::Quoted, "b, c"}, {ItemKind::Date, "1/2/03"}, {ItemKind::Empty, ""},
+      {ItemKind::Empty, ""}, {ItemKind::Bare, "12.5"},   {ItemKind::Quoted, "x"},    {ItemKind::Bare, "last"},
+      {ItemKind::Empty, ""}, {ItemKind::Empty, ""},      {ItemKind::Bare, "end"},    {ItemKind::Empty, ""}};
   for (const auto& [kind, text] : expected) {
     const auto item = r.Next();
     ASSERT_TRUE(item);
@@ -55,11 +55,23 @@ TEST(ItemReaderTest, QuotedTextRunsAcrossLineEndsAndSkipLineTakesWholeLines) {
 
 TEST(FixedPointTest, ParsesDecimalTextExactlyWithTiesToEven) {
   const std::vector<std::pair<const char*, std::optional<std::int64_t>>> cases = {
-      {"12.500000", 125000},   {"10.005000", 100050}, {"0.00005", 0},         {"0.00015", 2},
-      {"0.000150001", 2},      {"0.000149999", 1},    {"-0.00015", -2},       {"-3.250000", -32500},
-      {"7", 70000},            {"1e3", 10000000},     {".5", 5000},           {"abc", std::nullopt},
-      {"", std::nullopt},      {"1.2.3", std::nullopt}, {"922337203685477.5807", INT64_MAX},
-      {"922337203685477.5808", std::nullopt}, {"99999999999999999999999", std::nullopt}};
+      {"12.500000", 125000},
+      {"10.005000", 100050},
+      {"0.00005", 0},
+      {"0.00015", 2},
+      {"0.000150001", 2},
+      {"0.000149999", 1},
+      {"-0.00015", -2},
+      {"-3.250000", -32500},
+      {"7", 70000},
+      {"1e3", 10000000},
+      {".5", 5000},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"922337203685477.5807", INT64_MAX},
+      {"922337203685477.5808", std::nullopt},
+      {"99999999999999999999999", std::nullopt}};
   for (const auto& [text, expected] : cases) EXPECT_EQ(ParseFixed4(text), expected) << text;
 }
 
@@ -98,9 +110,29 @@ TEST(FixedPointTest, RoundingMatchesExactDecimalArithmetic) {
   EXPECT_EQ(RoundCentsHalfUp(100050), 10.01);
   EXPECT_EQ(RoundCentsHalfUp(-100050), -10.0);
   EXPECT_EQ(RoundCentsHalfUp(-100051), -10.01);
-  const std::vector<double> edges = {66.66666666666667, 0.03125, 0.09375, -0.15625, 0.3125, 0.00005, 0.00015, 0.00025, 1.00005, 2.5e-5,
-                                     -0.3125, -10.005, 10.005, 0.125, 0.135, 1234567.89505, 1e-20, 123456789.12345,
-                                     0.015, 0.025, -0.015, 1.0 / 3, 2.0 / 3};
+  const std::vector<double> edges = {66.66666666666667,
+                                     0.03125,
+                                     0.09375,
+                                     -0.15625,
+                                     0.3125,
+                                     0.00005,
+                                     0.00015,
+                                     0.00025,
+                                     1.00005,
+                                     2.5e-5,
+                                     -0.3125,
+                                     -10.005,
+                                     10.005,
+                                     0.125,
+                                     0.135,
+                                     1234567.89505,
+                                     1e-20,
+                                     123456789.12345,
+                                     0.015,
+                                     0.025,
+                                     -0.015,
+                                     1.0 / 3,
+                                     2.0 / 3};
   for (double q : edges) {
     const auto fixed = RoundToFixed4(q);
     ASSERT_TRUE(fixed) << q;
@@ -232,9 +264,9 @@ TEST_F(ReaderTest, AnUndatedExpenseIsLeftOutAndNamed) {
   EXPECT_EQ(gState.expense.Description, "dated");
   EXPECT_TRUE(gState.expense.Dated);
   EXPECT_FALSE(ReadNextSelectedExpense());
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
-                                "Expense 1 (Lunch, \"no day\") has no date and is left out of the workbook.",
-                                "Expense 4 (Lunch, \"\") has no date and is left out of the workbook."}));
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{"Expense 1 (Lunch, \"no day\") has no date and is left out of the workbook.",
+                                      "Expense 4 (Lunch, \"\") has no date and is left out of the workbook."}));
 }
 
 TEST_F(ReaderTest, AnItemThatDoesNotFitStopsReading) {
@@ -268,11 +300,16 @@ TEST_F(ReaderTest, SelectsByBothOptions) {
       {"ALL", "PERSONAL-ALL", {"Deductible/0/1", "Personal/1/1", "Invalid/0/1", "business/0/1"}},
       {"ALL", "PERSONAL-DEDUCTIBLE", {"Deductible/0/1"}},
       {"ALL", "PERSONAL-NONDEDUCTIBLE", {"Personal/1/1"}},
-      {"ALL", "ALL", {"Business/0/1", "Business/1/1", "Deductible/0/1", "Personal/1/1", "Invalid/0/1", "Business/0/0", "business/0/1"}},
+      {"ALL",
+       "ALL",
+       {"Business/0/1", "Business/1/1", "Deductible/0/1", "Personal/1/1", "Invalid/0/1", "Business/0/0",
+        "business/0/1"}},
       {"ALL", "business-all ", {"Business/0/1", "Business/1/1", "Business/0/0"}},
       {"ALL", "OTHER", {"Business/0/1", "Business/0/0"}},
       {"SELECTED", "BUSINESS-ALL", {"Business/0/1", "Business/1/1"}},
-      {"SELECTED", "ALL", {"Business/0/1", "Business/1/1", "Deductible/0/1", "Personal/1/1", "Invalid/0/1", "business/0/1"}},
+      {"SELECTED",
+       "ALL",
+       {"Business/0/1", "Business/1/1", "Deductible/0/1", "Personal/1/1", "Invalid/0/1", "business/0/1"}},
   };
   ReportText report;
   for (const auto& t : expenses) {
@@ -323,7 +360,11 @@ TEST_F(ReaderTest, MileageRulesOfOlderVersions) {
   mileage.perMile = "0.310000";
   other = mileage;
   other.category = "Mileage ";  // compared exactly
-  struct Expect { const char* version; double miles, od1, od2; std::int64_t amount; };
+  struct Expect {
+    const char* version;
+    double miles, od1, od2;
+    std::int64_t amount;
+  };
   for (const Expect& x : {Expect{"1", 1234, 5000, 6234, 3720000}, Expect{"2", 123.4, 500, 623.4, 372000},
                           Expect{"3", 1234, 5000, 6234, 372000}}) {
     ReportText report;
@@ -428,7 +469,8 @@ TEST_F(ReaderTest, ExactlyTheLimitsOfCategoriesAndCurrenciesAreRead) {
   report.categories.clear();
   for (int i = 0; i < 200; ++i) report.categories.push_back(std::to_string(i) + ", \"C\", \"\"");
   report.currencies.clear();
-  for (int i = 0; i < 195; ++i) report.currencies.push_back(std::to_string(i) + ", \"K" + std::to_string(i) + "\", \"\", \"\", 1.000000");
+  for (int i = 0; i < 195; ++i)
+    report.currencies.push_back(std::to_string(i) + ", \"K" + std::to_string(i) + "\", \"\", \"\", 1.000000");
   report.expenses = {ExpenseLine{}.Build()};
   Open(report);
   EXPECT_EQ(gState.Currencies.size(), 195u);
@@ -437,7 +479,8 @@ TEST_F(ReaderTest, ExactlyTheLimitsOfCategoriesAndCurrenciesAreRead) {
 }
 
 TEST_F(ReaderTest, DatesAreReadInTheRegionalShortDateOrder) {
-  ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "sShortDate", "dd/MM/yyyy"));
+  ASSERT_TRUE(
+      plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "sShortDate", "dd/MM/yyyy"));
   ReportText report;
   report.headerValues[7] = "#01/03/1999 09:00:00#";
   ExpenseLine e;
@@ -470,7 +513,7 @@ TEST_F(AmountTest, HomeAmountsAreRoundedToCentsForeignAmountsKept) {
   EXPECT_EQ(Amount("10.005000", "1.000000", "HOME"), 10.01);
   EXPECT_EQ(Amount("10.005000", "1.000000", "FOREIGN"), 10.005);
   EXPECT_EQ(Amount("-10.005000", "1.000000", "HOME"), -10.0);  // halves go up
-  EXPECT_EQ(Amount("1.000000", "3.200000", "HOME"), 0.31);      // 0.3125 exactly
+  EXPECT_EQ(Amount("1.000000", "3.200000", "HOME"), 0.31);     // 0.3125 exactly
   EXPECT_EQ(Amount("0.000050", "1.000000", "HOME"), 0.0);      // 0.00005 ties to even at 4 places
   EXPECT_TRUE(MessageTexts().empty());
 }
@@ -478,19 +521,25 @@ TEST_F(AmountTest, HomeAmountsAreRoundedToCentsForeignAmountsKept) {
 TEST_F(AmountTest, ZeroExchangeRateIsReportedOnceNamingTheExpense) {
   EXPECT_EQ(Amount("12.500000", "0.000000", "HOME"), 0.0);
   EXPECT_EQ(ExpenseAmount(), 0.0);  // asked again for the same expense
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
-                                "Expense 1 (3/2/99, Lunch, \"\") has an exchange rate of 0; its amount cannot be "
-                                "converted to the home currency and is counted as 0."}));
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{"Expense 1 (3/2/99, Lunch, \"\") has an exchange rate of 0; its amount cannot be "
+                                      "converted to the home currency and is counted as 0."}));
   gState.UseWhichCurrency = "FOREIGN";
   EXPECT_EQ(ExpenseAmount(), 12.5);
 }
 
 TEST_F(ReaderTest, Predicates) {
-  struct Case { const char* category; const char* location; const char* name; const char* detail; bool expected; };
-  for (const Case& c : {Case{"Lunch", "  ", "", " ", false}, Case{"Lunch ", "Cafe", "", "", true},
-                        Case{"Dinner", "", "", "talk", true}, Case{"Breakfast", "", "Bob", "", true},
-                        Case{"Entertainment", "", "", "", true}, Case{"lunch", "Cafe", "", "", false},
-                        Case{"Taxi", "Cafe", "", "", false}}) {
+  struct Case {
+    const char* category;
+    const char* location;
+    const char* name;
+    const char* detail;
+    bool expected;
+  };
+  for (const Case& c :
+       {Case{"Lunch", "  ", "", " ", false}, Case{"Lunch ", "Cafe", "", "", true}, Case{"Dinner", "", "", "talk", true},
+        Case{"Breakfast", "", "Bob", "", true}, Case{"Entertainment", "", "", "", true},
+        Case{"lunch", "Cafe", "", "", false}, Case{"Taxi", "Cafe", "", "", false}}) {
     gState.expense.Category = c.category;
     gState.expense.DetailLocation = c.location;
     gState.expense.DetailName = c.name;

@@ -56,7 +56,8 @@ inline std::vector<std::pair<double, double>> PdfPaper(const std::string& platfo
 // to a tenth), as the PDF itself sets them: read with mupdf's structured
 // text, each character with the size of its font run.
 inline std::map<double, long> PdfTypeSizes(const std::string& platformPath) {
-  const std::string text = CommandOutput("mutool draw -q -F stext -o - '" + plat::HostPath(platformPath) + "' 2>/dev/null");
+  const std::string text =
+      CommandOutput("mutool draw -q -F stext -o - '" + plat::HostPath(platformPath) + "' 2>/dev/null");
   std::map<double, long> sizes;
   static const std::regex kFont("<font name=\"[^\"]*\" size=\"([0-9.]+)\">");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), kFont); it != std::sregex_iterator(); ++it) {

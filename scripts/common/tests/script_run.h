@@ -87,7 +87,8 @@ class ScriptRunFixture : public ScriptFixture {
 
   // The "<title> - <scriptName>.pdf" the run saved prints legibly on `paper`.
   static void ExpectLegiblePdf(const std::string& scriptName, const std::string& title, plat::PaperSize paper) {
-    script::test::ExpectLegiblePdf(gState.BaseFolder + "Expense Reports\\" + title + " - " + scriptName + ".pdf", paper);
+    script::test::ExpectLegiblePdf(gState.BaseFolder + "Expense Reports\\" + title + " - " + scriptName + ".pdf",
+                                   paper);
   }
 
   // The ".pdf" the last run saved.

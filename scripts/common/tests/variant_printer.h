@@ -8,10 +8,18 @@
 namespace excel {
 inline void PrintTo(const Variant& v, std::ostream* os) {
   switch (v.kind()) {
-    case Variant::Kind::Empty: *os << "(empty)"; break;
-    case Variant::Kind::Text: *os << '"' << v.Text() << '"'; break;
-    case Variant::Kind::Date: *os << "date " << v.Number(); break;
-    default: *os << v.Number(); break;
+    case Variant::Kind::Empty:
+      *os << "(empty)";
+      break;
+    case Variant::Kind::Text:
+      *os << '"' << v.Text() << '"';
+      break;
+    case Variant::Kind::Date:
+      *os << "date " << v.Number();
+      break;
+    default:
+      *os << v.Number();
+      break;
   }
 }
 }  // namespace excel

@@ -21,17 +21,17 @@ TEST(WeekArithmeticTest, PositionWeekNumberAndWeekEnding) {
     ScriptDate ending;
   };
   const Case cases[] = {
-      {{1999, 3, 4}, kMonday, 4, 10, {1999, 3, 7}},      // a Thursday in a week from Monday
+      {{1999, 3, 4}, kMonday, 4, 10, {1999, 3, 7}},  // a Thursday in a week from Monday
       {{1999, 3, 4}, kSunday, 5, 10, {1999, 3, 6}},
-      {{1999, 3, 6}, kSunday, 7, 10, {1999, 3, 6}},      // Saturday ends its own week
-      {{1999, 3, 7}, kSunday, 1, 11, {1999, 3, 13}},     // Sunday opens the next
+      {{1999, 3, 6}, kSunday, 7, 10, {1999, 3, 6}},   // Saturday ends its own week
+      {{1999, 3, 7}, kSunday, 1, 11, {1999, 3, 13}},  // Sunday opens the next
       {{1999, 3, 7}, kMonday, 7, 10, {1999, 3, 7}},
       {{1999, 3, 8}, kMonday, 1, 11, {1999, 3, 14}},
-      {{1998, 12, 31}, kMonday, 4, 53, {1999, 1, 3}},    // the same calendar week ...
-      {{1999, 1, 2}, kMonday, 6, 1, {1999, 1, 3}},       // ... counts from a new 1 January
+      {{1998, 12, 31}, kMonday, 4, 53, {1999, 1, 3}},  // the same calendar week ...
+      {{1999, 1, 2}, kMonday, 6, 1, {1999, 1, 3}},     // ... counts from a new 1 January
       {{1999, 1, 1}, kMonday, 5, 1, {1999, 1, 3}},
       {{1999, 1, 4}, kMonday, 1, 2, {1999, 1, 10}},
-      {{2000, 12, 31}, kSunday, 1, 54, {2001, 1, 6}},    // a leap year starting on Saturday
+      {{2000, 12, 31}, kSunday, 1, 54, {2001, 1, 6}},  // a leap year starting on Saturday
       {{2000, 1, 1}, kSunday, 7, 1, {2000, 1, 1}},
       {{2000, 1, 1}, kSaturday, 1, 1, {2000, 1, 7}},
       {{2000, 2, 29}, kThursday, 6, 9, {2000, 3, 1}},
@@ -53,7 +53,8 @@ TEST(WeekArithmeticTest, DayCaptionsFollowTheFirstDay) {
       {kSaturday, {"SAT", "SUN", "MON", "TUE", "WED", "THU", "FRI"}},
   };
   for (const auto& [firstDay, captions] : cases)
-    for (int p = 1; p <= 7; ++p) EXPECT_EQ(DayCaption(DayOfPosition(p, firstDay)), captions[p - 1]) << firstDay << " " << p;
+    for (int p = 1; p <= 7; ++p)
+      EXPECT_EQ(DayCaption(DayOfPosition(p, firstDay)), captions[p - 1]) << firstDay << " " << p;
 }
 
 TEST(WeekSheetNameTest, SequenceAfterTheSameWeekAndFreeNamesForARecurringWeek) {
@@ -75,11 +76,12 @@ TEST(WeekSheetNameTest, SequenceAfterTheSameWeekAndFreeNamesForARecurringWeek) {
 TEST(ForeignRateListTest, EachPairOnceCurrencyWithoutRegardToCase) {
   ForeignRateList rates("US Dollar");
   const std::tuple<const char*, double, bool> cases[] = {
-      {"DEM", 1.7, true},  {"DEM", 1.8, true},       {"DEM", 1.7, false}, {"dem", 1.8, false},
-      {"us dollar", 1.0, false}, {"US DOLLAR", 2.0, false}, {"FRF", 5.9, true}, {"DEM", 1.70001, true},
-      {"", 1.0, true},     {"", 1.0, false},
+      {"DEM", 1.7, true},        {"DEM", 1.8, true},        {"DEM", 1.7, false}, {"dem", 1.8, false},
+      {"us dollar", 1.0, false}, {"US DOLLAR", 2.0, false}, {"FRF", 5.9, true},  {"DEM", 1.70001, true},
+      {"", 1.0, true},           {"", 1.0, false},
   };
-  for (const auto& [currency, rate, listed] : cases) EXPECT_EQ(rates.TakeNewPair(currency, rate), listed) << currency << " " << rate;
+  for (const auto& [currency, rate, listed] : cases)
+    EXPECT_EQ(rates.TakeNewPair(currency, rate), listed) << currency << " " << rate;
   EXPECT_EQ(rates.size(), 5u);
 
   ForeignRateList noFirst("");  // an empty currency table
@@ -148,9 +150,9 @@ class WeekLoopTest : public ScriptFixture {
     gState.UseWhichCurrency = "HOME";
     OpenReportFile();
     std::vector<std::string> seen;
-    PlaceExpensesByWeek(firstDay, {[&](const ScriptDate& d) { seen.push_back("start " + std::to_string(WeekNumber(d, firstDay))); },
-                                   [&] { seen.push_back("finish"); },
-                                   [&] { seen.push_back(gState.expense.Description); }});
+    PlaceExpensesByWeek(
+        firstDay, {[&](const ScriptDate& d) { seen.push_back("start " + std::to_string(WeekNumber(d, firstDay))); },
+                   [&] { seen.push_back("finish"); }, [&] { seen.push_back(gState.expense.Description); }});
     EXPECT_FALSE(gState.reportFile) << "the loop closes the report file";
     return seen;
   }

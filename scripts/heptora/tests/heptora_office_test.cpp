@@ -171,138 +171,139 @@ TEST_F(HeptoraRunTest, WeeksOfOneReport) {
   ExpectDateRow(book.Worksheets("Week 1, 2000"), 1999, 12, 27, "ddd m/d");
 
   ExpectCells(book, {
-      // Thursday is the fourth day: column G, the taxi row. The header and
-      // the cash advance are on the first sheet; the form sums the week.
-      {"Week 10, 1999", "G11", Number(12)},
-      {"Week 10, 1999", "F11", kEmpty},
-      {"Week 10, 1999", "H11", kEmpty},
-      {"Week 10, 1999", "B2", Text("Ann Smith")},
-      {"Week 10, 1999", "T2", Number(250)},
-      {"Week 10, 1999", "A5", Text("Miles")},
-      {"Week 10, 1999", "H1", Day(1999, 3, 7)},
-      {"Week 10, 1999", "K34", Number(12)},
-      {"Week 10, 1999", "U52", Number(12 - 250)},
-      {"Week 10, 1999", "A38", kEmpty},
-      {"Week 10, 1999", "A50", kEmpty},
+                        // Thursday is the fourth day: column G, the taxi row. The header and
+                        // the cash advance are on the first sheet; the form sums the week.
+                        {"Week 10, 1999", "G11", Number(12)},
+                        {"Week 10, 1999", "F11", kEmpty},
+                        {"Week 10, 1999", "H11", kEmpty},
+                        {"Week 10, 1999", "B2", Text("Ann Smith")},
+                        {"Week 10, 1999", "T2", Number(250)},
+                        {"Week 10, 1999", "A5", Text("Miles")},
+                        {"Week 10, 1999", "H1", Day(1999, 3, 7)},
+                        {"Week 10, 1999", "K34", Number(12)},
+                        {"Week 10, 1999", "U52", Number(12 - 250)},
+                        {"Week 10, 1999", "A38", kEmpty},
+                        {"Week 10, 1999", "A50", kEmpty},
 
-      // "Toll" and "Tolls" each have a row in one block only, the other
-      // spelling is miscellaneous; both are other expenses.
-      {"Week 11, 1999", "D10", Number(3)},
-      {"Week 11, 1999", "D21", Number(4)},
-      {"Week 11, 1999", "E33", Number(5)},
-      {"Week 11, 1999", "E26", Number(6)},
-      {"Week 11, 1999", "A38", Text("Toll")},
-      {"Week 11, 1999", "A39", Text("Tolls")},
-      {"Week 11, 1999", "A40", Text("Toll")},
-      {"Week 11, 1999", "A61", Text("Tolls")},
-      {"Week 11, 1999", "E61", Number(6)},
-      {"Week 11, 1999", "F61", Day(1999, 3, 9)},
-      // Company-paid tips are miscellaneous, not tips.
-      {"Week 11, 1999", "F33", Number(2)},
-      {"Week 11, 1999", "F12", kEmpty},
-      // Both lunches are summed, only the one with details is listed.
-      {"Week 11, 1999", "F16", Number(15)},
-      {"Week 11, 1999", "F30", Number(20)},
-      {"Week 11, 1999", "A44", Text("Client lunch, Chez Marie")},
-      {"Week 11, 1999", "D44", Text("J. Doe")},
-      {"Week 11, 1999", "G44", Text("Contract review")},
-      {"Week 11, 1999", "J44", Number(20)},
-      {"Week 11, 1999", "K44", Day(1999, 3, 10)},
-      {"Week 11, 1999", "A45", kEmpty},
-      // Lower-case mileage: logged, but summed and listed as an other
-      // category, and its distance is not counted.
-      {"Week 11, 1999", "M5", Day(1999, 3, 11)},
-      {"Week 11, 1999", "P5", Number(20)},
-      {"Week 11, 1999", "U5", Number(10)},
-      {"Week 11, 1999", "G21", Number(10)},
-      {"Week 11, 1999", "A62", Text("mileage")},
-      {"Week 11, 1999", "M6", Day(1999, 3, 11)},
-      {"Week 11, 1999", "N6", Number(1000)},
-      {"Week 11, 1999", "O6", Number(1100)},
-      {"Week 11, 1999", "P6", Number(100)},
-      {"Week 11, 1999", "Q6", Text("Springfield, Client visit")},
-      {"Week 11, 1999", "T6", Number(0.31)},
-      {"Week 11, 1999", "U6", Number(31)},
-      {"Week 11, 1999", "G5", Number(100)},
-      {"Week 11, 1999", "G6", Number(31)},
-      // A zero amount leaves its day cell alone but is still listed.
-      {"Week 11, 1999", "H21", kEmpty},
-      {"Week 11, 1999", "A63", Text("Miscellaneous, Voided")},
-      {"Week 11, 1999", "E63", Number(0)},
-      {"Week 11, 1999", "A64", kEmpty},
-      {"Week 11, 1999", "K34", Number(3 + 4 + 15 + 10 + 31)},
-      {"Week 11, 1999", "K35", Number(5 + 6 + 2 + 20)},
-      {"Week 11, 1999", "T2", kEmpty},
-      {"Week 11, 1999", "U52", Number(3 + 4 + 15 + 10 + 31)},
-      {"Week 11, 1999", "B2", Text("Ann Smith")},
+                        // "Toll" and "Tolls" each have a row in one block only, the other
+                        // spelling is miscellaneous; both are other expenses.
+                        {"Week 11, 1999", "D10", Number(3)},
+                        {"Week 11, 1999", "D21", Number(4)},
+                        {"Week 11, 1999", "E33", Number(5)},
+                        {"Week 11, 1999", "E26", Number(6)},
+                        {"Week 11, 1999", "A38", Text("Toll")},
+                        {"Week 11, 1999", "A39", Text("Tolls")},
+                        {"Week 11, 1999", "A40", Text("Toll")},
+                        {"Week 11, 1999", "A61", Text("Tolls")},
+                        {"Week 11, 1999", "E61", Number(6)},
+                        {"Week 11, 1999", "F61", Day(1999, 3, 9)},
+                        // Company-paid tips are miscellaneous, not tips.
+                        {"Week 11, 1999", "F33", Number(2)},
+                        {"Week 11, 1999", "F12", kEmpty},
+                        // Both lunches are summed, only the one with details is listed.
+                        {"Week 11, 1999", "F16", Number(15)},
+                        {"Week 11, 1999", "F30", Number(20)},
+                        {"Week 11, 1999", "A44", Text("Client lunch, Chez Marie")},
+                        {"Week 11, 1999", "D44", Text("J. Doe")},
+                        {"Week 11, 1999", "G44", Text("Contract review")},
+                        {"Week 11, 1999", "J44", Number(20)},
+                        {"Week 11, 1999", "K44", Day(1999, 3, 10)},
+                        {"Week 11, 1999", "A45", kEmpty},
+                        // Lower-case mileage: logged, but summed and listed as an other
+                        // category, and its distance is not counted.
+                        {"Week 11, 1999", "M5", Day(1999, 3, 11)},
+                        {"Week 11, 1999", "P5", Number(20)},
+                        {"Week 11, 1999", "U5", Number(10)},
+                        {"Week 11, 1999", "G21", Number(10)},
+                        {"Week 11, 1999", "A62", Text("mileage")},
+                        {"Week 11, 1999", "M6", Day(1999, 3, 11)},
+                        {"Week 11, 1999", "N6", Number(1000)},
+                        {"Week 11, 1999", "O6", Number(1100)},
+                        {"Week 11, 1999", "P6", Number(100)},
+                        {"Week 11, 1999", "Q6", Text("Springfield, Client visit")},
+                        {"Week 11, 1999", "T6", Number(0.31)},
+                        {"Week 11, 1999", "U6", Number(31)},
+                        {"Week 11, 1999", "G5", Number(100)},
+                        {"Week 11, 1999", "G6", Number(31)},
+                        // A zero amount leaves its day cell alone but is still listed.
+                        {"Week 11, 1999", "H21", kEmpty},
+                        {"Week 11, 1999", "A63", Text("Miscellaneous, Voided")},
+                        {"Week 11, 1999", "E63", Number(0)},
+                        {"Week 11, 1999", "A64", kEmpty},
+                        {"Week 11, 1999", "K34", Number(3 + 4 + 15 + 10 + 31)},
+                        {"Week 11, 1999", "K35", Number(5 + 6 + 2 + 20)},
+                        {"Week 11, 1999", "T2", kEmpty},
+                        {"Week 11, 1999", "U52", Number(3 + 4 + 15 + 10 + 31)},
+                        {"Week 11, 1999", "B2", Text("Ann Smith")},
 
-      // Amounts in the home currency; each pair listed once, the first
-      // currency never.
-      {"Week 12, 1999", "D16", Number(10)},
-      {"Week 12, 1999", "E17", Number(20)},
-      {"Week 12, 1999", "F16", Number(10)},
-      {"Week 12, 1999", "F14", Number(5)},
-      {"Week 12, 1999", "A50", Text("Euro")},
-      {"Week 12, 1999", "C50", Number(0.9)},
-      {"Week 12, 1999", "A51", Text("Euro")},
-      {"Week 12, 1999", "C51", Number(0.95)},
-      {"Week 12, 1999", "A52", kEmpty},
+                        // Amounts in the home currency; each pair listed once, the first
+                        // currency never.
+                        {"Week 12, 1999", "D16", Number(10)},
+                        {"Week 12, 1999", "E17", Number(20)},
+                        {"Week 12, 1999", "F16", Number(10)},
+                        {"Week 12, 1999", "F14", Number(5)},
+                        {"Week 12, 1999", "A50", Text("Euro")},
+                        {"Week 12, 1999", "C50", Number(0.9)},
+                        {"Week 12, 1999", "A51", Text("Euro")},
+                        {"Week 12, 1999", "C51", Number(0.95)},
+                        {"Week 12, 1999", "A52", kEmpty},
 
-      // The 27th other expense closes the first sheet with its totals and
-      // opens the second sheet at row 38.
-      {"Week 13, 1999", "A38", Text("Miscellaneous, Item 1")},
-      {"Week 13, 1999", "A40", Text("Miscellaneous, Item 3")},
-      {"Week 13, 1999", "A61", Text("Miscellaneous, Item 4")},
-      {"Week 13, 1999", "A83", Text("Miscellaneous, Item 26")},
-      {"Week 13, 1999", "D21", Number(26)},
-      {"Week 13, 1999", "E84", Number(26)},
-      {"Week 13, 1999", "E16", kEmpty},
-      {"Week 13 -  2, 1999", "A38", Text("Miscellaneous, Item 27")},
-      {"Week 13 -  2, 1999", "A39", kEmpty},
-      {"Week 13 -  2, 1999", "A61", kEmpty},
-      {"Week 13 -  2, 1999", "D21", Number(1)},
-      {"Week 13 -  2, 1999", "E16", Number(10)},
-      {"Week 13 -  2, 1999", "A50", kEmpty},
-      {"Week 13 -  2, 1999", "B2", Text("Ann Smith")},
+                        // The 27th other expense closes the first sheet with its totals and
+                        // opens the second sheet at row 38.
+                        {"Week 13, 1999", "A38", Text("Miscellaneous, Item 1")},
+                        {"Week 13, 1999", "A40", Text("Miscellaneous, Item 3")},
+                        {"Week 13, 1999", "A61", Text("Miscellaneous, Item 4")},
+                        {"Week 13, 1999", "A83", Text("Miscellaneous, Item 26")},
+                        {"Week 13, 1999", "D21", Number(26)},
+                        {"Week 13, 1999", "E84", Number(26)},
+                        {"Week 13, 1999", "E16", kEmpty},
+                        {"Week 13 -  2, 1999", "A38", Text("Miscellaneous, Item 27")},
+                        {"Week 13 -  2, 1999", "A39", kEmpty},
+                        {"Week 13 -  2, 1999", "A61", kEmpty},
+                        {"Week 13 -  2, 1999", "D21", Number(1)},
+                        {"Week 13 -  2, 1999", "E16", Number(10)},
+                        {"Week 13 -  2, 1999", "A50", kEmpty},
+                        {"Week 13 -  2, 1999", "B2", Text("Ann Smith")},
 
-      // Meals: rows 44 to 47, then 88 to 115.
-      {"Week 14, 1999", "A47", Text("Meal 4")},
-      {"Week 14, 1999", "A87", Text("Description, place")},
-      {"Week 14, 1999", "A88", Text("Meal 5")},
-      {"Week 14, 1999", "A115", Text("Meal 32")},
-      {"Week 14, 1999", "J115", Number(2)},
-      {"Week 14, 1999", "D19", Number(64)},
-      {"Week 14 -  2, 1999", "A44", Text("Meal 33")},
-      {"Week 14 -  2, 1999", "A45", kEmpty},
-      {"Week 14 -  2, 1999", "D19", Number(2)},
-      // Mileage: rows 5 to 35.
-      {"Week 15, 1999", "Q35", Text("Drive 31")},
-      {"Week 15, 1999", "E5", Number(310)},
-      {"Week 15, 1999", "E6", Number(96.1)},
-      {"Week 15 -  2, 1999", "Q5", Text("Drive 32")},
-      {"Week 15 -  2, 1999", "M6", kEmpty},
-      {"Week 15 -  2, 1999", "E5", Number(10)},
-      // Rates: rows 50 to 74.
-      {"Week 16, 1999", "C74", Number(25)},
-      {"Week 16, 1999", "F14", Number(3.82)},  // 1/1 + 1/2 + ... + 1/25, each to the cent
-      {"Week 16 -  2, 1999", "A50", Text("Pound")},
-      {"Week 16 -  2, 1999", "C50", Number(26)},
-      {"Week 16 -  2, 1999", "A51", kEmpty},
-      {"Week 16 -  2, 1999", "F14", Number(0.04)},
+                        // Meals: rows 44 to 47, then 88 to 115.
+                        {"Week 14, 1999", "A47", Text("Meal 4")},
+                        {"Week 14, 1999", "A87", Text("Description, place")},
+                        {"Week 14, 1999", "A88", Text("Meal 5")},
+                        {"Week 14, 1999", "A115", Text("Meal 32")},
+                        {"Week 14, 1999", "J115", Number(2)},
+                        {"Week 14, 1999", "D19", Number(64)},
+                        {"Week 14 -  2, 1999", "A44", Text("Meal 33")},
+                        {"Week 14 -  2, 1999", "A45", kEmpty},
+                        {"Week 14 -  2, 1999", "D19", Number(2)},
+                        // Mileage: rows 5 to 35.
+                        {"Week 15, 1999", "Q35", Text("Drive 31")},
+                        {"Week 15, 1999", "E5", Number(310)},
+                        {"Week 15, 1999", "E6", Number(96.1)},
+                        {"Week 15 -  2, 1999", "Q5", Text("Drive 32")},
+                        {"Week 15 -  2, 1999", "M6", kEmpty},
+                        {"Week 15 -  2, 1999", "E5", Number(10)},
+                        // Rates: rows 50 to 74.
+                        {"Week 16, 1999", "C74", Number(25)},
+                        {"Week 16, 1999", "F14", Number(3.82)},  // 1/1 + 1/2 + ... + 1/25, each to the cent
+                        {"Week 16 -  2, 1999", "A50", Text("Pound")},
+                        {"Week 16 -  2, 1999", "C50", Number(26)},
+                        {"Week 16 -  2, 1999", "A51", kEmpty},
+                        {"Week 16 -  2, 1999", "F14", Number(0.04)},
 
-      // Friday 31 December 1999 and Saturday 1 January 2000.
-      {"Week 53, 1999", "H13", Number(100)},
-      {"Week 53, 1999", "I13", kEmpty},
-      {"Week 1, 2000", "I13", Number(90)},
-      {"Week 1, 2000", "H13", kEmpty},
-      {"Week 1, 2000", "H1", Day(2000, 1, 2)},
-  });
+                        // Friday 31 December 1999 and Saturday 1 January 2000.
+                        {"Week 53, 1999", "H13", Number(100)},
+                        {"Week 53, 1999", "I13", kEmpty},
+                        {"Week 1, 2000", "I13", Number(90)},
+                        {"Week 1, 2000", "H13", kEmpty},
+                        {"Week 1, 2000", "H1", Day(2000, 1, 2)},
+                    });
 }
 
 // Day-first short date: the date row shows the day before the month; a week
 // that recurs out of date order gets the next free name.
 TEST_F(HeptoraRunTest, DayFirstShortDate) {
-  ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "sShortDate", "dd/MM/yyyy"));
+  ASSERT_TRUE(
+      plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "sShortDate", "dd/MM/yyyy"));
   ReportText report;
   report.headerValues[7] = "#01/03/1999 09:00:00 AM#";
   report.headerValues[8] = "#15/03/1999 06:00:00 PM#";
@@ -319,14 +320,14 @@ TEST_F(HeptoraRunTest, DayFirstShortDate) {
   // A list date takes the system's short date format.
   EXPECT_EQ(book.Worksheets("Week 10, 1999").Range("F38").NumberFormat(), "dd/mm/yyyy");
   ExpectCells(book, {
-      {"Week 10, 1999", "G21", Number(7)},
-      {"Week 10, 1999", "A38", Text("Miscellaneous, Courier")},
-      {"Week 10, 1999", "F38", Day(1999, 3, 4)},
-      {"Week 10, 1999", "H1", Day(1999, 3, 7)},
-      {"Week 12, 1999", "D11", Number(8)},
-      {"Week 10 -  2, 1999", "H11", Number(3)},
-      {"Week 10 -  2, 1999", "G21", kEmpty},
-  });
+                        {"Week 10, 1999", "G21", Number(7)},
+                        {"Week 10, 1999", "A38", Text("Miscellaneous, Courier")},
+                        {"Week 10, 1999", "F38", Day(1999, 3, 4)},
+                        {"Week 10, 1999", "H1", Day(1999, 3, 7)},
+                        {"Week 12, 1999", "D11", Number(8)},
+                        {"Week 10 -  2, 1999", "H11", Number(3)},
+                        {"Week 10 -  2, 1999", "G21", kEmpty},
+                    });
 }
 
 // Weeks from Sunday: Thursday is the fifth day, and Sunday 7 March starts
@@ -351,14 +352,14 @@ TEST_F(HeptoraRunTest, WeeksFromSundayInForeignAmounts) {
   ExpectDateRow(book.Worksheets("Week 10, 1999"), 1999, 2, 28, "ddd m/d");
   ExpectDateRow(book.Worksheets("Week 11, 1999"), 1999, 3, 7, "ddd m/d");
   ExpectCells(book, {
-      {"Week 10, 1999", "H11", Number(12)},
-      {"Week 10, 1999", "G11", kEmpty},
-      {"Week 11, 1999", "F14", Number(10.005)},
-      {"Week 11, 1999", "E6", Number(0.1)},
-      {"Week 11, 1999", "A50", Text("Euro")},
-      {"Week 11, 1999", "D11", Number(0.3)},
-      {"Week 11, 1999", "E5", Number(0.3)},
-  });
+                        {"Week 10, 1999", "H11", Number(12)},
+                        {"Week 10, 1999", "G11", kEmpty},
+                        {"Week 11, 1999", "F14", Number(10.005)},
+                        {"Week 11, 1999", "E6", Number(0.1)},
+                        {"Week 11, 1999", "A50", Text("Euro")},
+                        {"Week 11, 1999", "D11", Number(0.3)},
+                        {"Week 11, 1999", "E5", Number(0.3)},
+                    });
 }
 
 // Fourteen new rate pairs beside fourteen other expenses in one week: of
@@ -379,13 +380,13 @@ TEST_F(HeptoraRunTest, RatesAndOtherExpensesThatMeetKeepEveryRow) {
   // Others take rows 38 to 40 and 61 on; rates 50 to 60, until the twelfth
   // pair, whose row 61 the others hold: it starts the second sheet.
   ExpectCells(book, {
-      {"Week 10, 1999", "A61", Text("Toll, Bridge 14")},
-      {"Week 10, 1999", "A69", Text("Toll, Bridge 22")},
-      {"Week 10, 1999", "A60", Text("C21")},
-      {"Week 10, 1999", "C60", Number(11.5)},
-      {"Week 10 -  2, 1999", "A50", Text("C22")},
-      {"Week 10 -  2, 1999", "A38", Text("Toll, Bridge 23")},
-  });
+                        {"Week 10, 1999", "A61", Text("Toll, Bridge 14")},
+                        {"Week 10, 1999", "A69", Text("Toll, Bridge 22")},
+                        {"Week 10, 1999", "A60", Text("C21")},
+                        {"Week 10, 1999", "C60", Number(11.5)},
+                        {"Week 10 -  2, 1999", "A50", Text("C22")},
+                        {"Week 10 -  2, 1999", "A38", Text("Toll, Bridge 23")},
+                    });
   std::vector<std::string> texts;
   for (const char* sheet : {"Week 10, 1999", "Week 10 -  2, 1999"})
     for (long row = 38; row <= 83; ++row) {

@@ -13,29 +13,17 @@ struct CategoryCase {
 };
 
 const CategoryCase kCases[] = {
-    {"Mileage", 6, 6, false, true},
-    {" Mileage ", 6, 6, true, true},     // the grid and the log trim both ends, the other list only the end
-    {"mileage", 21, 33, true, true},     // the log ignores case, the grid and the list do not
-    {"Fares", 7, 23, false, false},
-    {"Rental", 8, 24, false, false},
-    {"Fuel", 9, 25, false, false},
-    {"Parking", 10, 26, false, false},
-    {"Toll", 10, 33, true, false},
-    {"Tolls", 21, 26, true, false},
-    {"Taxi", 11, 27, false, false},
-    {"Tips", 12, 33, false, false},
-    {"Lodging", 13, 28, false, false},
-    {"Phone", 14, 29, false, false},
-    {"Breakfast", 15, 30, false, false},
-    {"Lunch", 16, 30, false, false},
-    {"Dinner", 17, 30, false, false},
-    {"Snack", 18, 30, false, false},
-    {"Entertainment", 19, 31, false, false},
-    {"Supplies", 20, 32, false, false},
-    {"Miscellaneous", 21, 33, true, false},
-    {"Laundry", 21, 33, true, false},
-    {"Lunch  ", 16, 30, false, false},   // trailing blanks go for the other list too
-    {" Lunch", 16, 30, true, false},     // a leading blank stays for the other list
+    {"Mileage", 6, 6, false, true},     {" Mileage ", 6, 6, true, true},  // the grid and the log trim both ends, the
+                                                                          // other list only the end
+    {"mileage", 21, 33, true, true},  // the log ignores case, the grid and the list do not
+    {"Fares", 7, 23, false, false},     {"Rental", 8, 24, false, false},        {"Fuel", 9, 25, false, false},
+    {"Parking", 10, 26, false, false},  {"Toll", 10, 33, true, false},          {"Tolls", 21, 26, true, false},
+    {"Taxi", 11, 27, false, false},     {"Tips", 12, 33, false, false},         {"Lodging", 13, 28, false, false},
+    {"Phone", 14, 29, false, false},    {"Breakfast", 15, 30, false, false},    {"Lunch", 16, 30, false, false},
+    {"Dinner", 17, 30, false, false},   {"Snack", 18, 30, false, false},        {"Entertainment", 19, 31, false, false},
+    {"Supplies", 20, 32, false, false}, {"Miscellaneous", 21, 33, true, false}, {"Laundry", 21, 33, true, false},
+    {"Lunch  ", 16, 30, false, false},  // trailing blanks go for the other list too
+    {" Lunch", 16, 30, true, false},    // a leading blank stays for the other list
     {"", 21, 33, true, false},
 };
 

@@ -9,16 +9,34 @@ namespace monthly {
 namespace {
 
 TEST(MonthlyLayout, CategoryRouting) {
-  struct Case { const char* category; int column; bool travel, other; };
+  struct Case {
+    const char* category;
+    int column;
+    bool travel, other;
+  };
   // Column index 0 holds the miles; amounts start at index 1 (column D).
   const Case cases[] = {
-      {"Mileage", 1, true, false},       {"Taxi", 2, false, false},      {"Parking", 2, false, false},
-      {"Fuel", 2, true, false},          {"Rental", 3, false, false},    {"Fares", 4, true, false},
-      {"Lodging", 5, false, false},      {"Breakfast", 6, false, false}, {"Snack", 6, false, false},
-      {"Lunch", 7, false, false},        {"Dinner  ", 8, false, false},  {"Phone", 9, false, false},
-      {"Entertainment", 10, false, false}, {"Miscellaneous", 10, false, true}, {"Supplies", 10, false, true},
-      {"Tips", 10, false, true},         {"Seminar", 10, false, true},   {"lunch", 10, false, true},
-      {" Lunch", 10, false, true},       {"Mileage ", 1, true, false},   {"", 10, false, true},
+      {"Mileage", 1, true, false},
+      {"Taxi", 2, false, false},
+      {"Parking", 2, false, false},
+      {"Fuel", 2, true, false},
+      {"Rental", 3, false, false},
+      {"Fares", 4, true, false},
+      {"Lodging", 5, false, false},
+      {"Breakfast", 6, false, false},
+      {"Snack", 6, false, false},
+      {"Lunch", 7, false, false},
+      {"Dinner  ", 8, false, false},
+      {"Phone", 9, false, false},
+      {"Entertainment", 10, false, false},
+      {"Miscellaneous", 10, false, true},
+      {"Supplies", 10, false, true},
+      {"Tips", 10, false, true},
+      {"Seminar", 10, false, true},
+      {"lunch", 10, false, true},
+      {" Lunch", 10, false, true},
+      {"Mileage ", 1, true, false},
+      {"", 10, false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TotalsIndex(c.category), c.column) << '"' << c.category << '"';

@@ -57,9 +57,9 @@ TEST_F(MonthlyRunTest, ThreeExpensesOfOneDay) {
   // One employee-paid day row, every total in its column.
   EXPECT_EQ(page.Range("A9").Value(), Day(1999, 3, 3));
   EXPECT_EQ(page.Range("A9").NumberFormat(), "m/d/yy");
-  const std::pair<const char*, double> row9[] = {{"C9", 120}, {"D9", 37.2}, {"E9", 8},  {"F9", 0}, {"G9", 0},
-                                                 {"H9", 0},   {"I9", 0},    {"J9", 12.5}, {"K9", 0}, {"L9", 0},
-                                                 {"M9", 0},   {"N9", 57.7}};
+  const std::pair<const char*, double> row9[] = {{"C9", 120}, {"D9", 37.2}, {"E9", 8}, {"F9", 0},
+                                                 {"G9", 0},   {"H9", 0},    {"I9", 0}, {"J9", 12.5},
+                                                 {"K9", 0},   {"L9", 0},    {"M9", 0}, {"N9", 57.7}};
   for (const auto& [cell, value] : row9) EXPECT_NEAR(page.Range(cell).Value().Number(), value, 1e-9) << cell;
   EXPECT_NE(page.Range("D9").Formula().rfind('=', 0), 0u) << "the report's rate is in force: D holds the amount";
   EXPECT_TRUE(page.Range("A10").Value().IsEmpty());
@@ -112,7 +112,8 @@ TEST_F(MonthlyRunTest, LunchWithoutDetailsIsTotalledNotListed) {
   EXPECT_EQ(page.Range("A9").Value(), Day(1999, 3, 5));
   EXPECT_NEAR(page.Range("J9").Value().Number(), 15, 1e-9);
   EXPECT_NEAR(page.Range("I9").Value().Number(), 6, 1e-9);
-  for (const char* cell : {"A42", "B42", "K42", "N42", "A58", "N58"}) EXPECT_TRUE(page.Range(cell).Value().IsEmpty()) << cell;
+  for (const char* cell : {"A42", "B42", "K42", "N42", "A58", "N58"})
+    EXPECT_TRUE(page.Range(cell).Value().IsEmpty()) << cell;
 }
 
 TEST_F(MonthlyRunTest, CompanyPaidDinnerGoesToTheCompanyBlock) {
@@ -141,7 +142,8 @@ TEST_F(MonthlyRunTest, CompanyPaidDinnerGoesToTheCompanyBlock) {
 
 TEST_F(MonthlyRunTest, ThirteenDaysContinueOnASecondPage) {
   ReportText report;
-  for (int day = 1; day <= 13; ++day) report.expenses.push_back(Line(Expense("3/" + std::to_string(day) + "/99", "Lodging", "100.000000")));
+  for (int day = 1; day <= 13; ++day)
+    report.expenses.push_back(Line(Expense("3/" + std::to_string(day) + "/99", "Lodging", "100.000000")));
 
   excel::Workbook book = Run(report);
   EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Mar 1999 -  2", "Mar 1999", "Template"}));
@@ -193,11 +195,14 @@ TEST_F(MonthlyRunTest, MarchThenApril) {
 // Two-digit years of the report file read back over the system's whole
 // range of times: each month page and day row has the year written.
 TEST_F(MonthlyRunTest, DatesAcrossTheCenturies) {
-  const struct { const char* text; int year, month, day; const char* page; } dates[] = {
-      {"1/2/70", 1970, 1, 2, "Jan 1970"},   {"12/31/99", 1999, 12, 31, "Dec 1999"},
-      {"1/1/00", 2000, 1, 1, "Jan 2000"},   {"12/31/29", 2029, 12, 31, "Dec 2029"},
-      {"1/1/30", 2030, 1, 1, "Jan 2030"},   {"6/15/35", 2035, 6, 15, "Jun 2035"},
-      {"12/31/37", 2037, 12, 31, "Dec 2037"}};
+  const struct {
+    const char* text;
+    int year, month, day;
+    const char* page;
+  } dates[] = {{"1/2/70", 1970, 1, 2, "Jan 1970"},    {"12/31/99", 1999, 12, 31, "Dec 1999"},
+               {"1/1/00", 2000, 1, 1, "Jan 2000"},    {"12/31/29", 2029, 12, 31, "Dec 2029"},
+               {"1/1/30", 2030, 1, 1, "Jan 2030"},    {"6/15/35", 2035, 6, 15, "Jun 2035"},
+               {"12/31/37", 2037, 12, 31, "Dec 2037"}};
   ReportText report;
   report.headerValues[7] = "#1/2/70 9:00:00 AM#";
   report.headerValues[8] = "#12/31/37 6:15:00 PM#";
@@ -258,7 +263,8 @@ TEST_F(MonthlyRunTest, DayThatSumsToZeroGetsNoRow) {
 }
 
 TEST_F(MonthlyRunTest, DayFirstShortDate) {
-  ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "sShortDate", "dd/MM/yyyy"));
+  ASSERT_TRUE(
+      plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "sShortDate", "dd/MM/yyyy"));
   ReportText report;
   report.headerValues[7] = "#01/03/1999 09:00:00 AM#";
   report.headerValues[8] = "#05/03/1999 06:00:00 PM#";

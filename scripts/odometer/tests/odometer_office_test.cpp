@@ -18,8 +18,8 @@ ExpenseLine Trip(int n) {
     std::snprintf(buf, sizeof buf, "%.6f", v);
     return std::string(buf);
   };
-  ExpenseLine e = Expense(std::to_string(day.month) + "/" + std::to_string(day.day) + "/99", "Mileage",
-                          fixed(miles * 0.31));
+  ExpenseLine e =
+      Expense(std::to_string(day.month) + "/" + std::to_string(day.day) + "/99", "Mileage", fixed(miles * 0.31));
   e.description = "Trip " + std::to_string(n);
   e.miles = fixed(miles);
   e.perMile = "0.310000";
@@ -57,15 +57,16 @@ ReportText Trips(int count) {
 }
 
 const ListRunCase kCases[] = {
-    {"EightySixTripsFillOneSheet", [] { return Trips(86); },
+    {"EightySixTripsFillOneSheet",
+     [] { return Trips(86); },
      [](const excel::Workbook& book) {
        EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Odometer", "Template"}));
        EXPECT_NE(book.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
        const excel::Worksheet log = book.Worksheets("Odometer");
        // Trips 1 to 37 in rows 14 to 50, 38 to 86 in rows 57 to 105; the
        // expenses that are no trips take no row.
-       const std::pair<const char*, const char*> rows[] = {{"F14", "Trip 1"}, {"F15", "Trip 2"}, {"F50", "Trip 37"},
-                                                           {"F57", "Trip 38"}, {"F105", "Trip 86"}};
+       const std::pair<const char*, const char*> rows[] = {
+           {"F14", "Trip 1"}, {"F15", "Trip 2"}, {"F50", "Trip 37"}, {"F57", "Trip 38"}, {"F105", "Trip 86"}};
        for (const auto& [cell, trip] : rows) EXPECT_EQ(log.Range(cell).Value(), Text(trip)) << cell;
        EXPECT_TRUE(log.Range("F106").Value().IsEmpty());
        EXPECT_EQ(log.Range("F56").Value(), Text("Purpose of trip"));  // the second part's captions stay
@@ -75,11 +76,14 @@ const ListRunCase kCases[] = {
        ExpectNumber(log, "J107", TripMiles(1, 86) * 0.31);
        ExpectNumber(log, "C9", 86);
      },
-     {}, "", 2,
+     {},
+     "",
+     2,
      // Each part on its own printed page; the hidden template is not printed.
      {{1, {"Vehicle Mileage Log", "Trip 37", "Subtotal, page 1"}, {"Trip 38"}},
       {2, {"continued", "Trip 38", "Trip 86", "Total of this log sheet", "Driver's signature"}, {"Trip 37 "}}}},
-    {"EightySeventhTripStartsASecondSheet", [] { return Trips(87); },
+    {"EightySeventhTripStartsASecondSheet",
+     [] { return Trips(87); },
      [](const excel::Workbook& book) {
        EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Odometer- 2", "Odometer", "Template"}));
        const excel::Worksheet first = book.Worksheets("Odometer"), second = book.Worksheets("Odometer- 2");
@@ -93,8 +97,12 @@ const ListRunCase kCases[] = {
        EXPECT_EQ(second.Range("C3").Value(), Text("Ann Smith"));
        EXPECT_EQ(second.Range("H6").Value(), Day(1999, 3, 4));
      },
-     {}, "", 4, {{1, {"Trip 87"}}, {3, {"Trip 1 "}}}},  // printed in tab order
-    {"ReportWithoutMileageGetsOneEmptySheet", [] {
+     {},
+     "",
+     4,
+     {{1, {"Trip 87"}}, {3, {"Trip 1 "}}}},  // printed in tab order
+    {"ReportWithoutMileageGetsOneEmptySheet",
+     [] {
        ReportText report;
        report.expenses = NotTrips();
        return report;
@@ -107,7 +115,8 @@ const ListRunCase kCases[] = {
        ExpectNumber(log, "C9", 0);
        ExpectNumber(log, "J107", 0);
      }},
-    {"TripColumnsAndEmptyMileageItems", [] {
+    {"TripColumnsAndEmptyMileageItems",
+     [] {
        ReportText report;
        ExpenseLine trip = Expense("3/2/99", "Mileage", "37.200000");
        trip.currency = "Euro";
@@ -152,7 +161,8 @@ const ListRunCase kCases[] = {
        ExpectNumber(log, "E107", 120);
        ExpectNumber(log, "J107", 46.33);
      }},
-    {"DayFirstShortDate", [] {
+    {"DayFirstShortDate",
+     [] {
        ReportText report;
        report.headerValues[7] = "#1/3/99 9:00:00 AM#";
        report.headerValues[8] = "#12/3/99 6:00:00 PM#";
@@ -174,7 +184,8 @@ const ListRunCase kCases[] = {
 class OdometerRunTest : public ListRunFixture {
  protected:
   OdometerRunTest()
-      : ListRunFixture(ODOMETER_PROGRAM_PATH, "Odometer", ODOMETER_TEMPLATE_PATH, "Odometer.dat", ODOMETER_OPTIONS_PATH) {}
+      : ListRunFixture(ODOMETER_PROGRAM_PATH, "Odometer", ODOMETER_TEMPLATE_PATH, "Odometer.dat",
+                       ODOMETER_OPTIONS_PATH) {}
 };
 
 TEST_P(OdometerRunTest, SavedWorkbook) { RunCase(GetParam()); }

@@ -10,7 +10,7 @@ namespace {
 TEST(PersonalLayout, DeductibleMark) {
   const std::pair<const char*, const char*> cases[] = {
       {"Deductible", "Yes"}, {"deductible", "Yes"}, {"DEDUCTIBLE  ", "Yes"}, {" Deductible", "No"},
-      {"Personal", "No"},    {"Business", "No"},    {"Invalid", "No"},      {"", "No"},
+      {"Personal", "No"},    {"Business", "No"},    {"Invalid", "No"},       {"", "No"},
   };
   for (const auto& [type, mark] : cases) EXPECT_EQ(DeductibleMark(type), mark) << "'" << type << "'";
 }

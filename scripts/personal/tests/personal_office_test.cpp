@@ -76,7 +76,8 @@ TEST_F(PersonalRunTest, EightyNineExpensesFillAPageAndStartTheNext) {
   plainMileage.category = "mileage";
   plainMileage.type = "Personal";
   plainMileage.amount = "1.000000";
-  report.expenses = {mileage.Build(), taxi.Build(), lower.Build(), spaced.Build(), business.Build(), plainMileage.Build()};
+  report.expenses = {mileage.Build(), taxi.Build(),     lower.Build(),
+                     spaced.Build(),  business.Build(), plainMileage.Build()};
   for (int n = 6; n <= 89; ++n) report.expenses.push_back(Numbered(n, "3/4/99"));
 
   excel::Workbook book = Run("Trip 5.2", report);
@@ -86,10 +87,10 @@ TEST_F(PersonalRunTest, EightyNineExpensesFillAPageAndStartTheNext) {
 
   // Each column of the mileage row.
   const std::pair<const char*, excel::Variant> row14[] = {
-      {"B14", excel::Variant()},        {"C14", Text("Mileage")},   {"D14", Text("Charity drive")},
-      {"E14", Text("Volunteering")},    {"F14", Text("120 mi")},    {"G14", Text("Springfield")},
-      {"H14", Text("Food bank")},       {"I14", excel::Variant()},  {"J14", Text("Deliveries")},
-      {"K14", Text("Yes")},             {"L14", excel::Variant(37.2)}, {"M14", Day(1999, 3, 2)},
+      {"B14", excel::Variant()},     {"C14", Text("Mileage")},      {"D14", Text("Charity drive")},
+      {"E14", Text("Volunteering")}, {"F14", Text("120 mi")},       {"G14", Text("Springfield")},
+      {"H14", Text("Food bank")},    {"I14", excel::Variant()},     {"J14", Text("Deliveries")},
+      {"K14", Text("Yes")},          {"L14", excel::Variant(37.2)}, {"M14", Day(1999, 3, 2)},
       {"A14", excel::Variant()}};
   for (const auto& [cell, value] : row14) EXPECT_EQ(first.Range(cell).Value(), value) << cell;
   EXPECT_EQ(first.Range("F15").Value(), Text("Corporate card"));  // a taxi shows its payment method
@@ -104,7 +105,8 @@ TEST_F(PersonalRunTest, EightyNineExpensesFillAPageAndStartTheNext) {
   const std::pair<const char*, const char*> boundaries[] = {
       {"D52", "Expense 39"}, {"D53", "Expense 40"}, {"D59", "Expense 41"}, {"D106", "Expense 88"}};
   for (const auto& [cell, text] : boundaries) EXPECT_EQ(first.Range(cell).Value(), Text(text)) << cell;
-  for (const char* cell : {"D54", "D55", "D58", "D107"}) EXPECT_NE(first.Range(cell).Value(), Text("Expense 40")) << cell;
+  for (const char* cell : {"D54", "D55", "D58", "D107"})
+    EXPECT_NE(first.Range(cell).Value(), Text("Expense 40")) << cell;
   EXPECT_EQ(second.Range("D14").Value(), Text("Expense 89"));
   EXPECT_EQ(second.Range("M14").Value(), Day(1999, 3, 4));
   EXPECT_TRUE(second.Range("D15").Value().IsEmpty());

@@ -22,7 +22,9 @@ class SeptoraRunTest : public ScriptRunFixture {
     InstallShipped("Septora", SEPTORA_TEMPLATE_PATH, SEPTORA_OPTIONS_PATH);
   }
 
-  excel::Workbook Run(const ReportText& report) { return RunProgram(SEPTORA_PROGRAM_PATH, "Septora", "Week report", report); }
+  excel::Workbook Run(const ReportText& report) {
+    return RunProgram(SEPTORA_PROGRAM_PATH, "Septora", "Week report", report);
+  }
   static ExpenseLine Expense(const std::string& date, const std::string& category, const std::string& amount) {
     return ExpenseOn(date, category, amount);
   }
@@ -35,8 +37,8 @@ TEST_F(SeptoraRunTest, WeeksRoutingOverflowAndARecurringWeek) {
   ReportText report;
   report.currencies.push_back("2, \"DEM\", \"DM\", \"\", 1.700000");
   std::vector<ExpenseLine> lines;
-  lines.push_back(Expense("12/31/98", "Lodging", "80.000000"));   // Thursday of week 53
-  lines.push_back(Expense("1/2/99", "Breakfast", "7.000000"));    // Saturday of week 1
+  lines.push_back(Expense("12/31/98", "Lodging", "80.000000"));  // Thursday of week 53
+  lines.push_back(Expense("1/2/99", "Breakfast", "7.000000"));   // Saturday of week 1
   // Thursday 4 March 1999.
   ExpenseLine lunch = Expense("3/4/99", "Lunch", "12.500000");
   lunch.description = "Lunch on the road";  // a description is no detail
@@ -80,8 +82,7 @@ TEST_F(SeptoraRunTest, WeeksRoutingOverflowAndARecurringWeek) {
 
   excel::Workbook book = Run(report);
   EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Week 1 -  2, 1999", "Week 13 -  2, 1999", "Week 13, 1999",
-                                                        "Week 10, 1999", "Week 1, 1999", "Week 53, 1998",
-                                                        "Template"}));
+                                                        "Week 10, 1999", "Week 1, 1999", "Week 53, 1998", "Template"}));
   EXPECT_NE(book.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
   // Two sheets of paper per week sheet: the form, then the lists
   // continued; the hidden template prints none.
@@ -111,8 +112,8 @@ TEST_F(SeptoraRunTest, WeeksRoutingOverflowAndARecurringWeek) {
   }
   // Thursday is column I. Group rows, each as the grid routes them.
   const std::pair<const char*, double> thursday[] = {
-      {"I13", 100}, {"I14", 31}, {"I17", 10}, {"I18", 4},  {"I20", 100}, {"I21", 5},
-      {"I24", 12.5}, {"I25", 100}, {"I29", 15}, {"I19", 45}, {"I22", 105}, {"I27", 112.5}, {"I30", 277.5}};
+      {"I13", 100}, {"I14", 31}, {"I17", 10}, {"I18", 4},   {"I20", 100},   {"I21", 5},    {"I24", 12.5},
+      {"I25", 100}, {"I29", 15}, {"I19", 45}, {"I22", 105}, {"I27", 112.5}, {"I30", 277.5}};
   for (const auto& [cell, value] : thursday) EXPECT_NEAR(Number(w10, cell), value, 1e-9) << cell;
   for (const char* cell : {"H24", "J24", "I15", "I16", "I23", "I26", "I28", "J28", "J29"})
     EXPECT_TRUE(w10.Range(cell).Value().IsEmpty()) << cell;  // no sum there; the zero supplies left J28 alone
@@ -183,8 +184,8 @@ TEST_F(SeptoraRunTest, WeekSheetsAreMadeTogether) {
   setenv("TALLYSTRAND_OFFICE_STATS", stats.c_str(), 1);
   excel::Workbook book = Run(report);
   unsetenv("TALLYSTRAND_OFFICE_STATS");
-  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Week 6, 1999", "Week 5, 1999", "Week 4, 1999",
-                                                        "Week 3, 1999", "Week 2, 1999", "Template"}));
+  EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Week 6, 1999", "Week 5, 1999", "Week 4, 1999", "Week 3, 1999",
+                                                        "Week 2, 1999", "Template"}));
   const std::string lines = plat::test::ReadHostFile(stats);
   const std::string septora = lines.substr(0, lines.find('\n'));
   ASSERT_NE(septora.find("program=Septora"), std::string::npos) << lines;
@@ -193,7 +194,8 @@ TEST_F(SeptoraRunTest, WeekSheetsAreMadeTogether) {
 }
 
 TEST_F(SeptoraRunTest, ThursdayWithDayFirstShortDate) {
-  ASSERT_TRUE(plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "sShortDate", "dd/MM/yyyy"));
+  ASSERT_TRUE(
+      plat::RegSetString(plat::RegRoot::CurrentUser, "Control Panel\\International", "sShortDate", "dd/MM/yyyy"));
   ReportText report;
   report.headerValues[7] = "#01/03/1999 09:00:00 AM#";
   report.headerValues[8] = "#04/03/1999 06:00:00 PM#";

@@ -114,7 +114,7 @@ TEST_F(OfficeTest, FillsPagesAndSavesWhatTheWorkbookShows) {
     EXPECT_EQ(page.Range("B3").Value(), excel::Variant("Ann Smith"));
     EXPECT_EQ(page.Range("B4").Value(), excel::Variant("Boston"));  // through the sheet's own name
     EXPECT_EQ(page.Range("B6").Value(), excel::Variant::Date(DateOf(1999, 3, 1)));
-    EXPECT_EQ(page.Range("B8").Value(), excel::Variant("(purpose of the trip)"));  // blanks leave the template's text
+    EXPECT_EQ(page.Range("B8").Value(), excel::Variant("(purpose of the trip)"));   // blanks leave the template's text
     EXPECT_TRUE(page.Range("B9").Value().IsEmpty()) << page.Range("B9").Formula();  // no value clears it
     EXPECT_EQ(page.Range("B10").Value(), excel::Variant(0.45));
   }
@@ -162,7 +162,11 @@ TEST_F(OfficeTest, RateCellCasesAndDateForms) {
   OpenExcel("Testscript.xlt");
   OpenReportFile();
 
-  struct RateCase { std::optional<std::string> cell; double b10, b11; bool fromReport; };
+  struct RateCase {
+    std::optional<std::string> cell;
+    double b10, b11;
+    bool fromReport;
+  };
   const std::vector<RateCase> cases = {
       {"B11", 0, 0.31, false},       // the template's rate stays in force
       {"B10", 0.45, 0.31, true},     // an empty cell gets the report's rate
@@ -198,10 +202,14 @@ TEST_F(OfficeTest, RateCellCasesAndDateForms) {
 
   // Which text went in shows with a year past 2069: the short date "3/15/75"
   // types as 1975, the long date keeps 2075.
-  struct FormCase { DateCellForm form; const char* cell; int year; };
-  for (const FormCase& c : {FormCase{DateCellForm::ByNumberFormat, "B7", 2075},
-                            FormCase{DateCellForm::ByNumberFormat, "B6", 1975},
-                            FormCase{DateCellForm::ShortDateOnly, "B7", 1975}}) {
+  struct FormCase {
+    DateCellForm form;
+    const char* cell;
+    int year;
+  };
+  for (const FormCase& c :
+       {FormCase{DateCellForm::ByNumberFormat, "B7", 2075}, FormCase{DateCellForm::ByNumberFormat, "B6", 1975},
+        FormCase{DateCellForm::ShortDateOnly, "B7", 1975}}) {
     gState.dateForm = c.form;
     WriteCell(c.cell, Value(ScriptDate{2075, 3, 15}), page);
     EXPECT_EQ(page.Range(c.cell).Value(), excel::Variant::Date(DateOf(c.year, 3, 15)))
@@ -243,8 +251,10 @@ TEST_F(OfficeTest, ReportTextsStayTexts) {
   OpenExcel("Testscript.xlt");
   excel::Worksheet page = CopyTemplateSheet();
   page.Activate();
-  const char* const texts[] = {"#1/1/99#", "12/25/26", "1/1/99 10:00", "Tuesday, July 11, 2000", "00123",
-                               "1,234.5", "(5)", "50%", "1e3", "=1+2", "'quoted", "TRUE", "-", " 42 "};
+  const char* const texts[] = {"#1/1/99#", "12/25/26", "1/1/99 10:00", "Tuesday, July 11, 2000",
+                               "00123",    "1,234.5",  "(5)",          "50%",
+                               "1e3",      "=1+2",     "'quoted",      "TRUE",
+                               "-",        " 42 "};
   std::int16_t row = 30;
   for (const char* text : texts) {
     const std::string cell = "B" + std::to_string(row);
@@ -284,8 +294,8 @@ TEST_F(UnattendedRunTest, CompletedRunSavesWorkbookAndPdfAndBeeps) {
 TEST_F(UnattendedRunTest, TheProgramRunsFromTheScriptsFolder) {
   WriteScriptsFile("Testscript.dat", kOptions);
   WriteReportFile("Boston trip", SevenExpenses().Build());
-  const std::string command = "cd '" + plat::HostPath(kInstallFolder + "Scripts") + "' && '" +
-                              TESTSCRIPT_PROGRAM_PATH + "' Boston trip";
+  const std::string command =
+      "cd '" + plat::HostPath(kInstallFolder + "Scripts") + "' && '" + TESTSCRIPT_PROGRAM_PATH + "' Boston trip";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_TRUE(plat::FileExists(ReportsFolder() + "\\Boston trip - Testscript.xlsx"));
   EXPECT_TRUE(plat::FileExists(ReportsFolder() + "\\Boston trip - Testscript.pdf"));
@@ -361,8 +371,7 @@ TEST_F(UnattendedRunTest, AFailedSaveFailsTheRunAndLeavesTheFolderAsItWas) {
       FILE* filler = std::fopen((folder + "/filler").c_str(), "wb");
       ASSERT_NE(filler, nullptr);
       const std::string chunk(4096, 'x');
-      while (std::fwrite(chunk.data(), 1, chunk.size(), filler) == chunk.size() && std::fflush(filler) == 0) {
-      }
+      while (std::fwrite(chunk.data(), 1, chunk.size(), filler) == chunk.size() && std::fflush(filler) == 0) {}
       std::fclose(filler);
     }
     const auto before = FolderContents(folder);
@@ -398,8 +407,9 @@ TEST_F(UnattendedRunTest, TheWorkbookAndItsPdfReplaceTheOlderOnesTogetherOrNotAt
 
   EXPECT_EQ(RunScript({"Boston trip"}), 1);
   EXPECT_EQ(plat::test::ReadHostFile(folder + "/Boston trip - Testscript.xlsx"), "an older workbook");
-  EXPECT_EQ(TreeOf(folder), (std::set<std::string>{"Boston trip - Testscript.pdf", "Boston trip - Testscript.pdf/in the way",
-                                                   "Boston trip - Testscript.xlsx", "Boston trip.txt"}));
+  EXPECT_EQ(TreeOf(folder),
+            (std::set<std::string>{"Boston trip - Testscript.pdf", "Boston trip - Testscript.pdf/in the way",
+                                   "Boston trip - Testscript.xlsx", "Boston trip.txt"}));
   const auto boxes = plat::test::MessageBoxes();
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().text.rfind("Method 'SaveCopyAs' of object '_Workbook' failed", 0), 0u) << boxes.back().text;
@@ -434,8 +444,10 @@ TEST_F(UnattendedRunTest, AnEarlyFailureSavesNoWorkbookAndTheLogSaysWhy) {
     const bool withReport = c.fault != Fault::ReportFileMissing;
     const std::string report = SevenExpenses().Build();
     // Cut inside its last expense line: fewer expenses than its header says.
-    if (c.fault == Fault::ReportFileShort) WriteReportFile("Boston trip", report.substr(0, report.size() - 40));
-    else if (withReport) WriteReportFile("Boston trip", report);
+    if (c.fault == Fault::ReportFileShort)
+      WriteReportFile("Boston trip", report.substr(0, report.size() - 40));
+    else if (withReport)
+      WriteReportFile("Boston trip", report);
     if (c.fault == Fault::TemplateMissing) {
       ASSERT_TRUE(plat::RemoveFile(kInstallFolder + "Scripts\\Testscript.xlt"));
     }
@@ -499,9 +511,9 @@ TEST_F(UnattendedRunTest, RunsLeaveTheTemporaryFolderAndThePrefixAsTheyWere) {
   WriteScriptsFile("Testscript.dat", kOptions);
   WriteReportFile("Boston trip", SevenExpenses().Build());
   ASSERT_EQ(RunScript({"Boston trip"}), 0);  // the prefix's first office start, once
-  const std::set<std::string> allowed = {"messages.log",
-                                         "drive_c/Program Files/Tallystrand/Expense Reports/Boston trip - Testscript.xlsx",
-                                         "drive_c/Program Files/Tallystrand/Expense Reports/Boston trip - Testscript.pdf"};
+  const std::set<std::string> allowed = {
+      "messages.log", "drive_c/Program Files/Tallystrand/Expense Reports/Boston trip - Testscript.xlsx",
+      "drive_c/Program Files/Tallystrand/Expense Reports/Boston trip - Testscript.pdf"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (const std::string& name : allowed) std::filesystem::remove(plat::PrefixHostPath() + "/" + name);

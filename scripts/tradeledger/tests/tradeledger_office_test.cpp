@@ -52,7 +52,8 @@ double ReimbursedSum(int from, int to) {
 }
 
 const ListRunCase kCases[] = {
-    {"EightyEightExpensesFillOneSheet", [] { return Items(88); },
+    {"EightyEightExpensesFillOneSheet",
+     [] { return Items(88); },
      [](const excel::Workbook& book) {
        EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Expense Report", "Template"}));
        EXPECT_NE(book.Worksheets("Template").Visible(), excel::XlSheetVisibility::Visible);
@@ -92,11 +93,14 @@ const ListRunCase kCases[] = {
        ExpectNumber(list, "L108", ReimbursedSum(1, 88));
        ExpectNumber(list, "L12", ReimbursedSum(1, 88) - 250);
      },
-     {}, "", 2,
+     {},
+     "",
+     2,
      // Each part on its own printed page; the hidden template is not printed.
      {{1, {"Business Expense List", "Last expense on this sheet", "Item 40", "Subtotal, page 1"}, {"Item 41"}},
       {2, {"continued", "Item 41", "Item 88", "Total of this sheet", "Employee signature"}, {"Item 40 "}}}},
-    {"EightyNinthExpenseStartsASecondSheet", [] { return Items(89); },
+    {"EightyNinthExpenseStartsASecondSheet",
+     [] { return Items(89); },
      [](const excel::Workbook& book) {
        EXPECT_EQ(SheetNames(book), (std::vector<std::string>{"Expense Report- 2", "Expense Report", "Template"}));
        const excel::Worksheet first = book.Worksheets("Expense Report"), second = book.Worksheets("Expense Report- 2");
@@ -114,8 +118,12 @@ const ListRunCase kCases[] = {
        EXPECT_TRUE(second.Range("H8").Value().IsEmpty());
        ExpectNumber(second, "L12", 89);
      },
-     {}, "", 4, {{1, {"Item 89"}}, {3, {"Item 1 "}}}},  // printed in tab order
-    {"DayFirstShortDateWithDecimalComma", [] {
+     {},
+     "",
+     4,
+     {{1, {"Item 89"}}, {3, {"Item 1 "}}}},  // printed in tab order
+    {"DayFirstShortDateWithDecimalComma",
+     [] {
        ReportText report;
        report.headerValues[7] = "#1/3/99 9:00:00 AM#";
        report.headerValues[8] = "#12/3/99 6:00:00 PM#";

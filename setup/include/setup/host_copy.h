@@ -13,7 +13,6 @@ bool ReplaceHostFile(const std::string& fromHost, const std::string& toHost, std
 
 // Writes `text` as the whole file `toHost`, the same way; `executable` sets
 // the execute bits.
-bool WriteHostFileAtomically(const std::string& toHost, const std::string& text, bool executable,
-                             std::string& error);
+bool WriteHostFileAtomically(const std::string& toHost, const std::string& text, bool executable, std::string& error);
 
 }  // namespace setup

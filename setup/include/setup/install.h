@@ -68,8 +68,7 @@ std::optional<std::string> FindStagingFolder(const std::string& programFolder);
 // a program in `programFolder`: the data folder and the module folder at
 // their places relative to the program folder, when the module folder holds
 // the receiver's program.
-std::optional<StagingTree> FindInstalledFiles(const std::string& programFolder,
-                                              std::string_view dataFromBin,
+std::optional<StagingTree> FindInstalledFiles(const std::string& programFolder, std::string_view dataFromBin,
                                               std::string_view modulesFromBin);
 
 // The installation folder, "C:\Program Files\Tallystrand\" on the drive of

@@ -1,8 +1,7 @@
 // Text form of what the transfer reader kept, for people inspecting a
 // transfer file and for tests (the transfer-dump tool prints these lines).
 // Texts are quoted, with \" \\ and \xNN for bytes outside printable ASCII.
-#ifndef TRANSFER_DUMP_FORMAT_H
-#define TRANSFER_DUMP_FORMAT_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -22,5 +21,3 @@ std::string DumpExpense(std::int32_t position, const StoredExpense& expense);
 std::string DumpResult(ResultCode code);
 
 }  // namespace ts
-
-#endif

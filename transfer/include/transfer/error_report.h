@@ -9,8 +9,7 @@
 //   sync text  empty for result 0; else "<string> (SyncError = <result>)"
 //              with the string of SyncResultStringId, or "Could not load
 //              Sync Error Message String from resource".
-#ifndef TRANSFER_ERROR_REPORT_H
-#define TRANSFER_ERROR_REPORT_H
+#pragma once
 
 #include <cstdint>
 #include <optional>
@@ -40,12 +39,9 @@ std::optional<int> SyncResultStringId(std::int32_t syncResult);
 std::optional<std::string> MainErrorText(std::int16_t code, const StringTable& table);
 
 // The box text, or nothing when both code and result are 0 (no report).
-std::optional<std::string> ComposeErrorText(std::int16_t code, std::int32_t syncResult,
-                                            const StringTable& table);
+std::optional<std::string> ComposeErrorText(std::int16_t code, std::int32_t syncResult, const StringTable& table);
 
 // Shows the box (modal; logged when unattended) unless both are 0.
 void ReportError(std::int16_t code, std::int32_t syncResult, const StringTable& table);
 
 }  // namespace ts
-
-#endif

@@ -13,8 +13,7 @@
 //
 // Every operation returns a 16-bit result code: 0 or one of 251..260.  The
 // engine raises no exceptions and shows nothing; callers close what they open.
-#ifndef TRANSFER_RECORD_FILE_H
-#define TRANSFER_RECORD_FILE_H
+#pragma once
 
 #include <bit>
 #include <cstdint>
@@ -45,19 +44,19 @@ constexpr ResultCode ErrDelete = 260;     // the file could not be removed
 // Open modes by code; the texts are those of fopen.  Any other code maps to
 // the empty text and the open fails.
 enum DataFileMode : std::int16_t {
-    ModeRead = 1,                  // "r"
-    ModeWrite = 2,                 // "w"
-    ModeAppend = 3,                // "a"
-    ModeReadBinary = 4,            // "rb"   (the receiver reads transfer files so)
-    ModeWriteBinary = 5,           // "wb"
-    ModeAppendBinary = 6,          // "ab"
-    ModeReadUpdate = 7,            // "r+"
-    ModeWriteUpdate = 8,           // "w+"
-    ModeAppendUpdate = 9,          // "a+"
-    ModeReadUpdateBinary = 10,     // "rb+"
-    ModeWriteUpdateBinary = 11,    // "wb+"  (the conduit writes transfer files so)
-    ModeAppendUpdateBinary = 12,   // "ab+"
-    ModeCustom = 13,               // DataFile::customMode
+  ModeRead = 1,                 // "r"
+  ModeWrite = 2,                // "w"
+  ModeAppend = 3,               // "a"
+  ModeReadBinary = 4,           // "rb"   (the receiver reads transfer files so)
+  ModeWriteBinary = 5,          // "wb"
+  ModeAppendBinary = 6,         // "ab"
+  ModeReadUpdate = 7,           // "r+"
+  ModeWriteUpdate = 8,          // "w+"
+  ModeAppendUpdate = 9,         // "a+"
+  ModeReadUpdateBinary = 10,    // "rb+"
+  ModeWriteUpdateBinary = 11,   // "wb+"  (the conduit writes transfer files so)
+  ModeAppendUpdateBinary = 12,  // "ab+"
+  ModeCustom = 13,              // DataFile::customMode
 };
 
 constexpr std::size_t MaxDataFilePath = 2047;
@@ -74,15 +73,15 @@ constexpr std::size_t MaxCustomMode = 15;
 // bytes read ahead.  Seeks, reads after writes and writes after reads keep
 // the file's position as if nothing were buffered.
 struct DataFile {
-    std::int16_t mode = 0;          // the DataFileMode of the next open
-    std::string path;               // full path, up to MaxDataFilePath characters
-    plat::HostFile* stream = nullptr;  // set by a successful open
-    std::string customMode;         // mode text for ModeCustom, up to MaxCustomMode
-    bool writable = false;          // the open mode allows writing
-    std::string pending;            // written, not yet passed to the stream
-    std::vector<char> readAhead;    // read from the stream, not yet taken
-    std::size_t readPos = 0;        // the next byte of readAhead to take
-    std::string temporaryPath;      // set while a replacing open writes it
+  std::int16_t mode = 0;             // the DataFileMode of the next open
+  std::string path;                  // full path, up to MaxDataFilePath characters
+  plat::HostFile* stream = nullptr;  // set by a successful open
+  std::string customMode;            // mode text for ModeCustom, up to MaxCustomMode
+  bool writable = false;             // the open mode allows writing
+  std::string pending;               // written, not yet passed to the stream
+  std::vector<char> readAhead;       // read from the stream, not yet taken
+  std::size_t readPos = 0;           // the next byte of readAhead to take
+  std::string temporaryPath;         // set while a replacing open writes it
 };
 
 constexpr std::size_t WriteChunk = 4096;
@@ -97,8 +96,7 @@ constexpr std::int16_t BigEndianByteOrder = 1;
 constexpr std::int16_t LittleEndianByteOrder = 2;
 
 constexpr std::int16_t NativeByteOrder() {
-    return std::endian::native == std::endian::little ? LittleEndianByteOrder
-                                                      : BigEndianByteOrder;
+  return std::endian::native == std::endian::little ? LittleEndianByteOrder : BigEndianByteOrder;
 }
 
 constexpr std::size_t FileHeaderSize = 128;
@@ -112,14 +110,14 @@ constexpr const char* RecordMarker = "TERM";
 
 // The record-level view of one open file.
 struct RecordFile {
-    std::string signature;          // up to SignatureSize characters
-    std::int16_t firstNumber = 0;
-    std::int16_t secondNumber = 0;
-    std::int16_t byteOrder = 0;     // byte order of the record numbers
-    std::int16_t swapFlag = 0;      // set by the reader: 1 when byteOrder is foreign
-    std::int16_t fourthNumber = 0;
-    std::int16_t markerFlag = 0;    // 1: records are framed by "TERM" markers
-    DataFile file;
+  std::string signature;  // up to SignatureSize characters
+  std::int16_t firstNumber = 0;
+  std::int16_t secondNumber = 0;
+  std::int16_t byteOrder = 0;  // byte order of the record numbers
+  std::int16_t swapFlag = 0;   // set by the reader: 1 when byteOrder is foreign
+  std::int16_t fourthNumber = 0;
+  std::int16_t markerFlag = 0;  // 1: records are framed by "TERM" markers
+  DataFile file;
 };
 
 // Sets the header fields to the writer's values: "TALLYSCND", 1, 0,
@@ -127,35 +125,33 @@ struct RecordFile {
 void SetWriterHeaderFields(RecordFile& file);
 
 // Stream operations.
-ResultCode OpenDataFile(DataFile& file);         // 0 or ErrOpen
+ResultCode OpenDataFile(DataFile& file);  // 0 or ErrOpen
 // Opens a new temporary beside file.path for reading and writing (the
 // platform's durable replacement): the close puts it in place as file.path
 // when everything reached the disk, else removes it, and the old file
 // stays. 0 or ErrOpen.
 ResultCode OpenDataFileReplacing(DataFile& file);
-ResultCode CloseDataFile(DataFile& file);        // 0 or ErrClose; no stream: 0
+ResultCode CloseDataFile(DataFile& file);  // 0 or ErrClose; no stream: 0
 // Closes without keeping what was written: a replacing open's temporary
 // is removed (the old file stays); another file is closed as it is.
 void AbandonDataFile(DataFile& file);
-ResultCode DeleteDataFile(const DataFile& file); // 0 or ErrDelete
+ResultCode DeleteDataFile(const DataFile& file);  // 0 or ErrDelete
 // Deletes (result ignored), sets mode 11, opens and closes: an empty file.
 ResultCode CreateEmptyDataFile(DataFile& file);
 
 enum SeekOrigin : std::int16_t {
-    SeekFromStart = 1,
-    SeekFromEnd = 2,
-    SeekFromCurrent = 3,
-    // any other value is passed to the stream as its own origin
+  SeekFromStart = 1,
+  SeekFromEnd = 2,
+  SeekFromCurrent = 3,
+  // any other value is passed to the stream as its own origin
 };
 ResultCode SeekDataFile(DataFile& file, std::int16_t origin, std::int32_t offset);  // 0 or ErrSeek
 
 // Reads count bytes; at the end of the file keeps what was read and gives
 // ErrEndOfFile.  count <= 0 reads nothing and gives 0.  bytesRead may be null.
-ResultCode ReadBytes(DataFile& file, void* buffer, std::int32_t count,
-                     std::int32_t* bytesRead = nullptr);
+ResultCode ReadBytes(DataFile& file, void* buffer, std::int32_t count, std::int32_t* bytesRead = nullptr);
 // Writes count bytes; ErrWrite when fewer were written.
-ResultCode WriteBytes(DataFile& file, const void* data, std::int32_t count,
-                      std::int32_t* bytesWritten = nullptr);
+ResultCode WriteBytes(DataFile& file, const void* data, std::int32_t count, std::int32_t* bytesWritten = nullptr);
 
 // Header.  Neither writes nor reads change the swap flag; the reader's
 // ReadAllRecords sets it.
@@ -171,7 +167,7 @@ bool GatherIfRoom(DataFile& file, std::initializer_list<std::string_view> pieces
 // A number's bytes in memory order, as WriteShorts and WriteLongs write it.
 template <typename T>
 std::string_view AsBytes(const T& value) {
-    return std::string_view(reinterpret_cast<const char*>(&value), sizeof value);
+  return std::string_view(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
 ResultCode WriteRecordHeader(RecordFile& file, std::uint16_t type, std::uint16_t length);
@@ -180,8 +176,7 @@ ResultCode WriteEndMarker(RecordFile& file);
 // ErrCorrupt when a complete marker other than "TERM" was read;
 // ErrEndOfFile when the file ended before or inside the header (the normal
 // end at a record boundary).  markerFound: a complete 4-byte marker was read.
-ResultCode ReadRecordHeader(RecordFile& file, std::uint16_t& type, std::uint16_t& length,
-                            bool& markerFound);
+ResultCode ReadRecordHeader(RecordFile& file, std::uint16_t& type, std::uint16_t& length, bool& markerFound);
 
 // Typed body values.  Writes are in native order; reads exchange the bytes
 // of every value when the swap flag is 1.  Chars are never reordered.
@@ -200,10 +195,10 @@ ResultCode ReadLongs(RecordFile& file, std::int32_t count, std::uint32_t* data);
 // file positioned at the first body byte; it reads the body and returns a
 // code (0 goes on).  A handler that does not know the type calls SkipRecord.
 class RecordHandler {
-public:
-    virtual ~RecordHandler() = default;
-    virtual void Reset() = 0;
-    virtual ResultCode Handle(RecordFile& file, std::uint16_t type, std::uint16_t length) = 0;
+ public:
+  virtual ~RecordHandler() = default;
+  virtual void Reset() = 0;
+  virtual ResultCode Handle(RecordFile& file, std::uint16_t type, std::uint16_t length) = 0;
 };
 
 // Moves forward over a body of length bytes; the result of the move is
@@ -216,5 +211,3 @@ ResultCode SkipRecord(RecordFile& file, std::uint16_t length);
 ResultCode ReadAllRecords(RecordFile& file, RecordHandler& handler);
 
 }  // namespace ts
-
-#endif

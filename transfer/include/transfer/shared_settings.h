@@ -10,8 +10,7 @@
 //                                   the receiver when it finds it set
 //
 // A value counts as present only when it reads as REG_DWORD.
-#ifndef TRANSFER_SHARED_SETTINGS_H
-#define TRANSFER_SHARED_SETTINGS_H
+#pragma once
 
 #include <cstdint>
 #include <optional>
@@ -28,9 +27,9 @@ inline constexpr std::string_view ExitReceiverValue = "ExitReceiver";
 inline constexpr std::string_view ExitReceiverUponCompletionValue = "ExitReceiverUponCompletion";
 
 // String ids and their built-in texts.
-constexpr int ReceiverProgramStringId = 900;     // conduit's table
-constexpr int InstallFolderStringId = 901;       // conduit's table
-constexpr int DropFolderStringId = 902;          // both tables
+constexpr int ReceiverProgramStringId = 900;  // conduit's table
+constexpr int InstallFolderStringId = 901;    // conduit's table
+constexpr int DropFolderStringId = 902;       // both tables
 inline constexpr std::string_view ReceiverProgramFile = "Tallystrand Receiver.exe";
 inline constexpr std::string_view InstallFolderText = "\\Program Files\\Tallystrand\\";
 inline constexpr std::string_view DropFolderText = "\\ToTallystRcvr";
@@ -64,5 +63,3 @@ std::string ReceiverProgramFileName(const StringTable& table);
 std::string ReceiverAppPathsKey(const StringTable& table);
 
 }  // namespace ts
-
-#endif

@@ -10,8 +10,7 @@
 // characters, ending at the first NUL when shorter.  The structures below
 // keep n + 1 bytes so that a full-width text still ends with a NUL; only the
 // first n bytes are written or read.
-#ifndef TRANSFER_TRANSFER_RECORDS_H
-#define TRANSFER_TRANSFER_RECORDS_H
+#pragma once
 
 #include <array>
 #include <cstddef>
@@ -38,16 +37,16 @@ constexpr std::uint16_t ExpenseTextHeaderLength = 4;
 
 // Text codes of ExpenseTextRecord.
 enum TextCode : std::int16_t {
-    TextCategory = 1000,
-    TextPaymentType = 1001,
-    TextFolder = 1002,
-    TextDescription = 1003,
-    TextDetailName = 1004,
-    TextDetailLocation = 1005,
-    TextDetailDescription = 1006,
-    TextExtra = 1007,
-    TextCurrencyName = 1008,
-    TextCurrencyPrefix = 1009,
+  TextCategory = 1000,
+  TextPaymentType = 1001,
+  TextFolder = 1002,
+  TextDescription = 1003,
+  TextDetailName = 1004,
+  TextDetailLocation = 1005,
+  TextDetailDescription = 1006,
+  TextExtra = 1007,
+  TextCurrencyName = 1008,
+  TextCurrencyPrefix = 1009,
 };
 constexpr std::int16_t FirstTextCode = TextCategory;
 constexpr std::size_t ExpenseTextCount = 10;
@@ -58,93 +57,93 @@ constexpr std::int32_t MaxTransferExpenses = 2500;
 // Type 2000: the user's settings, from record 0 of the preferences database.
 // Fields named fieldN are carried but not interpreted.
 struct UserRecord {
-    std::int8_t field1 = 0;
-    std::int8_t field2 = 0;
-    std::int16_t field3 = 0;
-    std::int8_t field4 = 0;
-    std::uint32_t mileageRate = 0;      // thousandths
-    std::int32_t flag = 0;              // the reader keeps bit 0 only
-    std::int32_t field7 = 0;
-    char field8[22 + 1] = {};
-    char field9[10 + 1] = {};
-    char userName[30 + 1] = {};
-    char company[30 + 1] = {};
-    char department[14 + 1] = {};
-    char field13[14 + 1] = {};
-    char address[20 + 1] = {};
-    char mailStop[8 + 1] = {};
-    char city[20 + 1] = {};
-    char region[10 + 1] = {};
-    char postalCode[15 + 1] = {};
-    char companyPhone[14 + 1] = {};
-    char directPhone[14 + 1] = {};
-    char employeeId[15 + 1] = {};
-    char field22[39 + 1] = {};
-    char homeCurrencyName[30 + 1] = {};
-    char homeCurrencyPrefix[4 + 1] = {};
-    std::int8_t field25 = 0;
-    std::int8_t field26 = 0;
-    std::int16_t field27 = 0;
-    char field28[32 + 1] = {};
-    std::int8_t field29 = 0;
-    std::int32_t field30 = 0;
-    std::int32_t field31 = 0;
-    std::int16_t field32 = 0;
-    std::int16_t field33 = 0;
-    std::int16_t field34 = 0;
-    std::int8_t field35 = 0;
-    char field36[20 + 1] = {};
-    char field37[54 + 1] = {};
+  std::int8_t field1 = 0;
+  std::int8_t field2 = 0;
+  std::int16_t field3 = 0;
+  std::int8_t field4 = 0;
+  std::uint32_t mileageRate = 0;  // thousandths
+  std::int32_t flag = 0;          // the reader keeps bit 0 only
+  std::int32_t field7 = 0;
+  char field8[22 + 1] = {};
+  char field9[10 + 1] = {};
+  char userName[30 + 1] = {};
+  char company[30 + 1] = {};
+  char department[14 + 1] = {};
+  char field13[14 + 1] = {};
+  char address[20 + 1] = {};
+  char mailStop[8 + 1] = {};
+  char city[20 + 1] = {};
+  char region[10 + 1] = {};
+  char postalCode[15 + 1] = {};
+  char companyPhone[14 + 1] = {};
+  char directPhone[14 + 1] = {};
+  char employeeId[15 + 1] = {};
+  char field22[39 + 1] = {};
+  char homeCurrencyName[30 + 1] = {};
+  char homeCurrencyPrefix[4 + 1] = {};
+  std::int8_t field25 = 0;
+  std::int8_t field26 = 0;
+  std::int16_t field27 = 0;
+  char field28[32 + 1] = {};
+  std::int8_t field29 = 0;
+  std::int32_t field30 = 0;
+  std::int32_t field31 = 0;
+  std::int16_t field32 = 0;
+  std::int16_t field33 = 0;
+  std::int16_t field34 = 0;
+  std::int8_t field35 = 0;
+  char field36[20 + 1] = {};
+  char field37[54 + 1] = {};
 };
 
 // Type 2001: the report's header, from the expense database's application
 // information block.
 struct ReportHeaderRecord {
-    char title[32 + 1] = {};
-    char location[41 + 1] = {};
-    char purpose[41 + 1] = {};
-    std::uint32_t cashAdvance = 0;      // hundredths
-    std::int32_t field5 = 0;
-    std::int32_t field6 = 0;
-    std::int8_t submitted = 0;
-    std::int8_t reimbursed = 0;
+  char title[32 + 1] = {};
+  char location[41 + 1] = {};
+  char purpose[41 + 1] = {};
+  std::uint32_t cashAdvance = 0;  // hundredths
+  std::int32_t field5 = 0;
+  std::int32_t field6 = 0;
+  std::int8_t submitted = 0;
+  std::int8_t reimbursed = 0;
 };
 
 // Type 2002: one expense (fields 2 to 33; the expense index, field 1, is
 // written before them and is the record's position in the file).
 struct ExpenseRecord {
-    std::int16_t second = 0;            // 0-59
-    std::int16_t minute = 0;            // 0-59
-    std::int16_t hour = 0;              // 0-23
-    std::int16_t day = 0;               // 1-31
-    std::int16_t month = 0;             // 1-12
-    std::int16_t year = 0;              // four digits
-    std::int16_t dayOfWeek = 0;         // passed along, not used
-    std::int16_t categoryIndex = 0;
-    std::int16_t field10 = 0;
-    std::int16_t expenseType = 0;       // 0 business, 1 deductible, 2 personal
-    std::int16_t field12 = 0;
-    std::int16_t field13 = 0;
-    std::int8_t hasReceipt = 0;
-    std::int8_t selected = 0;           // 1: selected
-    std::int8_t field16 = 0;
-    std::int8_t companyPaid = 0;
-    std::int32_t amount = 0;            // units of 10^-amountDecimals
-    std::int32_t odometerStart = 0;     // tenths
-    std::int32_t odometerEnd = 0;       // tenths
-    std::int32_t field21 = 0;
-    std::int32_t mileageRate = 0;       // thousandths
-    std::int32_t field23 = 0;
-    std::int32_t field24 = 0;
-    std::int8_t field25 = 0;
-    std::int32_t exchangeRate = 0;      // units of 10^-exchangeRateDecimals; 0: not set
-    std::int8_t exchangeRateDecimals = 0;
-    std::int8_t field28 = 0;
-    std::int8_t field29 = 0;
-    std::int8_t field30 = 0;
-    std::int8_t field31 = 0;
-    std::int16_t amountDecimals = 0;
-    std::int16_t field33 = 0;
+  std::int16_t second = 0;     // 0-59
+  std::int16_t minute = 0;     // 0-59
+  std::int16_t hour = 0;       // 0-23
+  std::int16_t day = 0;        // 1-31
+  std::int16_t month = 0;      // 1-12
+  std::int16_t year = 0;       // four digits
+  std::int16_t dayOfWeek = 0;  // passed along, not used
+  std::int16_t categoryIndex = 0;
+  std::int16_t field10 = 0;
+  std::int16_t expenseType = 0;  // 0 business, 1 deductible, 2 personal
+  std::int16_t field12 = 0;
+  std::int16_t field13 = 0;
+  std::int8_t hasReceipt = 0;
+  std::int8_t selected = 0;  // 1: selected
+  std::int8_t field16 = 0;
+  std::int8_t companyPaid = 0;
+  std::int32_t amount = 0;         // units of 10^-amountDecimals
+  std::int32_t odometerStart = 0;  // tenths
+  std::int32_t odometerEnd = 0;    // tenths
+  std::int32_t field21 = 0;
+  std::int32_t mileageRate = 0;  // thousandths
+  std::int32_t field23 = 0;
+  std::int32_t field24 = 0;
+  std::int8_t field25 = 0;
+  std::int32_t exchangeRate = 0;  // units of 10^-exchangeRateDecimals; 0: not set
+  std::int8_t exchangeRateDecimals = 0;
+  std::int8_t field28 = 0;
+  std::int8_t field29 = 0;
+  std::int8_t field30 = 0;
+  std::int8_t field31 = 0;
+  std::int16_t amountDecimals = 0;
+  std::int16_t field33 = 0;
 };
 
 // ---- Writing side (the conduit) -------------------------------------------
@@ -159,8 +158,7 @@ ResultCode WriteReportHeaderRecord(RecordFile& file, const ReportHeaderRecord& h
 ResultCode WriteExpenseRecord(RecordFile& file, std::int16_t index, const ExpenseRecord& expense);
 // Type 2003, length n + 5: index, code, the n characters and a NUL.  A text
 // is cut at its first NUL and at the longest length a record can carry.
-ResultCode WriteExpenseTextRecord(RecordFile& file, std::int16_t index, std::int16_t code,
-                                  std::string_view text);
+ResultCode WriteExpenseTextRecord(RecordFile& file, std::int16_t index, std::int16_t code, std::string_view text);
 // One ExpenseRecord followed by its ten texts (texts[i] has code 1000 + i),
 // each written even when empty.  Stops at the first failing write.
 ResultCode WriteExpense(RecordFile& file, std::int16_t index, const ExpenseRecord& expense,
@@ -178,8 +176,8 @@ ResultCode FinishTransferFile(RecordFile& file);
 // The expenses and their texts are owned by TransferData until
 // ReleaseTransferData (see TransferBlocks).
 struct StoredExpense {
-    ExpenseRecord record;
-    char* texts[ExpenseTextCount] = {};
+  ExpenseRecord record;
+  char* texts[ExpenseTextCount] = {};
 };
 
 // Where the reader keeps the expenses and texts of one file.  They are
@@ -188,31 +186,31 @@ struct StoredExpense {
 // (platform/fault_plan.h), each expense and each text is an allocation of
 // its own, so that a failure can be placed at any of them.
 class TransferBlocks {
-public:
-    TransferBlocks() = default;
-    ~TransferBlocks() { Release(); }
-    TransferBlocks(const TransferBlocks&) = delete;
-    TransferBlocks& operator=(const TransferBlocks&) = delete;
+ public:
+  TransferBlocks() = default;
+  ~TransferBlocks() { Release(); }
+  TransferBlocks(const TransferBlocks&) = delete;
+  TransferBlocks& operator=(const TransferBlocks&) = delete;
 
-    // Chooses carving or single allocations for the next file, as the
-    // fault plan is now.
-    void Begin();
-    // Memory for size bytes, aligned for a StoredExpense; null when there is
-    // none.
-    void* Allocate(std::size_t size);
-    // Gives back what p, the last allocation, took (nothing if it is not).
-    void Free(void* p);
-    // Frees every block.
-    void Release();
-    bool Carving() const { return carving_; }
+  // Chooses carving or single allocations for the next file, as the
+  // fault plan is now.
+  void Begin();
+  // Memory for size bytes, aligned for a StoredExpense; null when there is
+  // none.
+  void* Allocate(std::size_t size);
+  // Gives back what p, the last allocation, took (nothing if it is not).
+  void Free(void* p);
+  // Frees every block.
+  void Release();
+  bool Carving() const { return carving_; }
 
-private:
-    struct Block;
-    Block* blocks_ = nullptr;
-    char* free_ = nullptr;  // the unused rest of the newest block
-    std::size_t left_ = 0;
-    char* last_ = nullptr;  // the last allocation, while it can be given back
-    bool carving_ = false;
+ private:
+  struct Block;
+  Block* blocks_ = nullptr;
+  char* free_ = nullptr;  // the unused rest of the newest block
+  std::size_t left_ = 0;
+  char* last_ = nullptr;  // the last allocation, while it can be given back
+  bool carving_ = false;
 };
 
 // The text of one code of a stored expense, or null when none was received.
@@ -222,11 +220,11 @@ const char* StoredExpenseText(const StoredExpense& expense, std::int16_t code);
 // are overwritten by the next file's records and are not cleared between
 // files.
 struct TransferData {
-    UserRecord user;
-    ReportHeaderRecord report;
-    std::int32_t expenseCount = 0;
-    std::array<StoredExpense*, MaxTransferExpenses> expenses{};
-    TransferBlocks blocks;
+  UserRecord user;
+  ReportHeaderRecord report;
+  std::int32_t expenseCount = 0;
+  std::array<StoredExpense*, MaxTransferExpenses> expenses{};
+  TransferBlocks blocks;
 };
 
 // Expense count 0, every slot empty; frees whatever an earlier file left.
@@ -243,13 +241,13 @@ void ReleaseTransferData(TransferData& data);
 // ExpenseRecord, and for an ExpenseTextRecord whose index names no stored
 // expense.
 class TransferRecordHandler : public RecordHandler {
-public:
-    explicit TransferRecordHandler(TransferData& data) : data_(data) {}
-    void Reset() override;
-    ResultCode Handle(RecordFile& file, std::uint16_t type, std::uint16_t length) override;
+ public:
+  explicit TransferRecordHandler(TransferData& data) : data_(data) {}
+  void Reset() override;
+  ResultCode Handle(RecordFile& file, std::uint16_t type, std::uint16_t length) override;
 
-private:
-    TransferData& data_;
+ private:
+  TransferData& data_;
 };
 
 // Sets hostPath and mode 4 on file and runs ReadAllRecords with a
@@ -258,5 +256,3 @@ private:
 ResultCode ReadTransferFile(RecordFile& file, const std::string& hostPath, TransferData& data);
 
 }  // namespace ts
-
-#endif

@@ -25,10 +25,8 @@ class CAppException : public std::exception {
 
   CAppException(std::string_view location, std::int16_t type);
   CAppException(std::string_view location, std::string_view message);
-  CAppException(std::string_view location, std::int16_t type,
-                std::string_view message);
-  CAppException(std::string_view location, std::int32_t number,
-                std::string_view message);
+  CAppException(std::string_view location, std::int16_t type, std::string_view message);
+  CAppException(std::string_view location, std::int32_t number, std::string_view message);
 
   // The message, or "None" when the exception carries none.
   std::string GetMessageText() const;

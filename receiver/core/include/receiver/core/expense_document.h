@@ -28,8 +28,7 @@ class CExpenseDocument {
 
   // ImportTransferFile into the members below: on 0 the data of the previous
   // file is replaced, on any other code it stays as it was.
-  std::uint16_t ImportTransferFile(std::string_view fileName,
-                                   std::string_view fullPath);
+  std::uint16_t ImportTransferFile(std::string_view fileName, std::string_view fullPath);
 
   // Opens "<working folder>\Expense Reports\<ReportFileTitle>.txt" for
   // writing, making the folder when it is missing (when that fails the file
@@ -65,8 +64,8 @@ class CExpenseDocument {
   std::unique_ptr<CReportFile> m_pReportFile;
   std::unique_ptr<CUserInfo> m_pUserInfo;
   std::unique_ptr<CExpenseReport> m_pReport;
-  std::vector<CExpenseItem> m_ExpenseItems;   // file order
-  std::vector<CExpenseItem*> m_SortedItems;   // into m_ExpenseItems
+  std::vector<CExpenseItem> m_ExpenseItems;  // file order
+  std::vector<CExpenseItem*> m_SortedItems;  // into m_ExpenseItems
 
  protected:
   // Called by ProcessReport after it released the data on a failure (the

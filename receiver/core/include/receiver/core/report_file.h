@@ -42,7 +42,7 @@ class CReportFile {
   // One field's value and terminator, put straight into the pending chunk
   // (see WriteField; `value` holds no '\n' and no '"' already).
   void WriteValue(std::string_view value, bool quote, std::string_view terminator);
-  void WriteFixed(double value, std::string_view terminator);      // "%f"
+  void WriteFixed(double value, std::string_view terminator);  // "%f"
   void WriteInteger(long long value, std::string_view terminator);
   void WriteDate(std::int32_t time, std::string_view terminator);  // FormatDateField
   // Puts the new file in place of the old. Throws CFileException when that
@@ -73,7 +73,7 @@ class CReportFile {
   std::string m_Scratch;  // a number or date being formatted
   bool m_DateByDay;       // the short date depends on the day alone
   bool m_HasDate = false;
-  long m_DateDay = 0;     // the day of m_DateText
+  long m_DateDay = 0;  // the day of m_DateText
   std::string m_DateText;
   void Put(const char* text, std::size_t size) {
     if (size == 0) return;  // an empty view may have no data at all
@@ -102,20 +102,16 @@ inline constexpr std::size_t kMaxQuotedChars = 1021;
 // double quote '\'' -- in the caller's string itself. A quoted value is
 // written as '"', at most its first 1021 characters, '"'. Does nothing when
 // `file` is null.
-void WriteField(CReportFile* file, const char* key, std::string* value,
-                std::string_view terminator, bool quote);
+void WriteField(CReportFile* file, const char* key, std::string* value, std::string_view terminator, bool quote);
 
 // Shorthands over WriteField for the value kinds of the report file.
 void WriteTextField(CReportFile* file, const char* key, Text& value,
                     std::string_view terminator);  // quoted; absent: nothing
-void WriteIntField(CReportFile* file, const char* key, long long value,
-                   std::string_view terminator);
+void WriteIntField(CReportFile* file, const char* key, long long value, std::string_view terminator);
 void WriteDoubleField(CReportFile* file, const char* key, double value,
                       std::string_view terminator);  // "%f", full stop
-void WriteDateField(CReportFile* file, const char* key, std::int32_t value,
-                    std::string_view terminator);
+void WriteDateField(CReportFile* file, const char* key, std::int32_t value, std::string_view terminator);
 
 // "" for a time of 0 or less; otherwise "#" short date " " time "#" of the
 // local time, in the given regional formats ("#7/11/00 8:37:17 PM#").
-std::string FormatDateField(std::int32_t time,
-                            const plat::RegionalSettings& regional);
+std::string FormatDateField(std::int32_t time, const plat::RegionalSettings& regional);

@@ -82,7 +82,7 @@ class CUserInfo {
   Text CityLabel;
   Text RegionLabel;
   Text PostalCodeLabel;
-  double ReimbursementRate = 0.0;  // mileage rate per distance unit
+  double ReimbursementRate = 0.0;     // mileage rate per distance unit
   std::int32_t HomeCountryIndex = 0;  // Index of the home currency
   Text ClassifyBy;
   std::vector<CCategoryEntry> Categories;

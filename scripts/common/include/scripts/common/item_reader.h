@@ -37,7 +37,7 @@ class ItemReader {
 
  private:
   void SkipBlanks();
-  void SkipToSeparator();  // after a closing quote or "#": rest up to the separator
+  void SkipToSeparator();   // after a closing quote or "#": rest up to the separator
   bool ConsumeSeparator();  // true when a comma was consumed
 
   std::string data_;

@@ -38,8 +38,7 @@ std::optional<std::string> ParseOptionLine(const std::string& line, const std::s
 // ParseOptionLine; when allowed1 is given, a value equal to neither allowed
 // value shows the invalid-value message and gives unset.
 std::optional<std::string> GetOptionValue(const std::string& line, const std::string& name,
-                                          const std::optional<std::string>& allowed1,
-                                          const std::string& allowed2);
+                                          const std::optional<std::string>& allowed1, const std::string& allowed2);
 
 // Applies the line rules to every line of BaseFolder + "Scripts\" + file.
 // A file that cannot be opened throws ScriptError with the system's reason.

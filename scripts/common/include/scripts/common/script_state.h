@@ -111,8 +111,8 @@ struct ScriptState {
   std::int16_t FormatVersion = 0;
   std::vector<CurrencyEntry> Currencies;
   Expense expense;
-  long expenseNumber = 0;        // 1 for the first expense read
-  long rateErrorReported = 0;    // expense number whose bad rate was reported
+  long expenseNumber = 0;      // 1 for the first expense read
+  long rateErrorReported = 0;  // expense number whose bad rate was reported
   bool ReadFailed = false;
 
   bool RateFromReport = false;
