@@ -6,7 +6,9 @@
 # user installation of its own (a conversion silently does nothing while
 # another office uses the same one). The result lands in
 # ${TS_STAGE_DIR}/<DESTINATION>/<OUTPUT> (DESTINATION defaults to "Scripts").
-# The source must have a worksheet named "Template".
+# The source must have a worksheet named "Template". The columns right of
+# the form, which the office writes with a format of their own, are trimmed
+# (excel/src/template_columns.h).
 # The rule may be called from any folder: the converter is found beside this
 # file, not through a variable of the including folder's scope.
 
@@ -29,8 +31,9 @@ function(ts_build_template)
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${output}
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${T_TARGET}.work
             -DSOFFICE=${TS_OFFICE_PROGRAM_DIR}/soffice
+            -DTRIM=$<TARGET_FILE:trim-template-columns>
             -P ${converter}
-    DEPENDS ${source} ${converter}
+    DEPENDS ${source} ${converter} trim-template-columns
     COMMENT "Building template ${T_DESTINATION}/${T_OUTPUT}")
   add_custom_target(${T_TARGET} ALL DEPENDS ${output})
 endfunction()

@@ -1,5 +1,6 @@
 # Converts SOURCE (flat ODF spreadsheet) to the .xlt template OUTPUT with the
-# office at SOFFICE, working in WORK. Run by ts_build_template.
+# office at SOFFICE, working in WORK, and trims its unformatted columns with
+# the program TRIM. Run by ts_build_template.
 file(READ ${SOURCE} text)
 if(NOT text MATCHES "table:name=\"Template\"")
   message(FATAL_ERROR "${SOURCE} has no worksheet named \"Template\"")
@@ -29,6 +30,10 @@ foreach(attempt RANGE 1 3)
 endforeach()
 if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/out/${stem}.xlt)
   message(FATAL_ERROR "Converting ${SOURCE} failed (${rc}): ${out} ${err}")
+endif()
+execute_process(COMMAND ${TRIM} ${WORK}/out/${stem}.xlt RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "Trimming the columns of ${SOURCE} failed (${rc}): ${err}")
 endif()
 get_filename_component(dir ${OUTPUT} DIRECTORY)
 file(MAKE_DIRECTORY ${dir})
