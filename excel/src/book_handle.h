@@ -76,6 +76,7 @@ class BookHandle : public std::enable_shared_from_this<BookHandle> {
   void HoldBack(bool on) { view_.HoldBack(on, active.get()); }
   void ShowActive(bool evenHeldBack = false) { view_.ShowActive(active.get(), evenHeldBack); }
   bool ViewBehind() const { return view_.ViewBehind(); }
+  BookView& View() { return view_; }
 
  private:
   std::weak_ptr<Session> session_;

@@ -31,6 +31,7 @@ void BookView::HoldBack(bool on, SheetHandle* active) {
   else
     model->unlockControllers();
   heldBack_ = on;
+  ShowSheetTabs(!on);
   // The formula bar's name box lists every sheet's names, and fills itself
   // again on every sheet copy: it is put away while the layer has the
   // workbook and comes back, filled once, when the user gets it.
@@ -47,6 +48,28 @@ void BookView::ShowFormulaBar(const uno::Reference<frame::XModel>& model, bool s
   args.getArray()[0] = Property("InputLineVisible", uno::Any(shown));
   helper->executeDispatch(frame, ".uno:InputLineVisible", "", 0, args);
   formulaBarShown_ = shown;
+}
+
+void BookView::ShowSheetTabs(bool shown) {
+  if (sheetTabsShown_ == shown || !doc_.is()) return;
+  uno::Reference<frame::XModel> model(doc_, uno::UNO_QUERY);
+  uno::Reference<beans::XPropertySet> view(model.is() ? model->getCurrentController() : nullptr, uno::UNO_QUERY);
+  if (!view.is()) return;  // no window: no sheet tabs
+  view->setPropertyValue("HasSheetTabs", uno::Any(shown));
+  sheetTabsShown_ = shown;
+}
+
+BookView::Saving::Saving(BookView& view) : view_(view), hidden_(!view.sheetTabsShown_) {
+  if (hidden_) view_.ShowSheetTabs(true);
+}
+
+BookView::Saving::~Saving() {
+  if (!hidden_) return;
+  try {
+    view_.ShowSheetTabs(false);
+  } catch (...) {
+    // The tabs stay: the office only lays them out on each copy again.
+  }
 }
 
 void BookView::ShowActive(SheetHandle* active, bool evenHeldBack) {

@@ -24,16 +24,31 @@ class BookView {
   // the user, or now when `evenHeldBack` (for a save).
   void ShowActive(SheetHandle* active, bool evenHeldBack);
   bool ViewBehind() const { return viewBehind_; }
+  // The file records whether the sheet tabs show: a save shows them, put
+  // away while the layer has the workbook, for its time.
+  class Saving {
+   public:
+    explicit Saving(BookView& view);
+    ~Saving();
+    Saving(const Saving&) = delete;
+    Saving& operator=(const Saving&) = delete;
+
+   private:
+    BookView& view_;
+    bool hidden_;
+  };
   void Release();
 
  private:
   void ShowFormulaBar(const css::uno::Reference<css::frame::XModel>& model, bool shown);
+  void ShowSheetTabs(bool shown);
   css::uno::Reference<css::sheet::XSpreadsheetDocument> doc_;
   // The office's, for what the workbook asks of it while the session ends.
   css::uno::Reference<css::uno::XComponentContext> context_;
   bool heldBack_ = false;
   bool formulaBarShown_ = true;  // as a new window has it
-  bool viewBehind_ = false;      // the window shows another sheet than the active one
+  bool sheetTabsShown_ = true;
+  bool viewBehind_ = false;  // the window shows another sheet than the active one
 };
 
 }  // namespace excel

@@ -257,6 +257,7 @@ StoredFile Store(BookHandle& book, std::string_view platformPath) {
       uno::Reference<frame::XStorable> storable(book.Doc(), uno::UNO_QUERY_THROW);
       std::optional<HiddenSheetsUnprinted> unprinted;
       if (std::string_view(filter) == "calc_pdf_Export") unprinted.emplace(book);
+      BookView::Saving tabs(book.View());
       storable->storeToURL(url, args);
     });
     if (fs::file_size(file.stored, ec) == 0 || ec) SaveFailed(file, "nothing was written");

@@ -105,6 +105,21 @@ TEST_F(BufferedWritesTest, AReadAfterAWriteSeesTheWrittenValue) {
   EXPECT_EQ(sheet.Range("G20").Value(), Variant(2.0));
 }
 
+// One part of a saved workbook, as its text.
+std::string SavedPart(const std::string& platformPath, const std::string& part) {
+  const std::string command =
+      "/usr/bin/python3 -c \"import sys, zipfile; "
+      "print(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())\" '" +
+      plat::HostPath(platformPath) + "' '" + part + "'";
+  std::string xml;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) xml += buffer;
+    pclose(pipe);
+  }
+  return xml;
+}
+
 // Copies are held back too, named and filled before the office makes them;
 // made together, each stands where it was asked for, under its name, with
 // what was written to it, and a copy of a copy is the sheet as it was then.
@@ -140,6 +155,9 @@ TEST_F(BufferedWritesTest, CopiesHeldBackStandWhereTheyWereAskedForWithTheirName
     EXPECT_EQ(book.Worksheets(2), p1);
     book.SaveCopyAs(saved);
   }
+  // The sheet tabs, put away while the layer has the workbook, show in the file.
+  const std::string workbook = SavedPart(saved, "xl/workbook.xml");
+  EXPECT_NE(workbook.find("showSheetTabs=\"true\""), std::string::npos) << workbook;
   excel::Application reader;
   excel::Workbook book = reader.Workbooks().Open(saved);
   EXPECT_EQ(reader.ActiveSheet().Name(), "P4");  // the last copy made is the active sheet
@@ -158,16 +176,7 @@ TEST_F(BufferedWritesTest, CopiesHeldBackStandWhereTheyWereAskedForWithTheirName
 
 // The row heights of a saved workbook's first sheet, in points, by row.
 std::map<int, double> RowHeights(const std::string& platformPath) {
-  const std::string command =
-      "/usr/bin/python3 -c \"import sys, zipfile; "
-      "print(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode())\" '" +
-      plat::HostPath(platformPath) + "'";
-  std::string xml;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) xml += buffer;
-    pclose(pipe);
-  }
+  const std::string xml = SavedPart(platformPath, "xl/worksheets/sheet1.xml");
   std::map<int, double> heights;
   const std::regex row("<row r=\"([0-9]+)\"[^>]* ht=\"([0-9.]+)\"");
   for (auto it = std::sregex_iterator(xml.begin(), xml.end(), row); it != std::sregex_iterator(); ++it)
