@@ -31,6 +31,8 @@ void BookView::HoldBack(bool on, SheetHandle* active) {
   else
     model->unlockControllers();
   heldBack_ = on;
+  // The sheet tabs are laid out and painted again on every sheet copy,
+  // every tab measured: put away too (and shown for each save).
   ShowSheetTabs(!on);
   // The formula bar's name box lists every sheet's names, and fills itself
   // again on every sheet copy: it is put away while the layer has the
