@@ -56,6 +56,44 @@ TEST_F(OfficeProcessTest, TheOfficeInheritsNoDescriptorOfItsStarter) {
   EXPECT_EQ(descriptors.find("held-open-by-the-script"), std::string::npos) << descriptors;
 }
 
+// The office starts with the allocator loaded into it, after whatever its
+// starter preloads; an empty setting, or a library that is not there, adds
+// nothing.
+TEST_F(OfficeProcessTest, TheOfficeStartsWithItsAllocatorAfterTheStartersPreloads) {
+  const std::string allocator = prefix_.Host("liballocator.so");
+  std::ofstream(allocator) << "stands for the library";
+  const std::string seen = prefix_.Host("preload.txt");
+  const std::string program = prefix_.Host("show-preload.sh");
+  {
+    std::ofstream out(program);
+    out << "#!/bin/sh\nprintf '%s' \"$LD_PRELOAD\" > '" << seen << "'\n";
+  }
+  fs::permissions(program, fs::perms::owner_all);
+  const struct {
+    const char* starters;  // the starter's LD_PRELOAD, or none
+    std::string setting;
+    std::string expected;
+  } cases[] = {
+      {nullptr, allocator, allocator},
+      {"/opt/theirs.so", allocator, "/opt/theirs.so:" + allocator},
+      {"/opt/theirs.so", "", "/opt/theirs.so"},
+      {nullptr, prefix_.Host("missing.so"), ""},
+  };
+  for (const auto& c : cases) {
+    if (c.starters)
+      setenv("LD_PRELOAD", c.starters, 1);
+    else
+      unsetenv("LD_PRELOAD");
+    setenv("TALLYSTRAND_OFFICE_ALLOCATOR", c.setting.c_str(), 1);
+    fs::remove(seen);
+    StartOn(program);
+    unsetenv("LD_PRELOAD");
+    unsetenv("TALLYSTRAND_OFFICE_ALLOCATOR");
+    ASSERT_TRUE(fs::exists(seen)) << "the stand-in did not run";
+    EXPECT_EQ(plat::test::ReadHostFile(seen), c.expected) << c.setting;
+  }
+}
+
 // A run killed before it could tidy up leaves its user installation and its
 // lock file, the lock no longer held; a live run holds its lock.
 TEST_F(OfficeProcessTest, AStartRemovesWhatDeadRunsLeftAndOnlyThat) {
