@@ -304,8 +304,8 @@ std::string PreparedUserInstallation(const std::filesystem::path& prepared, cons
 // The office allocates and frees small blocks by the million as a workbook
 // grows (every sheet name again for each name it saves, among others), and
 // the system's allocator grows its heap a page at a time: with a faster
-// allocator loaded into it, 1,000 week sheets take a fifth less time, and
-// the more so the more sheets. TALLYSTRAND_OFFICE_ALLOCATOR names another
+// allocator loaded into it, 200 week sheets take a tenth less time, 1,000 a
+// seventh to a fifth less. TALLYSTRAND_OFFICE_ALLOCATOR names another
 // library, or none when empty; one that is not there is left out.
 void PreloadAllocator(std::vector<std::string>& env) {
   const char* chosen = std::getenv("TALLYSTRAND_OFFICE_ALLOCATOR");
