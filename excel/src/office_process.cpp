@@ -312,11 +312,11 @@ void PreloadAllocator(std::vector<std::string>& env) {
   const std::string allocator = chosen ? chosen : TS_OFFICE_ALLOCATOR;
   std::error_code ec;
   if (allocator.empty() || !std::filesystem::is_regular_file(allocator, ec)) return;
-  auto preload =
-      std::find_if(env.begin(), env.end(), [](const std::string& e) { return e.rfind("LD_PRELOAD=", 0) == 0; });
+  const std::string key = "LD_PRELOAD=";
+  auto preload = std::find_if(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(key, 0) == 0; });
   if (preload == env.end())
-    env.push_back("LD_PRELOAD=" + allocator);
-  else if (preload->size() == 11)
+    env.push_back(key + allocator);
+  else if (preload->size() == key.size())
     *preload += allocator;
   else
     *preload += ":" + allocator;  // the starter's own come first

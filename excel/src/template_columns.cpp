@@ -22,8 +22,9 @@ constexpr std::uint16_t kDefaultCellFormat = 15;
 struct Sheet {
   std::optional<std::size_t> defColWidth, standardWidth, lastColInfo;  // record data offsets
   std::uint16_t columnsUsed = 0;                                       // DIMENSIONS' first column past the cells
-  int covered = 0;   // the columns from A on that records before the last one cover
-  bool gap = false;  // a column before the last record has none, and the default width
+  // The columns from A on that the records before the last one cover
+  // without a gap; -1 after a gap (a column there has the default width).
+  int covered = 0;
 };
 
 // The space the application adds to a default width given in characters,
@@ -38,7 +39,7 @@ void Trim(CompoundStream& stream, const Sheet& sheet, int fontHeight, int index,
   // A column left of the rest without a record of its own has the default
   // width, which must stay.
   if (last < kLastColumn || first >= last || first < sheet.columnsUsed || format != kDefaultCellFormat ||
-      options != 0 || sheet.gap || sheet.covered != first)
+      options != 0 || sheet.covered != first)
     return;
   stream.SetU16(at + 2, first);
   TrimmedSheet trimmed{index, first + 1, 0};
@@ -82,8 +83,7 @@ std::vector<TrimmedSheet> TrimUnformattedColumns(std::vector<std::uint8_t>& file
       if (type == kColInfo && length >= 10) {
         if (sheet.lastColInfo) {
           const std::uint16_t first = stream->U16(*sheet.lastColInfo), last = stream->U16(*sheet.lastColInfo + 2);
-          if (first != sheet.covered) sheet.gap = true;
-          sheet.covered = last + 1;
+          sheet.covered = first == sheet.covered ? last + 1 : -1;
         }
         sheet.lastColInfo = data;
       }
