@@ -6,8 +6,12 @@
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/util/CloseVetoException.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/implbase1.hxx>
 
 #include "office_text.h"
 #include "sheet_handle.h"
@@ -81,6 +85,56 @@ void BookView::ShowActive(SheetHandle* active, bool evenHeldBack) {
   if (!model.is()) return;
   uno::Reference<sheet::XSpreadsheetView> view(model->getCurrentController(), uno::UNO_QUERY);
   if (view.is()) view->setActiveSheet(active->Sheet());
+}
+
+namespace {
+
+class KeepOpen : public cppu::WeakImplHelper1<util::XCloseListener> {
+ public:
+  void SAL_CALL queryClosing(const lang::EventObject&, sal_Bool) override {
+    throw util::CloseVetoException("The workbook's view is being made again.", nullptr);
+  }
+  void SAL_CALL notifyClosing(const lang::EventObject&) override {}
+  void SAL_CALL disposing(const lang::EventObject&) override {}
+};
+
+}  // namespace
+
+BookView::WithoutView::WithoutView(BookView& view) : view_(view) {
+  if (!view.heldBack_ || !view.doc_.is()) return;
+  uno::Reference<frame::XModel> model(view.doc_, uno::UNO_QUERY);
+  uno::Reference<util::XCloseable> closeable(view.doc_, uno::UNO_QUERY);
+  uno::Reference<frame::XController> controller(model.is() ? model->getCurrentController() : nullptr);
+  uno::Reference<frame::XFrame> frame(controller.is() ? controller->getFrame() : nullptr);
+  if (!frame.is() || !closeable.is()) return;
+  keepOpen_ = new KeepOpen;
+  closeable->addCloseListener(keepOpen_);
+  if (!frame->setComponent(nullptr, nullptr)) {
+    closeable->removeCloseListener(keepOpen_);
+    return;
+  }
+  frame_ = frame;
+}
+
+BookView::WithoutView::~WithoutView() {
+  if (!frame_.is()) return;
+  try {
+    // Loaded into its own frame again, as the office shows a document it
+    // has: the view, its menus and bars.
+    uno::Sequence<beans::PropertyValue> args(1);
+    args.getArray()[0] = Property("Model", uno::Any(uno::Reference<frame::XModel>(view_.doc_, uno::UNO_QUERY_THROW)));
+    uno::Reference<frame::XComponentLoader>(frame_, uno::UNO_QUERY_THROW)
+        ->loadComponentFromURL("private:object", "_self", 0, args);
+    view_.sheetTabsShown_ = true;  // as a new view has them
+    view_.ShowSheetTabs(false);
+    view_.viewBehind_ = true;
+  } catch (const uno::Exception&) {
+    // Left without a view: the workbook stays open all the same.
+  }
+  try {
+    uno::Reference<util::XCloseable>(view_.doc_, uno::UNO_QUERY_THROW)->removeCloseListener(keepOpen_);
+  } catch (const uno::Exception&) {
+  }
 }
 
 void BookView::Release() {

@@ -3,8 +3,10 @@
 // sheet the window shows.
 #pragma once
 
+#include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/util/XCloseListener.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
 namespace excel {
@@ -36,6 +38,25 @@ class BookView {
    private:
     BookView& view_;
     bool hidden_;
+  };
+  // Many sheet copies at once are made with the window's view taken away,
+  // and a new one made after: on every copy the view lists all the sheets
+  // again for its tabs, a cost that grows with the square of the sheets.
+  // Only while held back; the window shows nothing for that time. The new
+  // view shows the active sheet at the next save or when the user gets the
+  // workbook.
+  class WithoutView {
+   public:
+    explicit WithoutView(BookView& view);
+    ~WithoutView();
+    WithoutView(const WithoutView&) = delete;
+    WithoutView& operator=(const WithoutView&) = delete;
+
+   private:
+    BookView& view_;
+    css::uno::Reference<css::frame::XFrame> frame_;
+    // The office closes a document when its last view goes: kept open.
+    css::uno::Reference<css::util::XCloseListener> keepOpen_;
   };
   void Release();
 

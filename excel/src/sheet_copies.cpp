@@ -5,12 +5,21 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "session.h"
 
 using namespace css;
 
 namespace excel {
+
+namespace {
+
+// From about this many copies on, a view made again costs less than the
+// view's own work on each copy.
+constexpr std::size_t kCopiesWithoutView = 100;
+
+}  // namespace
 
 std::shared_ptr<SheetHandle> BookHandle::DeferCopy(const std::shared_ptr<SheetHandle>& source,
                                                    const std::shared_ptr<SheetHandle>& before) {
@@ -29,6 +38,8 @@ void BookHandle::PlacePendingCopies() {
   auto copies = std::move(pendingCopies);
   pendingCopies.clear();
   PhaseTimer timer(Owner().stats, "copy");
+  std::optional<BookView::WithoutView> withoutView;
+  if (copies.size() >= kCopiesWithoutView) withoutView.emplace(View());
   if (copies.size() > 1 && PlaceCopiesTogether(copies)) return;
   for (std::size_t i = 0; i < copies.size(); ++i) {
     try {

@@ -174,6 +174,46 @@ TEST_F(BufferedWritesTest, CopiesHeldBackStandWhereTheyWereAskedForWithTheirName
   EXPECT_EQ(book.Worksheets("Template").Range("B4").Formula(), "=SUM(B5:D5)");
 }
 
+// Many copies at once, each in front of the last, as a weekly report makes
+// them: made together without the window's view, which is made again after.
+// The workbook is whole, the last copy is its active sheet, the tabs show in
+// the file, and it can still be written, saved and closed.
+TEST_F(BufferedWritesTest, ManyCopiesAtOnceKeepTheWorkbookWholeAndItsWindow) {
+  constexpr int kCopies = 120;
+  const std::string saved = "C:\\Saved\\many.xlsx";
+  {
+    excel::Application app;
+    excel::Workbook book = app.Workbooks().Open(kTemplate);
+    excel::Worksheet tmpl = book.Worksheets("Template");
+    for (int i = 1; i <= kCopies; ++i) {
+      excel::Worksheet week = tmpl.Copy(app.ActiveSheet());
+      week.SetName("Week " + std::to_string(i));
+      week.Range("Rate").SetValue(Variant(static_cast<double>(i)));  // the copy's own name
+    }
+    EXPECT_EQ(book.WorksheetCount(), kCopies + 1);
+    EXPECT_EQ(app.ActiveSheet().Name(), "Week 120");
+    book.SaveCopyAs(saved);
+    app.ActiveSheet().Range("B3").SetValue(Variant(0.5));  // still the layer's after the save
+    EXPECT_EQ(app.ActiveSheet().Range("B3").Value(), Variant(0.5));
+    book.Close();
+    EXPECT_EQ(app.Workbooks().Count(), 0);
+  }
+  const std::string workbook = SavedPart(saved, "xl/workbook.xml");
+  EXPECT_NE(workbook.find("showSheetTabs=\"true\""), std::string::npos) << workbook;
+  excel::Application reader;
+  excel::Workbook book = reader.Workbooks().Open(saved);
+  EXPECT_EQ(reader.ActiveSheet().Name(), "Week 120");
+  ASSERT_EQ(book.WorksheetCount(), kCopies + 1);
+  for (int i : {1, 2, 60, kCopies}) {
+    SCOPED_TRACE("Week " + std::to_string(i));
+    const excel::Worksheet week = book.Worksheets(kCopies + 1 - i);
+    EXPECT_EQ(week.Name(), "Week " + std::to_string(i));
+    EXPECT_EQ(week.Range("B3").Value(), Variant(static_cast<double>(i)));
+    EXPECT_EQ(week.Range("B4").Formula(), "=SUM(B5:D5)");
+  }
+  EXPECT_EQ(book.Worksheets(kCopies + 1).Name(), "Template");
+}
+
 // The row heights of a saved workbook's first sheet, in points, by row.
 std::map<int, double> RowHeights(const std::string& platformPath) {
   const std::string xml = SavedPart(platformPath, "xl/worksheets/sheet1.xml");
