@@ -12,6 +12,8 @@
 #include "platform/regional.h"
 #include "platform/registry.h"
 #include "receiver/app/receiver_settings.h"
+#include "platform/host_file.h"
+#include "setup/former_names.h"
 #include "setup/host_copy.h"
 #include "setup/launcher.h"
 #include "transfer/shared_settings.h"
@@ -117,6 +119,23 @@ class Run {
     return true;
   }
 
+  // A kept options file that still places the header by a name its form
+  // no longer has would leave that header value out of every report.
+  void UpdateFormerNames(const std::string& optionsFile) {
+    std::string text;
+    int err = 0;
+    const std::string host = plat::HostPath(optionsFile);
+    if (!plat::ReadWholeHostFile(host, text, &err)) return;  // just installed or unreadable: the script says so
+    const std::size_t slash = optionsFile.find_last_of('\\');
+    const auto updated = WithFormerNamesReplaced(optionsFile.substr(slash + 1), text);
+    if (!updated) return;
+    std::string error;
+    if (WriteHostFileAtomically(host, *updated, false, error))
+      Done("updated " + Utf8(optionsFile) + ": the header cells by address, as the form no longer names them");
+    else
+      Problem(error);
+  }
+
   void InstallReceiver() {
     const std::string program = folder_ + ReceiverFile();
     if (!CopyIn(modules_ / Utf8(ReceiverFile()), program)) return;
@@ -159,7 +178,7 @@ class Run {
         program.replace_extension(".exe");
         if (IsRegularFile(Staged(fs::path("Scripts") / program))) CopyIn(f, target);
       } else if (HasExtension(f, ".dat")) {
-        CopyIn(f, target, /*keep=*/true);
+        if (CopyIn(f, target, /*keep=*/true)) UpdateFormerNames(target);
       } else if (f.filename().string().find(".setup-new") == std::string::npos) {
         CopyIn(f, target);
       }

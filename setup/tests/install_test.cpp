@@ -22,6 +22,7 @@
 #include "platform/testing/fault_plan.h"
 #include "platform/testing/test_prefix.h"
 #include "receiver/app/receiver_settings.h"
+#include "setup/former_names.h"
 #include "setup/install.h"
 #include "setup/launcher.h"
 #include "transfer/shared_settings.h"
@@ -213,6 +214,51 @@ TEST_F(InstallTest, RerunUpgradesProgramsAndKeepsUserData) {
   EXPECT_TRUE(plat::FindEntries(kFolder + "Scripts", "*.setup-new").empty());
   EXPECT_TRUE(plat::FindEntries(kFolder, "*.??????").empty());
   EXPECT_TRUE(plat::FindEntries(kFolder + "Scripts", "*.??????").empty());
+}
+
+// The weekly forms placed their header by names they no longer carry: an
+// options file kept from then gets the cells' addresses instead, and
+// everything else in it stays as the user left it.
+TEST(FormerNamesTest, HeaderValuesNamingAFormerNameBecomeItsCell) {
+  const struct {
+    const char* file;
+    const char* text;
+    const char* expected;  // null: left as it is
+  } cases[] = {
+      {"Septora.dat", "UserName=EmployeeName\r\nPurpose=B9\r\n", "UserName=D3\r\nPurpose=B9\r\n"},
+      {"Heptora.dat", "UserName=EmployeeName\n", "UserName=B2\n"},  // each form its own cells
+      {"septora.DAT", "Location= location  \nMileageLabel=MilesCaption", "Location= I5  \nMileageLabel=E13"},
+      {"Septora.dat", "' UserName=EmployeeName\nEmployeeName\n", nullptr},  // a comment, no value
+      {"Septora.dat", "UserName=EmployeeNames\nUserName=Employee Name\n", nullptr},
+      {"Monthly.dat", "UserName=EmployeeName\n", nullptr},  // its form kept its names
+      {"Septora.dat", "", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.text);
+    const auto updated = setup::WithFormerNamesReplaced(c.file, c.text);
+    if (c.expected)
+      EXPECT_EQ(updated, std::optional<std::string>(c.expected));
+    else
+      EXPECT_FALSE(updated);
+  }
+}
+
+TEST_F(InstallTest, AnUpgradeGivesAKeptWeeklyOptionsFileTheCellsForTheFormsFormerNames) {
+  Put("Scripts/Septora.exe", "septora v1", true);
+  Put("Scripts/Septora.xlt", "septora template v1");
+  Put("Scripts/Septora.dat", "UserName=D3\r\n");
+  InstallOk();
+  const std::string kept = "' my header\r\nUserName=EmployeeName\r\nPurpose=B9\r\n";
+  WriteHostFile(plat::HostPath(kFolder + "Scripts\\Septora.dat"), kept);
+  WriteHostFile(plat::HostPath(kFolder + "Scripts\\Monthly.dat"), "UserName=EmployeeName\r\n");
+
+  const setup::InstallLog log = setup::Install(stage_);
+  for (const auto& p : log.problems) ADD_FAILURE() << p;
+  EXPECT_EQ(Installed("Scripts\\Septora.dat"), "' my header\r\nUserName=D3\r\nPurpose=B9\r\n");
+  EXPECT_EQ(Installed("Scripts\\Monthly.dat"), "UserName=EmployeeName\r\n");
+  EXPECT_TRUE(std::any_of(log.done.begin(), log.done.end(),
+                          [](const std::string& d) { return d.find("updated") != std::string::npos; }));
+  EXPECT_TRUE(plat::FindEntries(kFolder + "Scripts", "*.setup-new").empty());
 }
 
 // An upgrade failing at any point of its writing: every installed file is
