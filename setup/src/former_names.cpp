@@ -1,7 +1,6 @@
 #include "setup/former_names.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/text.h"
 
 namespace setup {
 namespace {
@@ -29,13 +28,11 @@ constexpr FormerName kFormerNames[] = {
     {"Heptora.dat", "DistanceCaption", "A5"},
 };
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
+const FormerName* FormerNameOf(std::string_view optionsFileName, std::string_view value) {
+  for (const FormerName& f : kFormerNames)
+    if (plat::EqualAsciiNoCase(f.optionsFile, optionsFileName) && plat::EqualAsciiNoCase(f.name, value)) return &f;
+  return nullptr;
 }
-
-bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
@@ -48,23 +45,21 @@ std::optional<std::string> WithFormerNamesReplaced(std::string_view optionsFileN
     end = end == std::string_view::npos ? text.size() : end + 1;
     const std::string_view line = text.substr(start, end - start);
     start = end;
-    // The value: after the first "=", blanks and the line end around it.
-    const std::size_t equals = line.find('=');
-    std::size_t from = equals + 1, to = line.size();
-    while (to > from && (line[to - 1] == '\n' || line[to - 1] == '\r' || Blank(line[to - 1]))) --to;
-    while (from < to && Blank(line[from])) ++from;
-    const FormerName* former = nullptr;
-    if (!line.empty() && line[0] != '\'' && equals != std::string_view::npos)
-      for (const FormerName& f : kFormerNames)
-        if (SameLetters(f.optionsFile, optionsFileName) && SameLetters(f.name, line.substr(from, to - from)))
-          former = &f;
+    // The value: after the first "=", without the blanks around it.
+    const std::string_view body = plat::TrimRight(line, "\r\n");
+    const std::size_t equals = body.find('=');
+    const std::string_view value =
+        body.empty() || body[0] == '\'' || equals == std::string_view::npos ? std::string_view()
+                                                                              : plat::Trim(body.substr(equals + 1), " \t");
+    const FormerName* former = value.empty() ? nullptr : FormerNameOf(optionsFileName, value);
     if (!former) {
       out += line;
       continue;
     }
+    const std::size_t from = static_cast<std::size_t>(value.data() - line.data());
     out += line.substr(0, from);
     out += former->cell;
-    out += line.substr(to);
+    out += line.substr(from + value.size());
     replaced = true;
   }
   if (!replaced) return std::nullopt;

@@ -7,12 +7,12 @@
 
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "platform/host_file.h"
 #include "platform/text.h"
 #include "platform/paths.h"
 #include "platform/regional.h"
 #include "platform/registry.h"
 #include "receiver/app/receiver_settings.h"
-#include "platform/host_file.h"
 #include "setup/former_names.h"
 #include "setup/host_copy.h"
 #include "setup/launcher.h"
